@@ -1,0 +1,54 @@
+#pragma once
+// Time for the serial driver and the dialogs: a monotonic clock with sleeps to
+// absolute deadlines, and a manual clock that tests move by hand. Nothing else
+// in the program reads the time.
+
+#include <chrono>
+#include <cstdint>
+
+namespace qm590::platform {
+
+using Duration = std::chrono::nanoseconds;
+using TimePoint = std::chrono::time_point<std::chrono::steady_clock, Duration>;
+
+// The PC timer tick: 18.2065 ticks a second.
+inline constexpr Duration bios_tick_length{54'925'000};
+
+class ClockSource {
+ public:
+  virtual ~ClockSource() = default;
+  virtual TimePoint now() = 0;
+  // Returns at the deadline, or at once when it has passed.
+  virtual void sleep_until(TimePoint deadline) = 0;
+};
+
+class SteadyClock final : public ClockSource {
+ public:
+  TimePoint now() override;
+  void sleep_until(TimePoint deadline) override;
+};
+
+// Starts at a fixed time point; sleeping moves it to the deadline at once.
+class ManualClock final : public ClockSource {
+ public:
+  // Installs itself as the clock; the destructor puts the steady clock back.
+  ManualClock();
+  ~ManualClock() override;
+  ManualClock(const ManualClock&) = delete;
+  ManualClock& operator=(const ManualClock&) = delete;
+
+  TimePoint now() override { return now_; }
+  void sleep_until(TimePoint deadline) override;
+  void advance(Duration d) { now_ += d; }
+
+ private:
+  TimePoint now_{std::chrono::seconds(1000)};
+};
+
+ClockSource& clock();
+void use_clock(ClockSource* source);  // nullptr: the steady clock
+
+// The low word of the tick count, as the PC's time-of-day service gives it.
+uint16_t bios_tick();
+
+}  // namespace qm590::platform

@@ -1,0 +1,88 @@
+#include "platform/headless_terminal.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/keys.h"
+
+namespace qm590::platform {
+
+HeadlessTerminal::HeadlessTerminal() { use_backend(this); }
+
+HeadlessTerminal::~HeadlessTerminal() {
+  if (&backend() == this) use_backend(nullptr);
+}
+
+void HeadlessTerminal::key(const std::string& key_string) {
+  Input in;
+  in.kind = InputKind::key;
+  in.key = key_string;
+  script_.push_back(in);
+}
+
+void HeadlessTerminal::type(const std::string& text) {
+  for (char c : text) key(std::string(1, c));
+}
+
+void HeadlessTerminal::press(int row, int col) {
+  Input in;
+  in.kind = InputKind::mouse;
+  in.mouse = {row, col, true, false};
+  script_.push_back(in);
+}
+
+void HeadlessTerminal::release(int row, int col) {
+  Input in;
+  in.kind = InputKind::mouse;
+  in.mouse = {row, col, false, false};
+  script_.push_back(in);
+}
+
+void HeadlessTerminal::click(int row, int col) {
+  press(row, col);
+  release(row, col);
+}
+
+std::string HeadlessTerminal::row(int r) { return screen().text(r); }
+
+std::string HeadlessTerminal::dump() {
+  std::string out;
+  for (int r = 1; r <= screen_rows; ++r) {
+    char label[8];
+    std::snprintf(label, sizeof label, "%2d|", r);
+    out += label + row(r) + "|\n";
+  }
+  return out;
+}
+
+void HeadlessTerminal::present(const Screen&, int cursor_row, int cursor_col, bool cursor_visible) {
+  ++presents_;
+  cursor_row_ = cursor_row;
+  cursor_col_ = cursor_col;
+  cursor_visible_ = cursor_visible;
+}
+
+Input HeadlessTerminal::read_input(int timeout_ms) {
+  if (!script_.empty()) {
+    Input in = script_.front();
+    script_.pop_front();
+    return in;
+  }
+  if (timeout_ms == 0) return {};  // a look at the keyboard finds nothing waiting
+  if (!starved_) {
+    starved_ = true;
+    std::fprintf(stderr, "headless terminal: waited for input after the script ended; screen:\n%s",
+                 dump().c_str());
+  }
+  // A loop that ignores Esc would wait forever: stop the test instead of hanging.
+  if (++reads_after_end_ > 1000) {
+    std::fprintf(stderr, "headless terminal: a dialog does not end on Esc\n");
+    std::abort();
+  }
+  Input esc;
+  esc.kind = InputKind::key;
+  esc.key = keys::esc;
+  return esc;
+}
+
+}  // namespace qm590::platform

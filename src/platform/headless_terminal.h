@@ -1,0 +1,62 @@
+#pragma once
+// A terminal for tests: input comes from a script, every cell can be read, and
+// beeps are counted. When a dialog waits for input that the script does not
+// hold, the failure is recorded and Esc is answered from then on, so every
+// modal loop unwinds and the test can report what was awaited.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/terminal.h"
+
+namespace qm590::platform {
+
+class HeadlessTerminal final : public TerminalBackend {
+ public:
+  // Installs itself as the backend; the destructor puts the do-nothing one back.
+  HeadlessTerminal();
+  ~HeadlessTerminal() override;
+  HeadlessTerminal(const HeadlessTerminal&) = delete;
+  HeadlessTerminal& operator=(const HeadlessTerminal&) = delete;
+
+  // The script. A key is a key string (keys.h); type() queues one key per character.
+  void key(const std::string& key_string);
+  void type(const std::string& text);
+  // A press of the left button at a cell, followed by its release.
+  void click(int row, int col);
+  void press(int row, int col);
+  void release(int row, int col);
+  std::size_t pending() const { return script_.size(); }
+
+  int beeps() const { return beeps_; }
+  // True once something waited on an empty script.
+  bool starved() const { return starved_; }
+  int presents() const { return presents_; }
+  void set_mouse_available(bool available) { mouse_ = available; }
+  int cursor_row() const { return cursor_row_; }
+  int cursor_col() const { return cursor_col_; }
+  bool cursor_visible() const { return cursor_visible_; }
+
+  // Screen rows as UTF-8 text, for assertions and failure output.
+  static std::string row(int r);
+  static std::string dump();
+
+  void present(const Screen& screen, int cursor_row, int cursor_col, bool cursor_visible) override;
+  Input read_input(int timeout_ms) override;
+  void beep() override { ++beeps_; }
+  bool mouse_available() const override { return mouse_; }
+
+ private:
+  std::deque<Input> script_;
+  int beeps_ = 0;
+  bool starved_ = false;
+  int reads_after_end_ = 0;
+  int presents_ = 0;
+  bool mouse_ = true;
+  int cursor_row_ = 1;
+  int cursor_col_ = 1;
+  bool cursor_visible_ = false;
+};
+
+}  // namespace qm590::platform
