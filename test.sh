@@ -15,7 +15,7 @@ scripts/build build-asan -DQM590_SANITIZE=ON -DQM590_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout 300
 
-if [ -f fuzz/CMakeLists.txt ]; then
+if compgen -G "fuzz/*_fuzz.cpp" >/dev/null; then
   CXX=clang++ scripts/build build-fuzz -DQM590_FUZZ=ON -DQM590_TESTS=OFF -DQM590_BENCH=OFF
   fuzz/run-all build-fuzz
 fi
