@@ -5,7 +5,9 @@
 // disk. Files are replaced atomically: a temporary file is written, synced and
 // renamed over the old one only when it is complete.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm590::platform {
@@ -23,10 +25,56 @@ DiskError disk_error_from_errno(int error_number);
 
 // Directory search: the names in the current directory that match a DOS
 // wildcard pattern ("*.DAT", "DISPLAY.CFG") without regard to case, in
-// directory order, in capitals. Only regular files match.
-std::vector<std::string> dos_find(const std::string& pattern);
+// directory order, in capitals. Only regular files match; hidden files (a
+// leading dot) never do. When the directory cannot be read the list is empty
+// and *error, if given, says not_ready.
+std::vector<std::string> dos_find(const std::string& pattern, DiskError* error = nullptr);
+
+// True when a file name matches a DOS wildcard pattern ("*" and "?" in the
+// name and in the extension), without regard to case.
+bool dos_name_matches(const std::string& pattern, const std::string& name);
 
 // The name on disk of a DOS name given in any case; empty when none exists.
 std::string dos_resolve(const std::string& name);
+
+// Reads a whole file, at most max_bytes of it (the rest is left unread).
+DiskError dos_read_file(const std::string& name, std::string& bytes, std::size_t max_bytes);
+
+// Deletes a file given by its DOS name.
+DiskError dos_delete(const std::string& name);
+
+// Creates or replaces a file so that the old one stays whole until the new one
+// is complete: open() makes a temporary file beside it, write() fills it, and
+// commit() syncs it and renames it over the old file. Any failure, abandon()
+// and the destructor remove the temporary file and leave the old one.
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // The name is a DOS name: an existing file of that name in any case is the
+  // one replaced; otherwise the file is created under the name as given.
+  DiskError open(const std::string& name);
+  DiskError write(std::string_view bytes);
+  DiskError commit();
+  void abandon();
+  bool is_open() const { return fd_ >= 0; }
+
+ private:
+  DiskError fail(DiskError error);
+  int fd_ = -1;
+  std::string target_;
+  std::string temporary_;
+  std::size_t written_ = 0;
+};
+
+// A seam for tests: the file being written fails with `error` on the write
+// that would take it past `after_bytes` bytes (the bytes before that point are
+// written), or on commit() when it holds exactly `after_bytes` bytes. It
+// applies once; clear_write_fault() drops it unused.
+void inject_write_fault(DiskError error, std::size_t after_bytes);
+void clear_write_fault();
 
 }  // namespace qm590::platform
