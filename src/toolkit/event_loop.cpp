@@ -9,6 +9,7 @@
 #include "platform/keys.h"
 #include "platform/terminal.h"
 #include "toolkit/controls.h"
+#include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 
 namespace qm590 {
@@ -209,20 +210,31 @@ int ui_wait_event(int current_button, int current_field, int field_type, int dec
   int window = ui_current_window();
   FieldRecord* field = current_field > 0 ? find_field(window, current_field) : nullptr;
   std::optional<FieldEditor> editor;
+  // Keys reach a window that is not modal through the menu bar.
+  const WindowRecord* w = ui_window(window);
+  bool through_menu = !w || w->kind > 0;
   if (field) editor.emplace(*field, field_type, decimal_position);
   int code = 0;
   while (code == 0) {
     show_cursor(editor ? &*editor : nullptr, field, current_button);
     platform::Input in = platform::read_input(-1);
     if (in.kind == platform::InputKind::mouse) {
-      bool pressed = in.mouse.left && !mouse_state().left;
-      mouse_update({in.mouse.row, in.mouse.col, in.mouse.left, in.mouse.right});
-      if (pressed) code = click_code(in.mouse.row, in.mouse.col);
+      if (!mouse_pressed({in.mouse.row, in.mouse.col, in.mouse.left, in.mouse.right})) continue;
+      if (through_menu && in.mouse.row == 1) {
+        if (menu_take_press(in.mouse.row, in.mouse.col)) code = event_menu;
+        continue;
+      }
+      code = click_code(in.mouse.row, in.mouse.col);
       continue;
     }
     if (in.kind != platform::InputKind::key) continue;
-    code = key_code(in.key, editor.has_value(), field_type);
-    if (code == 0 && editor) editor->key(in.key);
+    std::string key = through_menu ? menu_take_key(in.key) : in.key;
+    if (key == menu_choice_pending) {
+      code = event_menu;
+      continue;
+    }
+    code = key_code(key, editor.has_value(), field_type);
+    if (code == 0 && editor) editor->key(key);
   }
   if (code != event_button_click && code != event_field_click) last_button = last_field = 0;
   last_code = code;

@@ -36,10 +36,17 @@ std::string menu_read_key();
 // 2: -1 while a choice is pending, else 0.
 int menu_check(int n);
 
+// The parts of menu_read_key, for the event loop of windows that are not
+// modal: a key read elsewhere (answers it, or menu_choice_pending), and a
+// press of the left button (true when it led to a choice).
+std::string menu_take_key(const std::string& key);
+bool menu_take_press(int row, int col);
+
 // For tests and the dispatch table: an entry's state and text.
 int menu_entry_state(int menu, int item);
 const std::string& menu_entry_text(int menu, int item);
 // The first and last column of a title on row 1 after menu_prepare.
 int menu_title_column(int menu);
+int menu_title_last_column(int menu);
 
 }  // namespace qm590

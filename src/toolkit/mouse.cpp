@@ -28,6 +28,12 @@ MouseState mouse_state() { return last_report; }
 
 void mouse_update(const MouseState& state) { last_report = state; }
 
+bool mouse_pressed(const MouseState& report) {
+  bool pressed = report.left && !last_report.left;
+  last_report = report;
+  return pressed;
+}
+
 void mouse_reset() {
   last_report = {};
   show_level = -1;

@@ -19,6 +19,8 @@ void ui_mouse_hide();
 MouseState mouse_state();
 // Takes a mouse report from the terminal (the event readers call it).
 void mouse_update(const MouseState& state);
+// Takes a report as mouse_update does; true when the left button went down.
+bool mouse_pressed(const MouseState& report);
 // True while the mouse cursor is shown (never without a mouse).
 bool mouse_visible();
 // The state after start-up: cursor hidden, no buttons held (ui_init calls it).

@@ -1,6 +1,6 @@
 #pragma once
 // A dialog test on the headless terminal: a blank screen (blanks, 7 on 0),
-// empty toolkit tables and a fresh key script in `term`.
+// empty toolkit and menu tables and a fresh key script in `term`.
 //
 //   TEST_F(HeadlessTest, EscCancels) {
 //     term.key(keys::esc);
@@ -15,6 +15,7 @@
 #include "platform/headless_terminal.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
+#include "toolkit/menu.h"
 #include "toolkit/window.h"
 
 namespace qm590::testing {
@@ -25,6 +26,7 @@ class HeadlessTest : public ::testing::Test {
     platform::screen().fill(platform::Cell{});
     platform::set_cursor(1, 1, false);
     ui_init();
+    menu_init();
   }
 
   // A screen row as UTF-8, whole or columns col1..col2.
