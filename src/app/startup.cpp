@@ -50,7 +50,7 @@ bool parse_config(std::string_view text, int16_t& monitor, int16_t& com_port) {
 }
 
 std::string config_text(const AppConfig& config) {
-  return number_text(config.monitor) + " \r\n" + number_text(config.com_port) + " \r\n";
+  return number_field(config.monitor) + "\r\n" + number_field(config.com_port) + "\r\n";
 }
 
 void read_config() {

@@ -1,12 +1,16 @@
 #pragma once
-// Numbers as the system writes them in its texts and files: a sign position
-// (a blank for zero and positive values, "-" for negative ones), then the
-// digits. Files add one trailing blank after each number.
+// Numbers as the system writes them for people and files: a sign position (a
+// blank, or "-"), then the shortest decimal text of the value rounded to 16
+// significant digits, with no point for a whole value and no zero before the
+// point below 1. 800 gives " 800", 0.5 " .5", -1 "-1", 450.025 " 450.025".
 
 #include <string>
 
 namespace qm590 {
 
-std::string number_text(long value);
+std::string number_text(double value);
+
+// The data file form: number_text followed by one blank (" .5 ", " 1 ").
+std::string number_field(double value);
 
 }  // namespace qm590

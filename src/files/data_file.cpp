@@ -1,0 +1,237 @@
+#include "files/data_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "model/number_text.h"
+
+namespace qm590 {
+namespace {
+
+// The order of the values in the file, shared by the writer and the reader.
+// A text of length 0 keeps its length; the codes have fixed lengths.
+template <class Common, class Visitor>
+void visit_common(Common& c, Visitor& v) {
+  v.integer(c.battery_save);              // line 4
+  v.integer(c.battery_save_on_time);
+  v.integer(c.battery_save_off_time);
+  v.integer(c.battery_save_resume_time);
+  v.integer(c.time_out_timer);            // line 8
+  v.real(c.tx_time_out_time);
+  v.integer(c.tx_inhibit_time);
+  v.real(c.extra_time_1);                 // line 11
+  v.integer(c.extra_switch_3);
+  v.integer(c.ctcss_reverse_burst);
+  v.integer(c.dtmf_signalling);
+  v.integer(c.dtmf_flag);                 // line 15
+  v.integer(c.first_delay);
+  v.integer(c.tone_on);
+  v.integer(c.tone_off);
+  v.integer(c.ani_transmit_timing);
+  v.text(c.ani_code, 0);                  // line 20
+  v.integer(c.extra_switch_2);
+  v.real(c.extra_time_2);                 // line 22
+}
+
+template <class Record, class Visitor>
+void visit_channel(Record& r, Visitor& v) {
+  v.real(r.rx_frequency);
+  v.real(r.tx_frequency);
+  v.integer(r.rx_tone_type);
+  v.integer(r.tx_tone_type);
+  v.integer(r.rx_tone_index);
+  v.integer(r.tx_tone_index);
+  v.integer(r.tx_time_out_timer);
+  v.integer(r.tx_inhibit_timer);
+  v.integer(r.lock_out);
+  v.integer(r.tx_low_power);
+  v.integer(r.ani_emergency);
+  v.text(r.emergency_code, emergency_code_length);
+  v.integer(r.priority_mark);
+  v.text(r.tag_text, tag_text_length);
+}
+
+// A text is written as it is, except for the characters that would end its
+// value early when the file is read: a comma or a line end becomes a blank.
+// The dialogs never let them be typed; a read from a radio may bring them.
+std::string text_line(const std::string& text) {
+  std::string line = text;
+  std::replace_if(line.begin(), line.end(), [](char c) { return c == ',' || c == '\r' || c == '\n'; },
+                  ' ');
+  return line;
+}
+
+struct LineWriter {
+  std::vector<std::string>& lines;
+  void integer(int16_t value) { lines.push_back(number_field(value)); }
+  void real(double value) { lines.push_back(number_field(value)); }
+  void text(const std::string& value, std::size_t length) {
+    if (length != 0) {
+      lines.push_back(text_line(fixed_text(value, length)));
+    } else {
+      lines.push_back(value.empty() ? std::string(" ") : text_line(value));
+    }
+  }
+};
+
+struct ValueReader {
+  DataFileReader& reader;
+  void integer(int16_t& value) { reader.read_integer(value); }
+  void real(double& value) { reader.read_real(value); }
+  void text(std::string& value, std::size_t length) {
+    std::string read;
+    if (!reader.read_text(read)) return;
+    value = length != 0 ? fixed_text(read, length) : read;
+  }
+};
+
+// The whole text must be a decimal number; a "+" may stand before it.
+bool parse_number(std::string_view text, double& value) {
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('-')) return false;
+  }
+  double parsed = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed,
+                                   std::chars_format::general);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed)) return false;
+  value = parsed;
+  return true;
+}
+
+bool is_line_end(int c) { return c == '\r' || c == '\n'; }
+
+constexpr std::size_t reader_buffer_size = 64 * 1024;
+
+}  // namespace
+
+std::vector<std::string> data_file_lines(const ProgrammingData& data) {
+  std::vector<std::string> lines;
+  lines.reserve(data_file_line_count);
+  lines.emplace_back(data_file_tag);
+  LineWriter writer{lines};
+  writer.integer(data.band);
+  writer.integer(data.emergency_channel);
+  visit_common(data.common, writer);
+  for (int c = 1; c <= channel_total; ++c) visit_channel(data.channels[c], writer);
+  return lines;
+}
+
+std::string format_data_file(const ProgrammingData& data) {
+  std::string file;
+  for (const std::string& line : data_file_lines(data)) file += line + "\r\n";
+  return file;
+}
+
+DataFileReader::DataFileReader(Fill fill) : fill_(std::move(fill)), buffer_(reader_buffer_size) {}
+
+DataFileReader::DataFileReader(std::string_view bytes)
+    : DataFileReader([bytes, offset = std::size_t{0}](char* buffer, std::size_t size) mutable {
+        std::size_t n = std::min(size, bytes.size() - offset);
+        std::memcpy(buffer, bytes.data() + offset, n);
+        offset += n;
+        return n;
+      }) {}
+
+int DataFileReader::peek() {
+  if (position_ == size_) {
+    if (at_end_) return -1;
+    size_ = fill_(buffer_.data(), buffer_.size());
+    position_ = 0;
+    if (size_ == 0) {
+      at_end_ = true;
+      return -1;
+    }
+  }
+  return static_cast<unsigned char>(buffer_[position_]);
+}
+
+bool DataFileReader::take_value(bool number, std::string& value) {
+  if (peek() < 0) return false;
+  while (peek() == ' ') next();
+  value.clear();
+  overlong_ = false;
+  for (int c = peek(); c >= 0 && c != ',' && !is_line_end(c) && !(number && c == ' '); c = peek()) {
+    if (value.size() < data_file_value_limit) {
+      value.push_back(static_cast<char>(c));
+    } else {
+      overlong_ = true;
+    }
+    next();
+  }
+  return true;
+}
+
+void DataFileReader::pass_separator() {
+  int c = peek();
+  if (c == ',') {
+    next();
+  } else if (c == '\r') {
+    next();
+    if (peek() == '\n') next();
+  } else if (c == '\n') {
+    next();
+  }
+}
+
+bool DataFileReader::read_text(std::string& text) {
+  std::string value;
+  if (!take_value(false, value)) return false;
+  pass_separator();
+  text = std::move(value);
+  return true;
+}
+
+bool DataFileReader::read_number(double& value) {
+  std::string field;
+  if (!take_value(true, field)) return false;
+  // Blanks after a number are passed over up to the comma or the line end;
+  // anything else there starts the next value.
+  while (peek() == ' ') next();
+  pass_separator();
+  // A number cut at the limit would read as another number.
+  return !overlong_ && parse_number(field, value);
+}
+
+void DataFileReader::read_real(double& value) { read_number(value); }
+
+void DataFileReader::read_integer(int16_t& value) {
+  double number = 0;
+  if (!read_number(number)) return;
+  if (number != std::floor(number) || number < -32768 || number > 32767) return;
+  value = static_cast<int16_t>(number);
+}
+
+bool read_data_file_tag(DataFileReader& reader) {
+  std::string tag;
+  return reader.read_text(tag) && tag == data_file_tag;
+}
+
+void read_data_file_settings(DataFileReader& reader, ProgrammingData& data, int16_t& emergency) {
+  reader.read_integer(data.band);
+  reader.read_integer(emergency);
+  if (emergency < 0 || emergency > channel_total) emergency = 0;
+  ValueReader values{reader};
+  visit_common(data.common, values);
+}
+
+void read_data_file_channel(DataFileReader& reader, ChannelRecord& record) {
+  ValueReader values{reader};
+  visit_channel(record, values);
+}
+
+bool read_data_file(std::string_view bytes, ProgrammingData& data) {
+  DataFileReader reader(bytes);
+  if (!read_data_file_tag(reader)) return false;
+  int16_t emergency = data.emergency_channel;
+  read_data_file_settings(reader, data, emergency);
+  data.channels = ChannelTable{};  // every channel empty, as clearing leaves it
+  for (int c = 1; c <= channel_total; ++c) read_data_file_channel(reader, data.channels[c]);
+  data.emergency_channel = emergency;
+  return true;
+}
+
+}  // namespace qm590
