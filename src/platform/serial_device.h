@@ -2,8 +2,13 @@
 // The tty devices behind COM1 and COM2, and pseudo-terminals that stand in for
 // them. This is the only code that uses termios.
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/serial_line.h"
 
 namespace qm590::platform {
 
@@ -21,6 +26,47 @@ bool tty_has_uart(const std::string& device);
 // A device named by the operator: it is a terminal.
 bool tty_is_terminal(const std::string& device);
 
+// Why a tty line did not open.
+enum class OpenError : uint8_t {
+  none,
+  missing,       // no such device
+  denied,        // no permission
+  busy,          // another program has it
+  not_terminal,  // not a serial device
+  failed,        // anything else
+};
+
+// A tty device as a serial line, held for the exclusive use of this program:
+// an advisory lock first (which also stops root), then the tty's exclusive
+// mode (which stops other users' programs that take no lock). Raw, with the
+// modem status ignored and no flow control, so all 256 byte values pass
+// unchanged; closing leaves DTR as it is. On a pseudo-terminal the parity is
+// left out: there is no wire for it, and the kernel refuses it.
+class TtyLine final : public SerialLine {
+ public:
+  // The line, or nullptr with the reason in `error` ("permission denied ...").
+  static std::unique_ptr<TtyLine> open(const std::string& device, OpenError& why,
+                                       std::string& error);
+  ~TtyLine() override;
+  TtyLine(const TtyLine&) = delete;
+  TtyLine& operator=(const TtyLine&) = delete;
+
+  bool configure(const LineSettings& settings) override;
+  bool set_modem_lines(bool dtr, bool rts) override;
+  bool flush(FlushQueue queue) override;
+  bool write_byte(uint8_t byte) override;
+  int read_byte(TimePoint deadline) override;
+
+ private:
+  TtyLine(int fd, bool pseudo) : fd_(fd), pseudo_(pseudo) {}
+  bool fail(const std::string& what, int error_number);
+  int fd_;
+  bool pseudo_;
+  std::array<uint8_t, 512> buffer_{};
+  std::size_t buffered_ = 0;
+  std::size_t next_ = 0;
+};
+
 // A pseudo-terminal pair: the program opens the slave as its serial device,
 // the holder of the master plays the other end of the line. The master is in
 // raw mode, so every byte passes unchanged.
@@ -37,6 +83,7 @@ class PseudoTerminal {
   // Keeps the slave open so the master sees no hang-up while no program has
   // it open (a tty whose last user closes it hangs up its master).
   bool hold_slave();
+  int held_slave() const { return held_slave_; }
 
  private:
   int master_ = -1;

@@ -19,5 +19,9 @@ void ui_mouse_hide();
 MouseState mouse_state();
 // Takes a mouse report from the terminal (the event readers call it).
 void mouse_update(const MouseState& state);
+// True while the mouse cursor is shown (never without a mouse).
+bool mouse_visible();
+// The state after start-up: cursor hidden, no buttons held (ui_init calls it).
+void mouse_reset();
 
 }  // namespace qm590

@@ -1,7 +1,9 @@
 #include "wriread/serial_port.h"
 
+#include <memory>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/serial_device.h"
 
 namespace qm590 {
@@ -43,7 +45,197 @@ FoundPort find_port(const PortOption& option, const std::array<std::string, 2>& 
   return {};
 }
 
+using platform::bios_tick_length;
+using platform::clock;
+using platform::Duration;
+using platform::TimePoint;
+
+// The line in use: a device opened by a set-up, or the line a test gave.
+platform::SerialLine* test_line = nullptr;
+std::unique_ptr<platform::SerialLine> device_line;
+platform::SerialLine* line = nullptr;
+std::string line_device;
+std::string error_message;
+
+// The time the next byte of a transfer is due, kept from byte to byte so the
+// schedule has no drift.
+TimePoint next_byte_due;
+bool sending = false;
+
+const platform::LineSettings box_format{4800, 8, platform::Parity::none, 1};
+const platform::LineSettings radio_format{9600, 8, platform::Parity::even, 2};
+
+// A step is an eighth of a delay unit, so loops_per_tick steps make an eighth
+// of a tick whatever the count.
+Duration short_pause() { return bios_tick_length / 8; }
+Duration command_pause() { return 18 * short_pause(); }
+// loops_per_tick div 10 delay units, the integer division kept.
+Duration byte_pause() { return bios_tick_length * (loops_per_tick / 10) / loops_per_tick; }
+
+// A late byte still goes out on its own schedule, but never closer than this
+// to the byte before it, so the radio is not sent a burst.
+Duration closest_byte_gap() { return byte_pause() / 2; }
+// A byte later than this starts the schedule afresh: the transfer was held up
+// (a dialog, a stopped process), and catching up would be a burst.
+constexpr Duration schedule_slack = bios_tick_length;
+
+// The moment of the n-th change of the tick from now.
+TimePoint after_tick_changes(int n) {
+  const auto ticks = clock().now().time_since_epoch() / bios_tick_length;
+  return TimePoint(bios_tick_length * (ticks + n));
+}
+
+int16_t line_failure() {
+  error_message = line_device + ": " + line->error();
+  return serial_line_failed;
+}
+
+// DTR on and RTS off, as every operation on the port leaves them.
+bool assert_modem_lines() { return line->set_modem_lines(true, false); }
+
+int16_t open_line(int16_t base, bool fresh) {
+  error_message.clear();
+  if (loops_per_tick == 0) serial_calibrate();
+  sending = false;
+  if (test_line) {
+    line = test_line;
+    line_device = "test line";
+    return serial_ok;
+  }
+  const std::string device = serial_device_for_base(base);
+  if (!fresh && device_line && device == line_device) return serial_ok;
+  serial_close();
+  if (device.empty()) {
+    error_message = "no serial device stands for this port";
+    return serial_no_device;
+  }
+  platform::OpenError why{};
+  std::string reason;
+  device_line = platform::TtyLine::open(device, why, reason);
+  if (!device_line) {
+    error_message = device + ": " + reason;
+    switch (why) {
+      case platform::OpenError::busy: return serial_busy;
+      case platform::OpenError::denied: return serial_denied;
+      case platform::OpenError::not_terminal: return serial_not_serial;
+      case platform::OpenError::missing: return serial_no_device;
+      default: return serial_line_failed;
+    }
+  }
+  line = device_line.get();
+  line_device = device;
+  return serial_ok;
+}
+
+// Sets the format, DTR on and RTS off, and clears what the line holds.
+int16_t set_up(const platform::LineSettings& format) {
+  if (!line->configure(format) || !assert_modem_lines() ||
+      !line->flush(platform::FlushQueue::input))
+    return line_failure();
+  return serial_ok;
+}
+
+// Each character of a command line is followed by command pauses, counted
+// from a deadline that moves on by whole pauses.
+bool send_command(TimePoint& deadline, const std::string& text, int pauses_after_last) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!line->write_byte(static_cast<uint8_t>(text[i]))) return false;
+    const int pauses = i + 1 == text.size() ? pauses_after_last : 1;
+    deadline += pauses * command_pause();
+    clock().sleep_until(deadline);
+  }
+  return true;
+}
+
 }  // namespace
+
+int16_t serial_open_box(int16_t base) {
+  if (int16_t r = open_line(base, true); r != serial_ok) return r;
+  if (int16_t r = set_up(box_format); r != serial_ok) return r;
+  TimePoint deadline = clock().now();
+  if (!send_command(deadline, "X\r", 4)) return line_failure();
+  if (!send_command(deadline, "L:05000000658A80040385\r", 10)) return line_failure();
+  // Whatever the box said so far is not read.
+  if (!line->flush(platform::FlushQueue::input)) return line_failure();
+  if (!send_command(deadline, "R:0000000000\r", 1)) return line_failure();
+  return serial_ok;
+}
+
+int16_t serial_open_radio(int16_t base) {
+  if (int16_t r = open_line(base, false); r != serial_ok) return r;
+  if (int16_t r = set_up(radio_format); r != serial_ok) return r;
+  clock().sleep_until(clock().now() + short_pause());
+  return serial_ok;
+}
+
+void serial_send_byte(int16_t value) {
+  if (!line) return;
+  const TimePoint now = clock().now();
+  // The byte's place in the schedule: where the last pause ended, unless the
+  // transfer was held up for longer than the slack.
+  const TimePoint due = sending && now - next_byte_due <= schedule_slack ? next_byte_due : now;
+  if (!line->write_byte(static_cast<uint8_t>(value & 0xFF))) {
+    line_failure();
+    return;
+  }
+  sending = true;
+  next_byte_due = due + byte_pause();
+  clock().sleep_until(std::max(next_byte_due, now + closest_byte_gap()));
+}
+
+int16_t serial_wait_sync() {
+  if (!line) return 0;
+  sending = false;
+  if (!assert_modem_lines()) {
+    line_failure();
+    return 0;
+  }
+  // One time-out for the whole wait, bytes that do not match included.
+  const TimePoint deadline = after_tick_changes(1501);
+  enum { want_60, want_70, want_80 } state = want_60;
+  for (;;) {
+    const int b = line->read_byte(deadline);
+    if (b < 0) {
+      if (!line->error().empty()) line_failure();
+      return 0;
+    }
+    switch (state) {
+      case want_60: state = b == 0x60 ? want_70 : want_60; break;
+      // A mismatch starts over without testing the byte again as a 0x60.
+      case want_70: state = b == 0x70 ? want_80 : want_60; break;
+      case want_80:
+        if (b == 0x80) return 1;
+        state = want_60;
+        break;
+    }
+  }
+}
+
+int16_t serial_receive_byte() {
+  if (!line) return 0;
+  const int b = line->read_byte(after_tick_changes(101));
+  if (b < 0) {
+    if (!line->error().empty()) line_failure();
+    return 0;
+  }
+  return static_cast<int16_t>(b);
+}
+
+std::string serial_error_message() { return error_message; }
+
+bool serial_line_ok() { return line && line->error().empty(); }
+
+void serial_close() {
+  if (line == device_line.get()) line = nullptr;
+  device_line.reset();
+  line_device.clear();
+  sending = false;
+}
+
+void serial_use_line(platform::SerialLine* l) {
+  if (line == test_line) line = nullptr;
+  test_line = l;
+}
 
 PortProbe default_port_probe() {
   PortProbe p;

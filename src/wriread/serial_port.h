@@ -11,6 +11,9 @@
 #include <string>
 
 namespace qm590 {
+namespace platform {
+class SerialLine;
+}
 
 // The base addresses stand for the devices: 0x3F8 and 0x2F8 for the first
 // candidate of a port (or the device given by option), 0x3E8 and 0x2E8 for
@@ -38,6 +41,37 @@ uint32_t serial_calibrate();
 void serial_detect_ports(int16_t& port_mask, int16_t& com1_base, int16_t& com2_base);
 // The device that a base found by detection stands for ("" when unknown).
 std::string serial_device_for_base(int16_t base);
+
+// Results of the two line set-ups; serial_error_message says more.
+inline constexpr int16_t serial_ok = 0;
+inline constexpr int16_t serial_no_device = 1;    // no device stands for the base, or it is gone
+inline constexpr int16_t serial_busy = 2;         // another program has the device
+inline constexpr int16_t serial_denied = 3;       // no permission to open the device
+inline constexpr int16_t serial_not_serial = 4;   // the device is not a serial line
+inline constexpr int16_t serial_line_failed = 5;  // the device refused the settings or a byte
+
+// 4800 bit/s 8N1, DTR on and RTS off, then the PB770 set-up commands (about
+// 6.2 s). Opens the device that the base stands for, for this program alone.
+int16_t serial_open_box(int16_t base);
+// 9600 bit/s, 8 data bits, even parity, 2 stop bits, for the radio data.
+int16_t serial_open_radio(int16_t base);
+// Writes the low 8 bits of the value; the bytes of a transfer go out on a
+// fixed schedule, one every tenth of a tick from the first.
+void serial_send_byte(int16_t value);
+// 1 when the bytes 0x60 0x70 0x80 came in a row, 0 after 1501 tick changes.
+int16_t serial_wait_sync();
+// The next byte, or 0 after 101 tick changes without one.
+int16_t serial_receive_byte();
+// What went wrong with the line last, naming the device ("" while all is well).
+std::string serial_error_message();
+// True while the line is open and has not failed.
+bool serial_line_ok();
+// Gives the device back to the system.
+void serial_close();
+
+// Tests: the line the set-ups use instead of opening a device (nullptr: the
+// device). The caller keeps it alive while it is in use.
+void serial_use_line(platform::SerialLine* line);
 
 // Where detection looks. Tests put pseudo-terminals, missing paths and a
 // console list of their own here; the program keeps the defaults.

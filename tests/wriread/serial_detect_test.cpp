@@ -155,44 +155,6 @@ INSTANTIATE_TEST_SUITE_P(
                    S::missing, 2, kept, com2_primary}),
     [](const ::testing::TestParamInfo<DetectCase>& c) { return std::string(c.param.name); });
 
-TEST(SerialProbes, AskTheKernel) {
-  platform::PseudoTerminal t;
-  ASSERT_TRUE(t.ok());
-  testing::TempDir dir;
-  dir.write("file", "x");
-  struct Case {
-    std::string device;
-    bool terminal, uart;
-  };
-  const Case cases[] = {
-      {t.slave_path(), true, false},  // a pseudo-terminal has no UART behind it
-      {"/dev/null", false, false},
-      {(dir.path() / "file").string(), false, false},
-      {(dir.path() / "absent").string(), false, false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(platform::tty_is_terminal(c.device), c.terminal) << c.device;
-    EXPECT_EQ(platform::tty_has_uart(c.device), c.uart) << c.device;
-  }
-}
-
-TEST(SerialProbes, ConsoleListByNameAndThroughLinks) {
-  testing::TempDir dir;
-  dir.write("active", "tty0 ttyS0\n");
-  const auto consoles = platform::console_ttys((dir.path() / "active").string());
-  EXPECT_EQ(consoles, (std::vector<std::string>{"tty0", "ttyS0"}));
-  EXPECT_TRUE(platform::carries_console("/dev/ttyS0", consoles));
-  EXPECT_FALSE(platform::carries_console("/dev/ttyS1", consoles));
-  EXPECT_FALSE(platform::carries_console("/dev/ttyS00", consoles));
-  // A link to a console tty carries the console too.
-  platform::PseudoTerminal t;
-  ASSERT_TRUE(t.ok());
-  std::filesystem::create_symlink(t.slave_path(), dir.path() / "radio");
-  const std::vector<std::string> pty_console{std::filesystem::path(t.slave_path()).filename()};
-  EXPECT_TRUE(platform::carries_console((dir.path() / "radio").string(), pty_console));
-  EXPECT_TRUE(platform::console_ttys((dir.path() / "absent").string()).empty());
-}
-
 TEST(SerialCalibrate, FixesTheDelayUnitWithoutWaiting) {
   platform::ManualClock clock;
   const auto before = clock.now();

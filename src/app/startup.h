@@ -1,0 +1,42 @@
+#pragma once
+// From the command line to the main loop: the start-up sequence, display.cfg,
+// the choice of the serial port and the two colour sets of the main screen.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/app_config.h"
+
+namespace qm590 {
+
+// What port detection found, kept for the whole run.
+extern int16_t com1_base;  // 0 when COM1 is absent
+extern int16_t com2_base;  // 0 when COM2 is absent
+extern int16_t port_mask;  // 0 none, 1 COM1, 2 COM2, 3 both
+
+inline constexpr const char* config_file_name = "display.cfg";
+
+// The first two numbers of a display.cfg. False when the text does not hold
+// two numbers of 16 bits (then nothing is set).
+bool parse_config(std::string_view text, int16_t& monitor, int16_t& com_port);
+// The two lines of display.cfg, each ending in CR LF.
+std::string config_text(const AppConfig& config);
+// Fills app_config from display.cfg; a missing or unreadable file gives a
+// monochrome monitor on COM1.
+void read_config();
+// The port for Program and Read: COM1 whenever it is there.
+int16_t choose_port(int16_t mask);
+
+// The colours of the main screen and of the seven menu roles, in the order
+// menu_colours takes them.
+struct MenuColours {
+  int text, background, access_key, disabled, selected_text, selected_background, selected_access_key;
+};
+struct ColourSet {
+  int screen_fore, screen_back;
+  MenuColours menu;
+};
+const ColourSet& colour_set(bool colour);
+
+}  // namespace qm590
