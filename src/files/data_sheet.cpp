@@ -153,4 +153,10 @@ std::vector<SheetLine> data_sheet_lines(const ProgrammingData& data) {
   return out;
 }
 
+std::string format_data_sheet(const ProgrammingData& data) {
+  std::string out = sheet_check_line + "\r\n";
+  for (const SheetLine& line : data_sheet_lines(data)) out += line.text + "\r\n";
+  return out;
+}
+
 }  // namespace qm590
