@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <memory>
 
 #include "model/number_text.h"
 
@@ -104,8 +102,6 @@ bool parse_number(std::string_view text, double& value) {
 
 bool is_line_end(int c) { return c == '\r' || c == '\n'; }
 
-constexpr std::size_t reader_buffer_size = 64 * 1024;
-
 }  // namespace
 
 std::vector<std::string> data_file_lines(const ProgrammingData& data) {
@@ -124,29 +120,6 @@ std::string format_data_file(const ProgrammingData& data) {
   std::string file;
   for (const std::string& line : data_file_lines(data)) file += line + "\r\n";
   return file;
-}
-
-DataFileReader::DataFileReader(Fill fill) : fill_(std::move(fill)), buffer_(reader_buffer_size) {}
-
-DataFileReader::DataFileReader(std::string_view bytes)
-    : DataFileReader([bytes, offset = std::size_t{0}](char* buffer, std::size_t size) mutable {
-        std::size_t n = std::min(size, bytes.size() - offset);
-        std::memcpy(buffer, bytes.data() + offset, n);
-        offset += n;
-        return n;
-      }) {}
-
-int DataFileReader::peek() {
-  if (position_ == size_) {
-    if (at_end_) return -1;
-    size_ = fill_(buffer_.data(), buffer_.size());
-    position_ = 0;
-    if (size_ == 0) {
-      at_end_ = true;
-      return -1;
-    }
-  }
-  return static_cast<unsigned char>(buffer_[position_]);
 }
 
 bool DataFileReader::take_value(bool number, std::string& value) {

@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,14 +31,11 @@ std::vector<std::string> data_file_lines(const ProgrammingData& data);
 // The whole file: every line followed by CR LF.
 std::string format_data_file(const ProgrammingData& data);
 
-// Takes values from the bytes of a data file, one at a time, without holding
-// more than a buffer of it.
+// Takes the values of a data file one after the other.
 class DataFileReader {
  public:
-  // Copies up to `size` next bytes of the file to `buffer`; 0 at its end.
-  using Fill = std::function<std::size_t(char* buffer, std::size_t size)>;
-  explicit DataFileReader(Fill fill);
-  explicit DataFileReader(std::string_view bytes);
+  // The bytes must outlive the reader.
+  explicit DataFileReader(std::string_view bytes) : bytes_(bytes) {}
 
   // The next value as text; false (text untouched) at the end of the file.
   bool read_text(std::string& text);
@@ -52,7 +48,7 @@ class DataFileReader {
   void read_integer(int16_t& value);
 
  private:
-  int peek();  // the next byte, -1 at the end of the file
+  int peek() const { return position_ < bytes_.size() ? static_cast<unsigned char>(bytes_[position_]) : -1; }
   void next() { ++position_; }
   // Takes the characters of one value, at most the limit, and leaves the
   // reader on the character that ends it. False at the end of the file.
@@ -60,11 +56,8 @@ class DataFileReader {
   // Passes over the comma or the line end that ends a value.
   void pass_separator();
 
-  Fill fill_;
-  std::vector<char> buffer_;
+  std::string_view bytes_;
   std::size_t position_ = 0;
-  std::size_t size_ = 0;
-  bool at_end_ = false;
   bool overlong_ = false;  // the last value went on past the limit
 };
 

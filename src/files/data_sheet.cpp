@@ -1,29 +1,10 @@
 #include "files/data_sheet.h"
 
-#include <cstdio>
-#include <string_view>
+#include "model/number_text.h"
 
 namespace qm590 {
 
 namespace {
-
-// Number texts: a sign position (blank or "-") and the digits, nothing after.
-std::string integer_text(int value) {
-  std::string text = value < 0 ? "-" : " ";
-  text += std::to_string(value < 0 ? -static_cast<long>(value) : value);
-  return text;
-}
-
-// The shortest text of the value rounded to 16 significant digits, with no
-// digit before the point below 1 (" .5") and no point for whole values.
-std::string real_text(double value) {
-  if (value == 0.0) return " 0";  // also -0.0, which is not negative
-  char digits[40];
-  std::snprintf(digits, sizeof digits, "%.16g", value < 0 ? -value : value);
-  std::string_view text = digits;
-  if (text.starts_with("0.")) text.remove_prefix(1);
-  return (value < 0 ? "-" : " ") + std::string(text);
-}
 
 // A table index that a data file brought in outside its table prints as "?".
 std::string ctcss_tone_text(int index) {
@@ -86,25 +67,25 @@ void add_common_page(std::vector<SheetLine>& out, const ProgrammingData& data) {
   line("", true);
   line(std::string("     Battery Save Timer  : ") + (common.battery_save == off ? "OFF" : "ON"));
   if (common.battery_save != off) {
-    line("             ON     time :" + integer_text(common.battery_save_on_time) + " msec.");
-    line("             OFF    time :" + integer_text(common.battery_save_off_time) + " msec.");
-    line("             RESUME time :" + integer_text(common.battery_save_resume_time) + " sec.");
+    line("             ON     time :" + number_text(common.battery_save_on_time) + " msec.");
+    line("             OFF    time :" + number_text(common.battery_save_off_time) + " msec.");
+    line("             RESUME time :" + number_text(common.battery_save_resume_time) + " sec.");
     line("");
   }
   line(std::string("     Time-out Timer      : ") + (common.time_out_timer == off ? "OFF" : "ON"),
        true);
   if (common.time_out_timer != off) {
-    line("             TX Time-out time :" + real_text(common.tx_time_out_time) + " min.");
-    line("             TX Inhibit time  :" + integer_text(common.tx_inhibit_time) + " sec.");
+    line("             TX Time-out time :" + number_text(common.tx_time_out_time) + " min.");
+    line("             TX Inhibit time  :" + number_text(common.tx_inhibit_time) + " sec.");
     line("");
   }
   line("     CTCSS Reverse Burst :" + on_off_text(common.ctcss_reverse_burst) + " ");
   line("     ANI/EMERGENCY       :              First Delay         :" +
-           integer_text(common.first_delay) + " msec.",
+           number_text(common.first_delay) + " msec.",
        true);
   line("             DTMF Timing");
-  line("                 Tone On         :" + integer_text(common.tone_on) + " msec.");
-  line("                 Tone Off        :" + integer_text(common.tone_off) + " msec.");
+  line("                 Tone On         :" + number_text(common.tone_on) + " msec.");
+  line("                 Tone Off        :" + number_text(common.tone_off) + " msec.");
   line("             ANI Transmit Timing : " + ani_timing_text(common.ani_transmit_timing));
   if (common.ani_transmit_timing > ani_timing_off) {
     line("             ANI code            : " + common.ani_code);
@@ -136,12 +117,12 @@ void add_channel_block(ChannelPart& part, const ProgrammingData& data, int chann
   const ChannelRecord& record = data.channels[channel];
   const bool emergency = record.ani_emergency != ani_emergency_off &&
                          record.ani_emergency != ani_emergency_ani;
-  part.line("     Channel" + integer_text(channel) + " :", true);
+  part.line("     Channel" + number_text(channel) + " :", true);
   part.line("");
-  part.line("         RX Frequency       :" + real_text(record.rx_frequency));
+  part.line("         RX Frequency       :" + number_text(record.rx_frequency));
   part.line("         RX Tone Type       :" +
             tone_text(record.rx_tone_type, record.rx_tone_index, "RX Tone       :"));
-  part.line("         TX Frequency       :" + real_text(record.tx_frequency));
+  part.line("         TX Frequency       :" + number_text(record.tx_frequency));
   part.line("         TX Tone Type       :" +
             tone_text(record.tx_tone_type, record.tx_tone_index, "TX Tone       :"));
   part.line("         TX Time-out Timer  :" + on_off_text(record.tx_time_out_timer) +
@@ -169,6 +150,12 @@ std::vector<SheetLine> data_sheet_lines(const ProgrammingData& data) {
   for (int channel = 1; channel <= channel_total; ++channel) {
     if (data.channels[channel].rx_frequency > 0) add_channel_block(part, data, channel);
   }
+  return out;
+}
+
+std::string format_data_sheet(const ProgrammingData& data) {
+  std::string out = sheet_check_line + "\r\n";
+  for (const SheetLine& line : data_sheet_lines(data)) out += line.text + "\r\n";
   return out;
 }
 

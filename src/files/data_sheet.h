@@ -30,5 +30,8 @@ inline constexpr int sheet_page_gap_lines = 14;
 // The common page and the blocks of the programmed channels, page gaps
 // included; the check line is not part of it.
 std::vector<SheetLine> data_sheet_lines(const ProgrammingData& data);
+// The bytes that reach the paper: the check line, then every sheet line, each
+// ended by CR LF.
+std::string format_data_sheet(const ProgrammingData& data);
 
 }  // namespace qm590

@@ -268,7 +268,7 @@ TEST(DataFileReader, AFileThatEndsEarlyKeepsWhatItHasRead) {
   EXPECT_EQ(data, expected);
 }
 
-TEST(DataFileReader, HugeFilesAreReadInOnePass) {
+TEST(DataFileReader, HugeFilesAndLongLines) {
   // 64 MB of junk after a valid file, and a single line of 32 MB in a value.
   std::string valid = join(default_lines());
   std::string tail(64 << 20, 'x');

@@ -1,0 +1,175 @@
+#include "editors/value_display.h"
+
+#include <array>
+
+#include "model/number_text.h"
+#include "model/programming_data.h"
+#include "toolkit/mouse.h"
+#include "toolkit/window.h"
+
+namespace qm590 {
+
+namespace {
+
+// Texts of the enumerated kinds, by value 1, 2, 3, ...; the last text also
+// serves every value not listed before it.
+struct KindTexts {
+  int kind;
+  std::array<const char*, 4> texts;
+  int count;
+};
+
+constexpr KindTexts kind_texts[] = {
+    {kind_on_off, {" OFF ", " ON "}, 2},
+    {kind_ani_timing, {" ANI OFF ", " PTT ON ", " PTT OFF ", " PTT ON/OFF "}, 4},
+    {kind_tone_type, {" NO TONE ", " CTCSS ", " DCS INVERT ", " DCS NONINVERT "}, 4},
+    {kind_no_yes, {" NO ", " YES "}, 2},
+    {kind_ani_emergency, {" OFF ", " ANI ", " EMERGENCY "}, 3},
+    {kind_lock_out, {" OFF ", " BUSY LOCK OUT ", " TONE BUSY LOCK OUT "}, 3},
+};
+
+const KindTexts* find_kind(int kind) {
+  for (const auto& k : kind_texts) {
+    if (k.kind == kind) return &k;
+  }
+  return nullptr;
+}
+
+std::string ctcss_text(int index) {
+  if (index < 1 || index > ctcss_tone_count) return "";
+  int tenths = ctcss_tones[static_cast<std::size_t>(index - 1)];
+  return " " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " ";
+}
+
+std::string dcs_text(int index) {
+  if (index < 1 || index > dcs_code_count) return "";
+  return " " + std::to_string(dcs_code(index)) + " ";
+}
+
+struct LabelEntry {
+  int dialog, field, row, col;
+  const char* text;
+};
+
+constexpr LabelEntry labels[] = {
+    {dialog_common_data, 1, 2, 3, "Battery Save Timer"},
+    {dialog_common_data, 2, 3, 3, "Time-out Timer"},
+    {dialog_common_data, 3, 4, 3, "CTCSS Reverse Burst"},
+    {dialog_common_data, 4, 5, 3, "ANI/EMERGENCY"},
+    {dialog_common_data, 10, 2, 41, "EDIT"},
+    {dialog_common_data, 11, 3, 41, "EDIT"},
+    {dialog_common_data, 12, 5, 33, "EDIT"},
+    {dialog_battery_save, 1, 2, 3, "ON Time"},
+    {dialog_battery_save, 2, 3, 3, "OFF Time"},
+    {dialog_battery_save, 3, 4, 3, "RESUME Time"},
+    {dialog_time_out_timer, 1, 2, 3, "TX Time-out Time"},
+    {dialog_time_out_timer, 2, 3, 3, "TX Inhibit  Time"},
+    {dialog_ani_emergency, 1, 2, 3, "First Delay"},
+    {dialog_ani_emergency, 2, 4, 8, "Tone On"},
+    {dialog_ani_emergency, 3, 5, 8, "Tone Off"},
+    {dialog_ani_emergency, 4, 6, 3, "ANI Transmit Timing"},
+    {dialog_ani_emergency, 5, 7, 3, "ANI code"},
+    {dialog_channel_data, 1, 3, 3, "RX Frequency"},
+    {dialog_channel_data, 2, 4, 3, "RX Tone Type"},
+    {dialog_channel_data, 3, 5, 3, "TX Frequency"},
+    {dialog_channel_data, 4, 6, 3, "TX Tone Type"},
+    {dialog_channel_data, 5, 7, 3, "TX Time-out Timer"},
+    {dialog_channel_data, 6, 8, 3, "TX Inhibit Timer"},
+    {dialog_channel_data, 7, 9, 3, "LockOut"},
+    {dialog_channel_data, 8, 10, 3, "Emergency Channel"},
+    {dialog_channel_data, 9, 11, 3, "TX Low Power"},
+    {dialog_channel_data, 10, 12, 3, "ANI/Emergency"},
+    {dialog_channel_data, 11, 13, 3, "Emergency Code"},
+};
+
+// The tone fields of the channel editor, beside the tone types.
+FieldLabel tone_label(int field, int tone_type) {
+  const int row = field == 14 ? 4 : 6;
+  if (tone_type == tone_ctcss) return {row, 51, field == 14 ? "RX Tone" : "TX Tone"};
+  if (tone_type == tone_dcs_invert || tone_type == tone_dcs_noninvert) return {row, 51, "DCS Code"};
+  return {};
+}
+
+// The window's own text colours, swapped, for a highlighted label or value.
+class SwappedColours {
+ public:
+  explicit SwappedColours(bool active) {
+    const WindowRecord* w = ui_window(ui_current_window());
+    if (!active || w == nullptr) return;
+    fore_ = w->text_fore;
+    back_ = w->text_back;
+    swapped_ = true;
+    ui_set_text_colours(back_, fore_);
+  }
+  ~SwappedColours() {
+    if (swapped_) ui_set_text_colours(fore_, back_);
+  }
+  SwappedColours(const SwappedColours&) = delete;
+  SwappedColours& operator=(const SwappedColours&) = delete;
+
+ private:
+  bool swapped_ = false;
+  int fore_ = 0, back_ = 0;
+};
+
+}  // namespace
+
+std::string value_text(int kind, int value, double real, int width) {
+  switch (kind) {
+    case kind_integer_time:
+      return number_field(value);
+    case kind_minutes: {
+      // Below one minute the text has no zero before the point and is one
+      // character shorter.
+      int cut = real >= 0.999 ? width : width - 1;
+      std::string text = number_text(real);
+      if (cut < 0) cut = 0;
+      if (text.size() > static_cast<std::size_t>(cut)) text.resize(static_cast<std::size_t>(cut));
+      return text + " ";
+    }
+    case kind_ctcss_tone:
+      return ctcss_text(value);
+    case kind_dcs_code:
+      return dcs_text(value);
+    default:
+      break;
+  }
+  const KindTexts* k = find_kind(kind);
+  if (k == nullptr) return "";
+  int i = (value >= 1 && value < k->count) ? value - 1 : k->count - 1;
+  return k->texts[static_cast<std::size_t>(i)];
+}
+
+void show_value(int mode, int kind, int row, int col, int width, int value, double real) {
+  ui_mouse_hide();
+  ui_locate(row, col);
+  ui_print(-print_cut, std::string(static_cast<std::size_t>(width < -3 ? 0 : width + 3), ' '));
+  ui_locate(row, col);
+  {
+    SwappedColours colours(mode == draw_highlighted);
+    ui_print(-print_cut, value_text(kind, value, real, width));
+  }
+  ui_mouse_show();
+}
+
+FieldLabel field_label(int dialog, int field, int tone_type) {
+  if (dialog == dialog_channel_data && (field == 14 || field == 15)) {
+    return tone_label(field, tone_type);
+  }
+  for (const auto& l : labels) {
+    if (l.dialog == dialog && l.field == field) return {l.row, l.col, l.text};
+  }
+  return {};
+}
+
+void show_field_label(int mode, int dialog, int field, int tone_type) {
+  FieldLabel label = field_label(dialog, field, tone_type);
+  if (label.text.empty()) return;
+  SwappedColours colours(mode == draw_highlighted);
+  ui_mouse_hide();
+  ui_locate(label.row, label.col);
+  ui_print(-print_cut, label.text);
+  ui_mouse_show();
+}
+
+}  // namespace qm590

@@ -1,0 +1,74 @@
+#pragma once
+// How every editor dialog shows its option values and field labels, and steps
+// a value through its range with wrap-around.
+
+#include <string>
+#include <type_traits>
+
+#include "toolkit/general.h"
+
+namespace qm590 {
+
+// Drawing modes of show_value and show_field_label.
+inline constexpr int draw_normal = 1;
+inline constexpr int draw_highlighted = 2;
+
+// Value kinds of show_value.
+inline constexpr int kind_integer_time = 1;  // battery save, inhibit time, DTMF timing
+inline constexpr int kind_minutes = 2;       // TX time-out time, a real number
+inline constexpr int kind_on_off = 3;
+inline constexpr int kind_ani_timing = 6;
+inline constexpr int kind_tone_type = 7;
+inline constexpr int kind_no_yes = 8;        // the emergency flag
+inline constexpr int kind_ani_emergency = 9;
+inline constexpr int kind_lock_out = 10;
+inline constexpr int kind_ctcss_tone = 12;   // index into the CTCSS tones
+inline constexpr int kind_dcs_code = 13;     // index into the DCS codes
+
+// The dialogs that own field labels.
+inline constexpr int dialog_common_data = 2;
+inline constexpr int dialog_battery_save = 3;
+inline constexpr int dialog_time_out_timer = 4;
+inline constexpr int dialog_ani_emergency = 5;
+inline constexpr int dialog_channel_data = 6;
+
+// The text a kind draws for a value, blanks included. width is the value
+// area less 3 (kind 2 is cut to it); the integer serves every kind but 2,
+// the real number serves kind 2. Values outside a tone table draw nothing.
+std::string value_text(int kind, int value, double real, int width);
+
+// Blanks the value area (width + 3 cells) at row, col of the current window
+// and draws the kind's text there, in swapped colours in mode 2.
+void show_value(int mode, int kind, int row, int col, int width, int value, double real);
+
+struct FieldLabel {
+  int row = 0, col = 0;
+  std::string text;  // empty: the field has no label
+};
+// The label name of a dialog's field. Channel fields 14 and 15 depend on the
+// channel's tone type (RX for 14, TX for 15): "RX Tone"/"TX Tone" for CTCSS,
+// "DCS Code" for either DCS type, no label without a tone.
+FieldLabel field_label(int dialog, int field, int tone_type = 0);
+// Prints the label name over the start of the label the dialog drew.
+void show_field_label(int mode, int dialog, int field, int tone_type = 0);
+
+// "+" and Down add the step, every other event subtracts it; a value that
+// leaves minimum..maximum wraps to the other end. Also moves the current field
+// of a dialog with Up and Down (1 .. field count, step 1).
+template <typename T>
+void step_value(int event, T& value, std::type_identity_t<T> minimum,
+                std::type_identity_t<T> maximum, std::type_identity_t<T> step) {
+  static_assert(std::is_arithmetic_v<T>);
+  if (event == event_plus || event == event_down) {
+    value = static_cast<T>(value + step);
+  } else {
+    value = static_cast<T>(value - step);
+  }
+  if (value > maximum) {
+    value = minimum;
+  } else if (value < minimum) {
+    value = maximum;
+  }
+}
+
+}  // namespace qm590

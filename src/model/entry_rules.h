@@ -1,0 +1,35 @@
+#pragma once
+// The rules a channel must meet before it is stored or copied, with the
+// operator's message for each, the band learned from the first valid
+// frequency, and the DTMF code check.
+
+#include <cstdint>
+#include <string>
+
+namespace qm590 {
+
+// The number a text begins with (leading blanks skipped, an optional sign,
+// digits with one optional point); 0 when it begins with none.
+double text_number(const std::string& text);
+
+// A text without its leading and trailing blanks, or without the trailing ones.
+std::string trim_blanks(const std::string& text);
+std::string trim_right_blanks(const std::string& text);
+
+// 0 when the frequency text reads as 0 or lies in the band, 1 when it is out
+// of range. While the band is not yet known a frequency of band U or V sets it.
+int check_frequency(const std::string& text);
+
+// 0 when the channel editor's field passes, else non-zero after its message
+// has been shown and closed. The six values are the working copy's; text is
+// the RX frequency text for fields 1 and 2, the TX frequency text for 3 to 6
+// and the emergency code for 11. Fields without a rule always pass.
+int check_channel_field(int field, int16_t rx_tone_type, int16_t tx_tone_type,
+                        int16_t tx_time_out_timer, int16_t tx_inhibit_timer, int16_t lock_out,
+                        int16_t ani_emergency, const std::string& text);
+
+// 0 when the text is a valid DTMF code, else the position (from 1) of a
+// character that no code may hold.
+int find_bad_code_character(const std::string& text);
+
+}  // namespace qm590

@@ -1,0 +1,79 @@
+#pragma once
+// The printer, as the data sheet sees it: text lines that go into one job,
+// and after a failed line the status of the PC's printer port, whose fault
+// bits the caller tests. The real printer is a print service job
+// (platform/cups); tests use the capturing printer below.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qm590::platform {
+
+// Printer port status bits that count as a fault.
+inline constexpr uint8_t printer_time_out = 0x01;
+inline constexpr uint8_t printer_io_error = 0x08;
+inline constexpr uint8_t printer_out_of_paper = 0x20;
+inline constexpr uint8_t printer_fault_bits = printer_time_out | printer_io_error | printer_out_of_paper;
+
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  // Prints one line and its CR LF. The first line after the last job ended
+  // opens a new job. Answers 0 when the line went out, else the status read
+  // after the failure; a line that failed is not part of the job.
+  virtual uint8_t print_line(const std::string& text) = 0;
+  // Ends the job: its lines go onto the paper. 0, or the status after a failure.
+  virtual uint8_t end_job() = 0;
+  // Drops the open job, if any: none of its lines reaches the paper.
+  virtual void cancel_job() = 0;
+};
+
+// The printer in use. Until one is installed a stand-in answers every line
+// with a time-out, as a port with no printer behind it does.
+Printer& printer();
+void use_printer(Printer* printer);  // nullptr: the stand-in
+
+// A printer for tests: records every job, and fails the lines it is told to.
+class CapturingPrinter final : public Printer {
+ public:
+  struct Job {
+    std::vector<std::string> lines;
+    bool ended = false;
+    bool cancelled = false;
+  };
+
+  // Installs itself as the printer; the destructor puts the stand-in back.
+  CapturingPrinter();
+  ~CapturingPrinter() override;
+  CapturingPrinter(const CapturingPrinter&) = delete;
+  CapturingPrinter& operator=(const CapturingPrinter&) = delete;
+
+  // Line n, counted from 1 over every print_line call, answers this status.
+  void fail_line(int n, uint8_t status) { failures_.push_back({n, status}); }
+  // Every line from n on answers this status (a printer switched off).
+  void fail_from(int n, uint8_t status) { fail_from_ = n; fail_from_status_ = status; }
+  void fail_end(uint8_t status) { end_status_ = status; }
+
+  const std::vector<Job>& jobs() const { return jobs_; }
+  int calls() const { return calls_; }
+
+  uint8_t print_line(const std::string& text) override;
+  uint8_t end_job() override;
+  void cancel_job() override;
+
+ private:
+  struct Failure {
+    int line;
+    uint8_t status;
+  };
+  bool open_ = false;
+  int calls_ = 0;
+  std::vector<Failure> failures_;
+  int fail_from_ = 0;
+  uint8_t fail_from_status_ = 0;
+  uint8_t end_status_ = 0;
+  std::vector<Job> jobs_;
+};
+
+}  // namespace qm590::platform

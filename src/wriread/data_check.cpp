@@ -1,0 +1,91 @@
+#include "wriread/data_check.h"
+
+#include <cmath>
+
+namespace qm590 {
+
+double reference_step = 0.0;
+
+namespace {
+
+constexpr int64_t hz_limit = int64_t{1} << 40;
+constexpr int64_t programmed_above_hz = 100'000'000;
+
+// The order in which the candidates are tried: 2.5 kHz only outside band U.
+constexpr std::array<int, 4> band_u_order = {3, 2, 4, 5};
+constexpr std::array<int, 5> other_band_order = {2, 3, 1, 4, 5};
+
+bool fits_step(double mhz, int32_t step_hz) { return frequency_hz(mhz) % step_hz == 0; }
+
+}  // namespace
+
+double reference_step_khz(int k) { return reference_steps_hz[static_cast<std::size_t>(k - 1)] / 1000.0; }
+
+int64_t frequency_hz(double mhz) {
+  const double hz = mhz * 1e6;
+  if (std::isnan(hz)) return 0;
+  if (hz >= static_cast<double>(hz_limit)) return hz_limit;
+  if (hz <= -static_cast<double>(hz_limit)) return -hz_limit;
+  return std::llround(hz);
+}
+
+bool is_programmed_frequency(double mhz) { return frequency_hz(mhz) > programmed_above_hz; }
+
+StepTest test_step(const ChannelTable& channels, int k) {
+  const int32_t step_hz = reference_steps_hz[static_cast<std::size_t>(k - 1)];
+  StepTest test;
+  for (int c = 1; c <= channel_total; ++c) {
+    const ChannelRecord& record = channels[c];
+    // A channel without a receive frequency is not programmed: its transmit
+    // frequency is not looked at, and a receive-only channel has only one.
+    bool slot_fits[2] = {true, true};
+    if (is_programmed_frequency(record.rx_frequency)) {
+      slot_fits[0] = fits_step(record.rx_frequency, step_hz);
+      if (is_programmed_frequency(record.tx_frequency))
+        slot_fits[1] = fits_step(record.tx_frequency, step_hz);
+    }
+    for (int s = 0; s < 2; ++s) {
+      if (slot_fits[s]) {
+        ++test.compatible;
+      } else if (test.first_incompatible == 0) {
+        test.first_incompatible = static_cast<int16_t>(2 * c - 1 + s);
+      }
+    }
+  }
+  return test;
+}
+
+DataCheck find_reference_step(const ChannelTable& channels, int16_t band) {
+  bool any_programmed = false;
+  for (int c = 1; c <= channel_total; ++c) any_programmed = any_programmed || channels[c].rx_frequency > 0.0;
+  if (!any_programmed) return {check_no_channel, 0.0, 1};
+
+  std::array<StepTest, reference_step_count + 1> tests{};  // by candidate, [0] unused
+  std::array<bool, reference_step_count + 1> tried{};
+  auto try_candidates = [&](const auto& order) -> int {
+    for (int k : order) {
+      tests[static_cast<std::size_t>(k)] = test_step(channels, k);
+      tried[static_cast<std::size_t>(k)] = true;
+      if (tests[static_cast<std::size_t>(k)].first_incompatible == 0) return k;
+    }
+    return 0;
+  };
+  const int found = band == band_u ? try_candidates(band_u_order) : try_candidates(other_band_order);
+  if (found != 0) return {check_passed, reference_step_khz(found), 0};
+
+  // The candidate that fits most slots; a tie goes to the lower candidate.
+  std::size_t best = 0;
+  for (std::size_t k = 1; k <= reference_step_count; ++k)
+    if (tried[k] && (best == 0 || tests[k].compatible > tests[best].compatible)) best = k;
+  const int16_t slot = tests[best].first_incompatible;
+  return {check_no_common_step, 0.0, static_cast<int16_t>((slot + 1) / 2)};
+}
+
+StepTest test_reference_step(int k) {
+  reference_step = 0.0;
+  const StepTest test = test_step(programming_data.channels, k);
+  if (test.first_incompatible == 0) reference_step = reference_step_khz(k);
+  return test;
+}
+
+}  // namespace qm590

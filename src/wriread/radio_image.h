@@ -1,0 +1,141 @@
+#pragma once
+// The QM590 memory image: 7744 bytes at 0x0000..0x1E3F, exchanged as 484
+// blocks of 16 bytes, each block on the line as a 36-byte frame of tagged
+// nibbles. Program builds the blocks one by one from programming_data and
+// reference_step while it sends them; nothing keeps the image whole.
+//
+// Block map (k = 1..484, address 16 (k - 1)):
+//   0x0000          common settings
+//   0x0010          CTCSS reverse burst and two fixed bytes
+//   0x00A0          emergency channel and priority-mark counts
+//   0x00B0          channel count, emergency channel, priority channels
+//   0x0280, 0x0290  ANI code, characters 1-16 and 17-32
+//   0x02A0, 0x02B0  emergency code, characters 1-16 and 17-32
+//   0x0320          lengths of the two DTMF codes
+//   0x0330          DTMF settings
+//   0x0540 + 0x20 (n - 1)  receive block of channel n (n = 1..13)
+//   0x0550 + 0x20 (n - 1)  transmit block of channel n
+//   everything else is zero
+// Multi-byte values are high byte first. Frequencies are worked in whole
+// hertz, so every divider word is exact.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace qm590 {
+
+inline constexpr int block_count = 484;
+inline constexpr std::size_t block_size = 16;
+inline constexpr std::size_t frame_size = 36;
+inline constexpr std::size_t radio_memory_size = 7744;
+inline constexpr std::size_t radio_image_size = 17424;
+static_assert(block_count * block_size == radio_memory_size);
+static_assert(frame_size == 4 + 2 * block_size);
+static_assert(block_count * frame_size == radio_image_size);
+
+using RadioBlock = std::array<uint8_t, block_size>;
+// One block on the line: four address bytes tagged 0x60, 0x70, 0x80, 0x90,
+// then each data byte as its high nibble tagged 0x40 and its low nibble 0x50.
+using BlockFrame = std::array<uint8_t, frame_size>;
+// The whole memory in its line form: the 484 frames in address order, as
+// one pass of Program sends it and as the radio sends it to Read.
+using RadioImage = std::array<uint8_t, radio_image_size>;
+
+// What one pass over the image carries from block to block. A pass starts
+// from PassState{}.
+struct PassState {
+  int16_t running_number = 1;          // of the next channel with a receive frequency
+  bool ani_code_written = false;       // block 0x0280 held the ANI code
+  bool emergency_code_written = false; // block 0x02A0 held the emergency code
+  int32_t channel_divider = 1;         // R of the last divider field, 2.5 kHz mode
+};
+
+enum class Conversion : uint8_t { receive, transmit };
+
+// The 17-bit synthesizer divider word N: bit 16 goes into bit 0 of the byte
+// before the high byte.
+struct DividerWord {
+  uint8_t bit16 = 0;
+  uint8_t high = 0;
+  uint8_t low = 0;
+  bool operator==(const DividerWord&) const = default;
+};
+
+// The two bytes of a reference divider field.
+using DividerField = std::array<uint8_t, 2>;
+
+// The three tone bytes of a channel block: +4, +14 and +15.
+struct ToneCode {
+  uint8_t ctcss = 0;
+  uint8_t dcs_high = 0;
+  uint8_t dcs_low = 0;
+  bool operator==(const ToneCode&) const = default;
+};
+
+// The oscillator whose divider R gives the comparison step 12600 / R kHz in
+// 2.5 kHz mode; the receive synthesizer runs 44.95 MHz off the frequency.
+inline constexpr int64_t reference_oscillator_hz = 12'600'000;
+inline constexpr int64_t intermediate_frequency_hz = 44'950'000;
+
+// The address of block k.
+constexpr uint16_t block_address(int k) { return static_cast<uint16_t>(16 * (k - 1)); }
+
+// Addresses of the blocks that carry data.
+inline constexpr uint16_t common_block = 0x0000;
+inline constexpr uint16_t reverse_burst_block = 0x0010;
+inline constexpr uint16_t emergency_count_block = 0x00A0;
+inline constexpr uint16_t channel_count_block = 0x00B0;
+inline constexpr uint16_t ani_code_block = 0x0280;        // characters 17-32 at 0x0290
+inline constexpr uint16_t emergency_code_block = 0x02A0;  // characters 17-32 at 0x02B0
+inline constexpr uint16_t code_length_block = 0x0320;
+inline constexpr uint16_t dtmf_block = 0x0330;
+inline constexpr uint16_t first_channel_block = 0x0540;
+inline constexpr uint16_t channel_block_end = 0x06E0;
+static_assert(first_channel_block + 0x20 * 13 == channel_block_end);
+constexpr uint16_t receive_block(int channel) { return static_cast<uint16_t>(first_channel_block + 0x20 * (channel - 1)); }
+constexpr uint16_t transmit_block(int channel) { return static_cast<uint16_t>(receive_block(channel) + 0x10); }
+// A block index k for an address.
+constexpr int block_number(uint16_t address) { return address / 16 + 1; }
+
+// DTMF speed codes 2k - 1 and 2k: tone_on of entry k with its paired
+// tone_off, and with tone_off equal to tone_on.
+struct DtmfSpeed {
+  int16_t tone_on;
+  int16_t tone_off;
+};
+inline constexpr std::array<DtmfSpeed, 5> dtmf_speeds = {
+    {{80, 40}, {160, 80}, {300, 160}, {600, 300}, {1200, 600}}};
+
+// 2.5 kHz mode: the steps 2.5 kHz apart need a divider per frequency.
+bool is_fine_step(double step_khz);
+
+// Block k (1..484) from programming_data and reference_step; zero for any
+// other k.
+RadioBlock encode_block(int k, PassState& pass);
+BlockFrame frame_block(uint16_t address, const RadioBlock& block);
+// One whole pass: every block, encoded from a fresh pass state and framed.
+RadioImage encode_image();
+
+// N of a frequency, from band, reference_step and, in 2.5 kHz mode, the
+// pass's channel_divider. Zero for frequencies of 100 MHz or less.
+DividerWord frequency_word(double mhz, Conversion conversion, const PassState& pass);
+// The reference divider field; in 2.5 kHz mode it finds R and keeps it in
+// the pass state for the frequency_word that follows.
+DividerField reference_divider(double mhz, Conversion conversion, PassState& pass);
+
+// The 12-bit DCS word of dcs_codes index 1..104: 0x800 plus the code read as
+// octal digits; 0 for any other index.
+uint16_t dcs_word(int index);
+ToneCode tone_code(int16_t tone_type, int16_t index);
+uint8_t dtmf_nibble(char c);
+// The front-end segment byte of a receive frequency.
+uint8_t rx_segment(double mhz);
+// Block 0x0330 +2 from tone_on and tone_off.
+uint8_t dtmf_speed_code(int16_t tone_on, int16_t tone_off);
+
+// Nearest integer, halves to the even neighbour; NaN gives 0 and values
+// beyond the int64 range its ends.
+int64_t round_half_even(double x);
+
+}  // namespace qm590
