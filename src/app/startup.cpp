@@ -2,8 +2,15 @@
 
 #include <charconv>
 
+#include "app/main_screen.h"
+#include "app/wait_box.h"
+#include "model/defaults.h"
 #include "model/number_text.h"
 #include "platform/dos_files.h"
+#include "toolkit/menu.h"
+#include "toolkit/mouse.h"
+#include "toolkit/window.h"
+#include "wriread/serial_port.h"
 
 namespace qm590 {
 namespace {
@@ -70,5 +77,22 @@ int16_t choose_port(int16_t mask) {
 }
 
 const ColourSet& colour_set(bool colour) { return colour ? colour_monitor_set : monochrome_set; }
+
+void run_program() {
+  // The channel table and the toolkit's tables are static; the steps below
+  // give them their start values.
+  file_error = false;
+  serial_calibrate();
+  port_mask = com1_base = com2_base = 0;  // detection writes only what it finds
+  serial_detect_ports(port_mask, com1_base, com2_base);
+  set_defaults();
+  menu_init();
+  ui_init();
+  ui_mouse_show();
+  read_config();
+  app_config.com_port = choose_port(port_mask);
+  build_main_screen(app_config.monitor != 0);
+  main_loop();
+}
 
 }  // namespace qm590

@@ -39,4 +39,8 @@ struct ColourSet {
 };
 const ColourSet& colour_set(bool colour);
 
+// The whole run of the full-screen tool on the terminal installed: the
+// start-up sequence, then the main loop until the operator confirms Exit.
+void run_program();
+
 }  // namespace qm590

@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/main_screen.h"
+#include "app/wait_box.h"
+#include "model/programming_data.h"
+#include "platform/serial_device.h"
+#include "support/headless_fixture.h"
+#include "support/screen_recorder.h"
 #include "support/temp_dir.h"
+#include "toolkit/menu.h"
+#include "wriread/serial_port.h"
 
 namespace qm590 {
 namespace {
@@ -72,6 +80,59 @@ TEST(ConfigText, SignPositionDigitsBlankAndCrLf) {
 TEST(ChoosePort, FollowsDetectionWithCom1First) {
   const int16_t expected[] = {0, 1, 2, 1};  // for masks 0..3
   for (int16_t mask = 0; mask <= 3; ++mask) EXPECT_EQ(choose_port(mask), expected[mask]) << mask;
+}
+
+class RunProgram : public testing::HeadlessTest {
+ protected:
+  testing::ScreenRecorder shown{term};
+};
+
+TEST_F(RunProgram, StartsFromDisplayCfgAndTheDetectedPorts) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> file;
+    bool com1, com2;  // a pseudo-terminal, or none
+    int screen_back;  // row 2 of the first screen: 1 colour, 0 monochrome
+    int marked_port;  // SetUp item marked, 0 for none
+    const char* written;
+  };
+  const Case cases[] = {
+      {"no display.cfg starts monochrome", std::nullopt, false, false, 0, 0, " 0 \r\n 0 \r\n"},
+      {"a 5 on line 1 is colour, written back as -1", "5\r\n 1 \r\n", false, false, 1, 0, "-1 \r\n 0 \r\n"},
+      {"both ports: COM1 whatever line 2 says", "-1 \r\n 2 \r\n", true, true, 1, 3, "-1 \r\n 1 \r\n"},
+      {"only COM2: COM2 whatever line 2 says", " 0 \r\n 1 \r\n", false, true, 0, 3, " 0 \r\n 2 \r\n"},
+      {"a bad file starts with the defaults", "garbage", true, false, 0, 3, " 0 \r\n 1 \r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    if (c.file) dir.write("display.cfg", *c.file);
+    dir.enter();
+    platform::PseudoTerminal pty1, pty2;
+    serial_use_probe(default_port_probe());
+    serial_configure_ports(c.com1 ? pty1.slave_path() : "none", c.com2 ? pty2.slave_path() : "none");
+    programming_data.channels[4].rx_frequency = 451.0;  // left from an earlier run: set_defaults empties it
+    file_error = true;
+    shown.clear();
+    term.key(keys::ctrl_x);
+    term.key(keys::enter);
+
+    run_program();
+
+    ASSERT_FALSE(shown.screens().empty());
+    const platform::Screen& first = shown.screens().front();
+    EXPECT_EQ(first.at(2, 1).bg, c.screen_back);
+    EXPECT_EQ(first.text(1, 2, 5), "File");
+    EXPECT_EQ(port_mask, (c.com1 ? 1 : 0) + (c.com2 ? 2 : 0));
+    if (c.marked_port) {
+      EXPECT_EQ(menu_entry_state(4, c.marked_port), menu_marked);
+    }
+    EXPECT_EQ(dir.read("display.cfg"), c.written);
+    EXPECT_FALSE(file_error);
+    EXPECT_TRUE(is_empty_channel(programming_data.channels[4]));
+    EXPECT_EQ(term.pending(), 0u);
+  }
+  EXPECT_FALSE(term.starved());
 }
 
 }  // namespace
