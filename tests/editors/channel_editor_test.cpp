@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/defaults.h"
+#include "model/entry_rules.h"
 #include "model/programming_data.h"
 #include "support/headless_fixture.h"
 #include "support/key_script.h"
@@ -73,6 +74,11 @@ class ChannelEditor : public testing::HeadlessTest {
     EXPECT_EQ(ui_current_window(), 0) << "a window stayed open";
   }
 
+  static std::string dump(const platform::Screen& s) {
+    std::string out = "\n";
+    for (int r = 1; r <= platform::screen_rows; ++r) out += s.text(r) + "\n";
+    return out;
+  }
   // The first screen on which a row shows the text, or nullptr.
   const platform::Screen* first_showing(const std::string& text) const {
     for (const platform::Screen& s : shown)
@@ -182,12 +188,12 @@ TEST_F(ChannelEditor, RxFrequencyIsCopiedToAnEmptyTxOnce) {
 
 TEST_F(ChannelEditor, FirstRxToneIsCopiedToTxOnce) {
   programming_data.channels[1] = channel(450.0, 450.0);
-  // RX CTCSS, its tone two up (71.9 Hz), back and Down: TX takes it. Then the
-  // RX tone once more, leaving it with Down: TX keeps 71.9 Hz.
-  edit({down, "+", right, "+", "+", left, down, up, right, "+", down, enter});
+  // RX CTCSS, its tone two up (71.9 Hz), back and Down: TX takes it. Then RX
+  // NO TONE and CTCSS again (67.0 Hz), leaving with Down: TX keeps 71.9 Hz.
+  edit({down, "+", right, "+", "+", left, down, up, "-", "+", down, enter});
   const ChannelRecord& r = programming_data.channels[1];
   EXPECT_EQ(r.rx_tone_type, tone_ctcss);
-  EXPECT_EQ(r.rx_tone_index, 4);
+  EXPECT_EQ(r.rx_tone_index, 1);
   EXPECT_EQ(r.tx_tone_type, tone_ctcss);
   EXPECT_EQ(r.tx_tone_index, 3);
   const platform::Screen* copied = first_showing("TX Tone  [+/-] :");
@@ -341,6 +347,97 @@ TEST_F(ChannelEditor, MovingTheDesignationFromThreeToSeven) {
   EXPECT_EQ(programming_data.channels[3].emergency_code, std::string(emergency_code_length, ' '));
   EXPECT_EQ(programming_data.channels[13], programming_data.channels[7]);
   EXPECT_EQ(channel_count, 12);
+}
+
+TEST_F(ChannelEditor, FieldMovesAndTheFocus) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // before the closing Esc
+    int row, col;                   // the label that ends highlighted
+  };
+  const Case cases[] = {
+      {"Up from RX wraps to the Emergency Code", {up}, 13, 3},
+      {"Down from the Emergency Code wraps to RX", {up, down}, 3, 3},
+      {"Right to the RX tone", {down, right}, 4, 51},
+      {"Down from the RX tone to TX Frequency", {down, right, down}, 5, 3},
+      {"Up from the RX tone to RX Frequency", {down, right, up}, 3, 3},
+      {"Up from the TX tone to TX Frequency", {down, down, down, right, up}, 5, 3},
+      {"Down from the TX tone to the Time-out Timer", {down, down, down, right, down}, 7, 3},
+      {"Left back to the TX Tone Type", {down, down, down, right, left}, 6, 3},
+      {"Right elsewhere does nothing", {down, down, down, down, right}, 7, 3},
+      {"Shift+Tab from OK to RX", {tab, keys::shift_tab}, 3, 3},
+      {"Tab past the last button to RX", repeat(tab, 9), 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_defaults();
+    ChannelRecord r = channel(450.0, 450.0);
+    r.rx_tone_type = r.tx_tone_type = tone_ctcss;
+    r.ani_emergency = ani_emergency_emergency;
+    programming_data.channels[1] = r;
+    programming_data.emergency_channel = 1;
+    edit(c.keys + std::vector<std::string>{esc});
+    const platform::Screen& s = last();
+    EXPECT_TRUE(swapped(s, c.row, c.col)) << dump(s);
+    int highlighted_labels = 0;
+    for (int row = 3; row <= 13; ++row) highlighted_labels += swapped(s, row, 3);
+    highlighted_labels += swapped(s, 4, 51) + swapped(s, 6, 51);
+    EXPECT_EQ(highlighted_labels, 1) << "one field is highlighted";
+    EXPECT_TRUE(highlighted(s, 16, 6)) << "OK";
+  }
+}
+
+TEST_F(ChannelEditor, ToggledValuesAreStored) {
+  struct Case {
+    const char* name;
+    bool emergency;  // channel 1 is the emergency channel with EMERGENCY
+    std::vector<std::string> keys;
+    int16_t time_out, inhibit, low_power, ani;
+    int16_t emergency_after;
+  };
+  const Case cases[] = {
+      {"time-out, inhibit and low power", false,
+       {down, down, down, down, space, down, space, down, down, down, space}, on, on, on,
+       ani_emergency_off, 0},
+      {"Space twice", false, {down, down, down, down, space, space}, off, off, off,
+       ani_emergency_off, 0},
+      {"the flag NO drops EMERGENCY", true, repeat(down, 7) + std::vector<std::string>{space}, off,
+       off, off, ani_emergency_off, 0},
+      {"Space on a chosen value does nothing", true,
+       repeat(down, 9) + std::vector<std::string>{space, down, "1"}, off, off, off,
+       ani_emergency_emergency, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_defaults();
+    programming_data.common.time_out_timer = on;
+    programming_data.channels[1] = channel(450.0, 450.0);
+    if (c.emergency) {
+      programming_data.channels[1].ani_emergency = ani_emergency_emergency;
+      programming_data.channels[1].emergency_code = fixed_text("9", emergency_code_length);
+      programming_data.emergency_channel = 1;
+    }
+    edit(c.keys + std::vector<std::string>{enter});
+    const ChannelRecord& r = programming_data.channels[1];
+    EXPECT_EQ(r.tx_time_out_timer, c.time_out);
+    EXPECT_EQ(r.tx_inhibit_timer, c.inhibit);
+    EXPECT_EQ(r.tx_low_power, c.low_power);
+    EXPECT_EQ(r.ani_emergency, c.ani);
+    EXPECT_EQ(programming_data.emergency_channel, c.emergency_after);
+    EXPECT_EQ(trim_right_blanks(r.emergency_code), c.emergency_after != 0 ? "19" : "");
+  }
+}
+
+TEST_F(ChannelEditor, MouseClicks) {
+  // A click on the LockOut field and "+"; a click on Page Down; Tab (no
+  // short-cut remembered) goes to OK, and Enter runs it.
+  programming_data.channels[1] = channel(450.0, 450.0);
+  term.click(screen_row(9), screen_col(36));
+  term.key("+");
+  term.click(screen_row(17), screen_col(40));
+  edit({tab, enter});
+  EXPECT_EQ(programming_data.channels[1].lock_out, busy_lock_out);
+  EXPECT_EQ(current_channel, 2);
 }
 
 TEST_F(ChannelEditor, EnterRepeatsTheLastButtonAndTabGoesToIt) {
