@@ -4,10 +4,47 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/wait_box.h"
+#include "files/file_chooser.h"
+#include "model/defaults.h"
 #include "model/number_text.h"
+#include "platform/dos_files.h"
+#include "platform/keys.h"
+#include "toolkit/general.h"
+#include "toolkit/window.h"
 
 namespace qm590 {
 namespace {
+
+// Takes the values of a data file one after the other.
+class DataFileReader {
+ public:
+  // The bytes must outlive the reader.
+  explicit DataFileReader(std::string_view bytes) : bytes_(bytes) {}
+
+  // The next value as text; false (text untouched) at the end of the file.
+  bool read_text(std::string& text);
+  // The next value as a number; false (value untouched) at the end of the
+  // file or when the value is not a number.
+  bool read_number(double& value);
+  // Number values for the two kinds of fields: a real takes any finite
+  // number, an integer only a whole number from -32768 to 32767.
+  void read_real(double& value);
+  void read_integer(int16_t& value);
+
+ private:
+  int peek() const { return position_ < bytes_.size() ? static_cast<unsigned char>(bytes_[position_]) : -1; }
+  void next() { ++position_; }
+  // Takes the characters of one value, at most the limit, and leaves the
+  // reader on the character that ends it. False at the end of the file.
+  bool take_value(bool number, std::string& value);
+  // Passes over the comma or the line end that ends a value.
+  void pass_separator();
+
+  std::string_view bytes_;
+  std::size_t position_ = 0;
+  bool overlong_ = false;  // the last value went on past the limit
+};
 
 // The order of the values in the file, shared by the writer and the reader.
 // A text of length 0 keeps its length; the codes have fixed lengths.
@@ -102,26 +139,6 @@ bool parse_number(std::string_view text, double& value) {
 
 bool is_line_end(int c) { return c == '\r' || c == '\n'; }
 
-}  // namespace
-
-std::vector<std::string> data_file_lines(const ProgrammingData& data) {
-  std::vector<std::string> lines;
-  lines.reserve(data_file_line_count);
-  lines.emplace_back(data_file_tag);
-  LineWriter writer{lines};
-  writer.integer(data.band);
-  writer.integer(data.emergency_channel);
-  visit_common(data.common, writer);
-  for (int c = 1; c <= channel_total; ++c) visit_channel(data.channels[c], writer);
-  return lines;
-}
-
-std::string format_data_file(const ProgrammingData& data) {
-  std::string file;
-  for (const std::string& line : data_file_lines(data)) file += line + "\r\n";
-  return file;
-}
-
 bool DataFileReader::take_value(bool number, std::string& value) {
   if (peek() < 0) return false;
   while (peek() == ' ') next();
@@ -178,12 +195,14 @@ void DataFileReader::read_integer(int16_t& value) {
   value = static_cast<int16_t>(number);
 }
 
-bool read_data_file_tag(DataFileReader& reader) {
+bool read_tag(DataFileReader& reader) {
   std::string tag;
   return reader.read_text(tag) && tag == data_file_tag;
 }
 
-void read_data_file_settings(DataFileReader& reader, ProgrammingData& data, int16_t& emergency) {
+// Lines 2 to 22: the band, the emergency channel (kept apart until the
+// channels are read) and the common data.
+void read_settings(DataFileReader& reader, ProgrammingData& data, int16_t& emergency) {
   reader.read_integer(data.band);
   reader.read_integer(emergency);
   if (emergency < 0 || emergency > channel_total) emergency = 0;
@@ -191,20 +210,121 @@ void read_data_file_settings(DataFileReader& reader, ProgrammingData& data, int1
   visit_common(data.common, values);
 }
 
-void read_data_file_channel(DataFileReader& reader, ChannelRecord& record) {
+void read_channel(DataFileReader& reader, ChannelRecord& record) {
   ValueReader values{reader};
   visit_channel(record, values);
 }
 
+}  // namespace
+
+std::vector<std::string> data_file_lines(const ProgrammingData& data) {
+  std::vector<std::string> lines;
+  lines.reserve(data_file_line_count);
+  lines.emplace_back(data_file_tag);
+  LineWriter writer{lines};
+  writer.integer(data.band);
+  writer.integer(data.emergency_channel);
+  visit_common(data.common, writer);
+  for (int c = 1; c <= channel_total; ++c) visit_channel(data.channels[c], writer);
+  return lines;
+}
+
+std::string format_data_file(const ProgrammingData& data) {
+  std::string file;
+  for (const std::string& line : data_file_lines(data)) file += line + "\r\n";
+  return file;
+}
+
 bool read_data_file(std::string_view bytes, ProgrammingData& data) {
   DataFileReader reader(bytes);
-  if (!read_data_file_tag(reader)) return false;
+  if (!read_tag(reader)) return false;
   int16_t emergency = data.emergency_channel;
-  read_data_file_settings(reader, data, emergency);
+  read_settings(reader, data, emergency);
   data.channels = ChannelTable{};  // every channel empty, as clearing leaves it
-  for (int c = 1; c <= channel_total; ++c) read_data_file_channel(reader, data.channels[c]);
+  for (int c = 1; c <= channel_total; ++c) read_channel(reader, data.channels[c]);
   data.emergency_channel = emergency;
   return true;
+}
+
+namespace {
+
+// The keyboard is looked at before lines 4, 11 and 21 and before each channel
+// block (lines counted from 0 here).
+bool is_key_check_line(int line) {
+  if (line == 3 || line == 10 || line == 20) return true;
+  return line >= data_file_settings_lines && (line - data_file_settings_lines) % data_file_channel_lines == 0;
+}
+
+// A failure to write is always told: the three disk conditions by their
+// messages, anything else (a directory of that name, say) by its own, since
+// the dialog closes after it as after a save.
+void report_write_failure(platform::DiskError error) {
+  report_disk_error(error);
+  if (error == platform::DiskError::other)
+    ui_alert(4, "File " + data_file_name + " cannot be written.|", 6, 15, 9, 65, "Cancel", "", "");
+}
+
+// A disk error ends the writing: the wait box goes first, then the message.
+bool write_failed(platform::DiskError error) {
+  ui_close_window(wait_box_window);
+  report_write_failure(error);
+  return false;
+}
+
+}  // namespace
+
+bool write_data_file() {
+  file_error = false;
+  platform::ReplacementFile file;
+  if (platform::DiskError error = file.open(data_file_name); error != platform::DiskError::none) {
+    report_write_failure(error);
+    return false;
+  }
+  show_wait_box("....Saving....", "Please Wait", "< ESC : Abort >");
+  std::vector<std::string> lines = data_file_lines(programming_data);
+  for (int i = 0; i < data_file_line_count; ++i) {
+    if (is_key_check_line(i)) {
+      if (ui_inkey() == keys::esc) {
+        ui_close_window(wait_box_window);
+        return false;  // the file goes away with `file`; an earlier one stays
+      }
+    }
+    if (platform::DiskError error = file.write(lines[static_cast<std::size_t>(i)] + "\r\n");
+        error != platform::DiskError::none)
+      return write_failed(error);
+  }
+  if (platform::DiskError error = file.commit(); error != platform::DiskError::none) return write_failed(error);
+  ui_close_window(wait_box_window);
+  return true;
+}
+
+void load_data() {
+  if (!pick_data_file("....Loading....")) return;
+
+  file_error = false;
+  show_wait_box("....Loading....", "Please Wait", "");
+  // The whole file is read before any value changes, so a read error part way
+  // leaves the data as it was.
+  std::string bytes;
+  platform::DiskError error = platform::dos_read_file(data_file_name, bytes, data_file_read_limit);
+  if (error == platform::DiskError::write_protected || error == platform::DiskError::not_ready) {
+    ui_close_window(wait_box_window);
+    report_disk_error(error);
+    return;
+  }
+  // Any other failure reads as a file whose first line is empty.
+  if (error != platform::DiskError::none) bytes.clear();
+
+  ProgrammingData loaded = programming_data;
+  if (!read_data_file(bytes, loaded)) {
+    ui_close_window(wait_box_window);
+    ui_alert(4, "This is not data file of QM590 radio", 6, 15, 9, 65, "Cancel", "", "");
+    return;
+  }
+  clear_channels(clear_all_silently);  // also the current channel and the channel count
+  programming_data = loaded;
+  update_channel_count();
+  ui_close_window(wait_box_window);
 }
 
 }  // namespace qm590

@@ -31,52 +31,21 @@ std::vector<std::string> data_file_lines(const ProgrammingData& data);
 // The whole file: every line followed by CR LF.
 std::string format_data_file(const ProgrammingData& data);
 
-// Takes the values of a data file one after the other.
-class DataFileReader {
- public:
-  // The bytes must outlive the reader.
-  explicit DataFileReader(std::string_view bytes) : bytes_(bytes) {}
-
-  // The next value as text; false (text untouched) at the end of the file.
-  bool read_text(std::string& text);
-  // The next value as a number; false (value untouched) at the end of the
-  // file or when the value is not a number.
-  bool read_number(double& value);
-  // Number values for the two kinds of fields: a real takes any finite
-  // number, an integer only a whole number from -32768 to 32767.
-  void read_real(double& value);
-  void read_integer(int16_t& value);
-
- private:
-  int peek() const { return position_ < bytes_.size() ? static_cast<unsigned char>(bytes_[position_]) : -1; }
-  void next() { ++position_; }
-  // Takes the characters of one value, at most the limit, and leaves the
-  // reader on the character that ends it. False at the end of the file.
-  bool take_value(bool number, std::string& value);
-  // Passes over the comma or the line end that ends a value.
-  void pass_separator();
-
-  std::string_view bytes_;
-  std::size_t position_ = 0;
-  bool overlong_ = false;  // the last value went on past the limit
-};
-
-// Loading happens in the steps below, so that the caller can clear the
-// channels between the settings and the channels as Load does.
-//
-// True when the first value is the tag "QM590" (leading blanks dropped).
-bool read_data_file_tag(DataFileReader& reader);
-// Lines 2 to 22 into data.band and data.common, and the emergency channel into
-// `emergency`. A number outside 0..13 there names no channel and gives 0, so
-// that no later use of it can reach outside the channel table.
-void read_data_file_settings(DataFileReader& reader, ProgrammingData& data, int16_t& emergency);
-// One block of 14 lines into a record. The codes are cut or padded to their
-// fixed lengths.
-void read_data_file_channel(DataFileReader& reader, ChannelRecord& record);
-
-// The whole file onto data, as Load does: false when it is not a data file,
-// data then unchanged. Channel fields that fail keep the empty value; other
-// values keep what data held.
+// The whole file onto data, as Load does: false when the first value is not
+// the tag "QM590" (leading blanks dropped), data then unchanged. Channel
+// fields that fail keep the empty value; other values keep what data held.
+// An emergency channel outside 0..13 names none and reads as 0, so that no
+// later use of it can reach outside the channel table.
 bool read_data_file(std::string_view bytes, ProgrammingData& data);
+
+// Writes the data to the file named by data_file_name, with the saving wait
+// box; Esc aborts. True when the whole file was written. The file is
+// replaced only once it is complete: an abort or a disk error leaves any
+// earlier file of the name as it was.
+bool write_data_file();
+// The File menu's Load: choose a data file and read it into the data.
+void load_data();
+// A data file is read up to this size; a larger one reads as if it ended there.
+inline constexpr std::size_t data_file_read_limit = 16u << 20;
 
 }  // namespace qm590

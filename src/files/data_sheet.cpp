@@ -1,6 +1,11 @@
 #include "files/data_sheet.h"
 
+#include "app/wait_box.h"
 #include "model/number_text.h"
+#include "platform/keys.h"
+#include "platform/printer.h"
+#include "toolkit/general.h"
+#include "toolkit/window.h"
 
 namespace qm590 {
 
@@ -157,6 +162,43 @@ std::string format_data_sheet(const ProgrammingData& data) {
   std::string out = sheet_check_line + "\r\n";
   for (const SheetLine& line : data_sheet_lines(data)) out += line.text + "\r\n";
   return out;
+}
+
+namespace {
+
+// After a failed line: a fault drops the job, closes the wait box and is shown
+// once; an error without a fault bit is passed over. True on a fault.
+bool printer_fault(uint8_t status) {
+  if ((status & platform::printer_fault_bits) == 0) return false;
+  file_error = true;
+  platform::printer().cancel_job();
+  ui_close_window(wait_box_window);
+  ui_alert(print_centred, "Printer fault|", 6, 22, 9, 58, "Cancel", "", "");
+  return true;
+}
+
+}  // namespace
+
+void print_data_sheet() {
+  platform::Printer& printer = platform::printer();
+  file_error = false;
+  show_wait_box("....Checking....", "Please Wait", "");
+  if (printer_fault(printer.print_line(sheet_check_line))) return;
+  ui_close_window(wait_box_window);
+
+  show_wait_box("....Printing....", "Please Wait", "< ESC : Abort >");
+  for (const SheetLine& line : data_sheet_lines(programming_data)) {
+    // One key is taken at each look; only Esc means anything.
+    if (line.key_check && ui_inkey() == keys::esc) {
+      printer.cancel_job();
+      ui_close_window(wait_box_window);
+      return;
+    }
+    if (printer_fault(printer.print_line(line.text))) return;
+  }
+  // The job goes to paper only when it is ended, so its end can fail as well.
+  if (printer_fault(printer.end_job())) return;
+  ui_close_window(wait_box_window);
 }
 
 }  // namespace qm590

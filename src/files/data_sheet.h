@@ -34,4 +34,9 @@ std::vector<SheetLine> data_sheet_lines(const ProgrammingData& data);
 // ended by CR LF.
 std::string format_data_sheet(const ProgrammingData& data);
 
+// The File menu's Print command: tests the printer with the check line, then
+// prints the sheet of programming_data, watching for Esc. A printer fault is
+// shown once, sets file_error and ends the printing.
+void print_data_sheet();
+
 }  // namespace qm590

@@ -27,6 +27,7 @@ CapturingPrinter::~CapturingPrinter() {
 
 uint8_t CapturingPrinter::print_line(const std::string& text) {
   ++calls_;
+  if (on_print) on_print(calls_, text);
   uint8_t status = 0;
   for (const Failure& f : failures_) {
     if (f.line == calls_) status = f.status;

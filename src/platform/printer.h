@@ -5,6 +5,7 @@
 // (platform/cups); tests use the capturing printer below.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ class CapturingPrinter final : public Printer {
   // Every line from n on answers this status (a printer switched off).
   void fail_from(int n, uint8_t status) { fail_from_ = n; fail_from_status_ = status; }
   void fail_end(uint8_t status) { end_status_ = status; }
+  // Called on every print_line with its number and text, before the line is
+  // taken or failed: a test reads the screen there, or queues a key.
+  std::function<void(int n, const std::string& text)> on_print;
 
   const std::vector<Job>& jobs() const { return jobs_; }
   int calls() const { return calls_; }

@@ -75,6 +75,18 @@ speed_t speed_code(uint32_t speed) {
   }
 }
 
+uint32_t speed_value(speed_t code) {
+  switch (code) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    default: return 0;
+  }
+}
+
 tcflag_t size_flag(uint8_t data_bits) {
   switch (data_bits) {
     case 5: return CS5;
@@ -308,6 +320,25 @@ bool PseudoTerminal::hold_slave() {
     ::tcsetattr(held_slave_, TCSANOW, &raw);
   }
   return true;
+}
+
+bool PseudoTerminal::slave_settings(LineSettings& settings) const {
+  termios t{};
+  if (held_slave_ < 0 || ::tcgetattr(held_slave_, &t) != 0) return false;
+  settings.speed = speed_value(::cfgetospeed(&t));
+  const tcflag_t size = t.c_cflag & CSIZE;
+  settings.data_bits = size == CS5 ? 5 : size == CS6 ? 6 : size == CS7 ? 7 : 8;
+  settings.parity = !(t.c_cflag & PARENB) ? Parity::none
+                    : (t.c_cflag & PARODD) ? Parity::odd
+                                           : Parity::even;
+  settings.stop_bits = (t.c_cflag & CSTOPB) ? 2 : 1;
+  return true;
+}
+
+std::size_t PseudoTerminal::unread_by_slave() const {
+  int n = 0;
+  if (held_slave_ < 0 || ::ioctl(held_slave_, FIONREAD, &n) != 0 || n < 0) return 0;
+  return static_cast<std::size_t>(n);
 }
 
 }  // namespace qm590::platform

@@ -84,6 +84,11 @@ class PseudoTerminal {
   // it open (a tty whose last user closes it hangs up its master).
   bool hold_slave();
   int held_slave() const { return held_slave_; }
+  // What the program on the slave has set, read through the held slave (a
+  // pseudo-terminal keeps no parity, so parity always reads as none).
+  bool slave_settings(LineSettings& settings) const;
+  // Bytes from the master that no program has read yet from the slave.
+  std::size_t unread_by_slave() const;
 
  private:
   int master_ = -1;

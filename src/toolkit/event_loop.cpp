@@ -91,7 +91,9 @@ class FieldEditor {
   }
 
   // The field as dialogs draw it, from its first character.
-  void finish() const { draw_field(f_); }
+  void finish() const {
+    if (draws_text()) draw_field(f_);
+  }
 
  private:
   int size() const { return f_.maximum; }
@@ -148,7 +150,11 @@ class FieldEditor {
     cursor_ = step(cursor_, 1);
   }
 
-  void draw() const { draw_field(f_, offset()); }
+  // A type 6 field only takes the focus: the dialog draws its value over it.
+  bool draws_text() const { return type_ != field_none && type_ != field_chosen; }
+  void draw() const {
+    if (draws_text()) draw_field(f_, offset());
+  }
 
   FieldRecord& f_;
   int type_;

@@ -35,6 +35,15 @@ void draw_scroll_bar(const WindowRecord& w, const ButtonRecord& b, bool vertical
   }
 }
 
+// The window current for a new control, 0 when none takes one: a sizable
+// window holds no buttons or fields.
+int window_for_controls() {
+  const WindowRecord* w = ui_window(ui_current_window());
+  if (!w) return 0;
+  int kind = w->kind < 0 ? -w->kind : w->kind;
+  return kind != 99 && (kind & 4) ? 0 : w->handle;
+}
+
 }  // namespace
 
 void reset_controls() {
@@ -129,7 +138,7 @@ int field_at(int window, int row, int col) {
 
 void ui_open_button(int handle, int state, const std::string& text, int row, int col, int row2,
                     int col2, int type) {
-  int window = ui_current_window();
+  int window = window_for_controls();
   if (window == 0 || handle <= 0) return;
   ButtonRecord* b = find_button(window, handle);
   if (!b)
@@ -157,7 +166,7 @@ int ui_button_state(int handle) {
 
 void ui_open_field(int handle, const std::string& text, int row, int col, int fore, int back,
                    int visible, int maximum) {
-  int window = ui_current_window();
+  int window = window_for_controls();
   if (window == 0 || handle <= 0 || maximum <= 0) return;
   ui_close_field(handle);
   FieldRecord* f = nullptr;

@@ -69,6 +69,11 @@ struct FieldRecord {
   std::string text;             // always blank-padded to maximum
 };
 
+// Buttons and fields belong to the window current when they are opened; a
+// handle names one within its window (a box over a dialog may reuse the
+// dialog's handles), and the calls below act on the current window's.
+// Check boxes and option buttons are set in state 2; a scroll bar's state is
+// its thumb's place along the track, from 1.
 void ui_open_button(int handle, int state, const std::string& text, int row, int col, int row2,
                     int col2, int type);
 void ui_set_button_state(int handle, int state);
@@ -82,7 +87,10 @@ void ui_close_field(int handle);
 // Closes the buttons and fields of a window (closing a window calls it).
 void ui_close_window_controls(int window);
 
-// Waits for one event; the arguments are read, never changed.
+// Waits for one event; the arguments are read, never changed. The cursor
+// starts on the field's first place at every call. In a type 3 field the
+// text holds "." at the decimal position (counted from 1) and "_" in every
+// empty place. A click counts when the left button goes down.
 int ui_wait_event(int current_button, int current_field, int field_type, int decimal_position);
 // 0: the code of the last event; 1: the button clicked; 2: the field clicked.
 int ui_event_info(int n);

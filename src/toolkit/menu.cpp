@@ -6,8 +6,9 @@
 // its title: frame, a column for the mark, the item texts, frame.
 //
 // The mouse: pressing the left button on a title opens its pull-down;
-// pressing it on an item chooses that item (a disabled one beeps); pressing
-// it anywhere else leaves the menu bar. Releases do nothing.
+// pressing it on an item chooses that item (a disabled one beeps); on the
+// pull-down's frame or a separator it does nothing; anywhere else it leaves
+// the menu bar. Releases do nothing.
 #include "toolkit/menu.h"
 
 #include <array>
@@ -208,9 +209,10 @@ class MenuInteraction {
       return;
     }
     const Menu& m = menus[title_];
-    if (window_ && row >= 3 && row <= 2 + m.rows && col > m.left && col < m.right) {
-      int item = row - 2;
-      if (selectable(entry(title_, item))) try_choose(item);
+    if (window_ && row >= 2 && row <= 3 + m.rows && col >= m.left && col <= m.right) {
+      int item = row - 2;  // the frame and the separators take no click
+      if (item >= 1 && item <= m.rows && col > m.left && col < m.right && selectable(entry(title_, item)))
+        try_choose(item);
       return;
     }
     done_ = true;

@@ -31,6 +31,10 @@ bool menu_prepare();
 void menu_show();
 // Waits for a key (sleeping on the terminal) and answers it, or
 // menu_choice_pending when a short-cut, a menu or the mouse chose an item.
+// F10 stands in for Alt pressed and released alone; Alt with a letter opens
+// the menu of that access letter (a letter of no menu is answered as a key).
+// The left button pressed on a title opens its menu; pressed on an item it
+// chooses the item; pressed elsewhere it leaves the menu bar.
 std::string menu_read_key();
 // 0: the pending menu, which becomes the last choice; 1: its item;
 // 2: -1 while a choice is pending, else 0.

@@ -59,4 +59,10 @@ DataCheck find_reference_step(const ChannelTable& channels, int16_t band);
 // when all 26 slots fit.
 StepTest test_reference_step(int k);
 
+// The check before Program, in its wait box: sets reference_step when it
+// passes; otherwise shows why and makes current the channel to open the
+// channel editor on. Answers check_passed, check_no_channel or
+// check_no_common_step.
+int16_t check_programming_data();
+
 }  // namespace qm590

@@ -61,6 +61,8 @@ std::string error_message;
 // schedule has no drift.
 TimePoint next_byte_due;
 bool sending = false;
+// The last sync wait or receive ended without its byte.
+bool timed_out = false;
 
 const platform::LineSettings box_format{4800, 8, platform::Parity::none, 1};
 const platform::LineSettings radio_format{9600, 8, platform::Parity::even, 2};
@@ -184,6 +186,7 @@ void serial_send_byte(int16_t value) {
 }
 
 int16_t serial_wait_sync() {
+  timed_out = true;
   if (!line) return 0;
   sending = false;
   if (!assert_modem_lines()) {
@@ -204,7 +207,10 @@ int16_t serial_wait_sync() {
       // A mismatch starts over without testing the byte again as a 0x60.
       case want_70: state = b == 0x70 ? want_80 : want_60; break;
       case want_80:
-        if (b == 0x80) return 1;
+        if (b == 0x80) {
+          timed_out = false;
+          return 1;
+        }
         state = want_60;
         break;
     }
@@ -212,14 +218,18 @@ int16_t serial_wait_sync() {
 }
 
 int16_t serial_receive_byte() {
+  timed_out = true;
   if (!line) return 0;
   const int b = line->read_byte(after_tick_changes(101));
   if (b < 0) {
     if (!line->error().empty()) line_failure();
     return 0;
   }
+  timed_out = false;
   return static_cast<int16_t>(b);
 }
+
+bool serial_timed_out() { return timed_out; }
 
 std::string serial_error_message() { return error_message; }
 

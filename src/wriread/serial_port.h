@@ -62,6 +62,10 @@ void serial_send_byte(int16_t value);
 int16_t serial_wait_sync();
 // The next byte, or 0 after 101 tick changes without one.
 int16_t serial_receive_byte();
+// True when the last serial_wait_sync or serial_receive_byte ended without
+// its byte (a time-out, or a failed line): a received 0x00 and a time-out give
+// the same result, and this tells them apart.
+bool serial_timed_out();
 // What went wrong with the line last, naming the device ("" while all is well).
 std::string serial_error_message();
 // True while the line is open and has not failed.

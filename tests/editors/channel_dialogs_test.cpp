@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/headless_fixture.h"
+#include "support/key_script.h"
 #include "support/programming_data_print.h"
 #include "support/screen_recorder.h"
 
@@ -128,17 +129,6 @@ const std::vector<CopyCase> copy_cases = {
     {"Esc", 0, 1, nullptr, {"3", down, "7", esc}, 0, 0, "[1..13]", "", nullptr},
 };
 
-// Key strings as they are, and digits typed one key each.
-void queue(platform::HeadlessTerminal& script, const std::vector<std::string>& keys) {
-  for (const std::string& k : keys) {
-    if (k.size() > 1 && k[0] != '\0') {
-      script.type(k);
-    } else {
-      script.key(k);
-    }
-  }
-}
-
 class ChannelDialogs : public testing::HeadlessTest {
  protected:
   void TearDown() override {
@@ -173,7 +163,7 @@ TEST_F(ChannelDialogs, CopyCases) {
 
     platform::HeadlessTerminal script;
     testing::ScreenRecorder shown(script);
-    queue(script, c.keys);
+    testing::queue_keys(script, c.keys);
     int failing_field = -1;
     EXPECT_EQ(copy_channel_dialog(working, failing_field), c.result);
     EXPECT_EQ(failing_field, c.failing_field);
@@ -246,7 +236,7 @@ TEST_F(ChannelDialogs, GoTo) {
     start(c.emergency, 1);
     platform::HeadlessTerminal script;
     testing::ScreenRecorder shown(script);
-    queue(script, c.keys);
+    testing::queue_keys(script, c.keys);
     EXPECT_EQ(go_to_channel_dialog(c.flag), c.result);
     EXPECT_EQ(current_channel, c.channel_after);
     EXPECT_EQ(script.pending(), 0u);

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/wait_box.h"
 #include "files/data_sheet.h"
 #include "support/cups_server.h"
+#include "support/headless_fixture.h"
 
 namespace qm590 {
 namespace {
@@ -151,6 +153,59 @@ TEST_F(CupsPrinterTest, CancellingTheJobPrintsNothingAndTheNextJobPrints) {
   ASSERT_EQ(int{printer.end_job()}, 0);
   ASSERT_TRUE(server.wait_idle());
   EXPECT_EQ(server.output("aborted"), "again\r\n");
+}
+
+struct PrintCase {
+  const char* name;
+  const char* queue;
+  const char* command;  // run on the queue first; nullptr: the queue does not exist
+  bool esc;             // Esc at the first look at the keyboard
+  bool fault;
+};
+
+class PrintOnCups : public testing::HeadlessTest {
+ protected:
+  PrintOnCups() { platform::use_printer(&printer); }
+  ~PrintOnCups() override { platform::use_printer(nullptr); }
+
+  CupsServer& server = CupsServer::instance();
+  CupsPrinter printer;
+};
+
+TEST_F(PrintOnCups, PrintDeliversTheSheetOrShowsTheFaultOnceOrIsCancelled) {
+  ASSERT_TRUE(server.ok()) << server.error();
+  programming_data = ProgrammingData{};
+  programming_data.channels[2].rx_frequency = 155.5;
+  programming_data.channels[2].rx_tone_type = tone_ctcss;
+  const PrintCase cases[] = {
+      {"a sheet on a working printer", "working", "", false, false},
+      {"a stopped printer", "halted", "cupsdisable halted", false, true},
+      {"no such destination", "absent", nullptr, false, true},
+      {"Esc while printing", "escaped", "", true, false},
+  };
+  for (const auto& c : cases) {
+    if (c.command != nullptr) {
+      ASSERT_TRUE(server.add_queue(c.queue)) << c.name;
+      if (*c.command != '\0') {
+        ASSERT_TRUE(server.run(c.command)) << c.name;
+      }
+    }
+    ScopedEnv printer_env("PRINTER", c.queue);
+    ui_init();
+    if (c.esc || c.fault) term.key(c.esc ? keys::esc : keys::enter);  // Esc, or the alert's Cancel
+    print_data_sheet();
+    EXPECT_EQ(file_error, c.fault) << c.name;
+    EXPECT_EQ(term.pending(), 0u) << c.name;
+    ASSERT_FALSE(term.starved()) << c.name << ": an alert too many";
+    EXPECT_EQ(ui_current_window(), 0) << c.name;
+    if (c.command == nullptr) continue;
+    if (*c.command != '\0') {
+      ASSERT_TRUE(server.run(std::string("cupsenable ") + c.queue));
+    }
+    ASSERT_TRUE(server.wait_idle()) << c.name;
+    const bool whole = !c.esc && !c.fault;
+    EXPECT_EQ(server.output(c.queue), whole ? format_data_sheet(programming_data) : "") << c.name;
+  }
 }
 
 }  // namespace

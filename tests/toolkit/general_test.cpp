@@ -67,6 +67,16 @@ TEST_F(Controls, ControlsBelongToTheirWindow) {
   EXPECT_EQ(ui_field_text(1), "");
 }
 
+TEST_F(Controls, ASizableWindowTakesNoControls) {
+  ui_open_window(2, 14, 11, 16, 50, 0, 7, 0, 7, 15, false, false, true, true, 1, "");
+  platform::Screen before = platform::screen();
+  ui_open_button(1, button_normal, "OK", 1, 2, 0, 0, button_push);
+  ui_open_field(1, "ABC", 2, 2, 0, 0, 5, 5);
+  EXPECT_EQ(ui_button_state(1), 0);
+  EXPECT_EQ(ui_field_text(1), "");
+  EXPECT_EQ(screen_difference(before), "");
+}
+
 TEST_F(Controls, FieldTextPaddingAndClosing) {
   ui_open_field(1, "TOOLONGTEXT", 1, 2, 0, 0, 4, 6);
   EXPECT_EQ(ui_field_text(1), "TOOLON");

@@ -262,6 +262,7 @@ TEST_F(MenuBar, Mouse) {
       {"another title, then its item", {{1, 3}, {1, 17}, {4, 20}}, {3, 2}, 0},
       {"a click beside the pull-down leaves", {{1, 3}, {15, 60}}, {0, 0}, 0},
       {"a click on the separator is ignored", {{1, 3}, {7, 5}, {3, 5}}, {1, 1}, 0},
+      {"a click on the pull-down's frame is ignored", {{1, 3}, {2, 5}, {5, 19}, {3, 5}}, {1, 1}, 0},
       {"a disabled title does not open", {{1, 40}}, {0, 0}, 0},
       {"a click below the bar is no menu click", {{5, 5}}, {0, 0}, 0},
   };

@@ -195,18 +195,20 @@ TEST_F(SerialPortTest, ReceiveWaitsAHundredAndOneTickChanges) {
     Duration before_limit;  // arrival relative to the 101st change; 0 = no byte
     uint8_t byte;
     int16_t result;
+    bool timed_out;
   };
   const Case cases[] = {
-      {"silent line", Duration{0}, 0, 0},
-      {"just in time", Duration{-1}, 0x80, 0x80},
-      {"a zero byte reads like a time-out", Duration{-tick}, 0x00, 0},
-      {"too late", Duration{1}, 0x80, 0},
+      {"silent line", Duration{0}, 0, 0, true},
+      {"just in time", Duration{-1}, 0x80, 0x80, false},
+      {"a zero byte reads like a time-out, and is told apart", Duration{-tick}, 0x00, 0, false},
+      {"too late", Duration{1}, 0x80, 0, true},
   };
   for (const auto& c : cases) {
     const TimePoint start = clock.now();
     const TimePoint limit = tick_changes_after(start, 101);
     if (c.before_limit != Duration{0}) line.feed_at(limit + c.before_limit, c.byte);
     EXPECT_EQ(serial_receive_byte(), c.result) << c.what;
+    EXPECT_EQ(serial_timed_out(), c.timed_out) << c.what;
     const TimePoint expected = c.before_limit < Duration{0} ? limit + c.before_limit : limit;
     EXPECT_EQ(clock.now(), expected) << c.what;
     // A byte that came too late is the next one read.
@@ -222,6 +224,7 @@ TEST_F(SerialPortTest, ModemLinesAndFormatsThroughAWholeSession) {
   for (int i = 0; i < 40; ++i) serial_send_byte(0x60);
   line.feed({0x60, 0x70, 0x80, 1, 2});
   EXPECT_EQ(serial_wait_sync(), 1);
+  EXPECT_FALSE(serial_timed_out());
   EXPECT_EQ(serial_receive_byte(), 1);
   // Nothing ever raises RTS or drops DTR, and only the two formats are set.
   for (const auto& e : line.events_of(Kind::modem)) EXPECT_TRUE(e.dtr && !e.rts);
@@ -237,7 +240,9 @@ TEST_F(SerialPortTest, AFailedLineEndsEveryWaitAtOnce) {
   EXPECT_EQ(serial_error_message(), "test line: the line was hung up");
   EXPECT_FALSE(serial_line_ok());
   EXPECT_EQ(serial_wait_sync(), 0);
+  EXPECT_TRUE(serial_timed_out());
   EXPECT_EQ(serial_receive_byte(), 0);
+  EXPECT_TRUE(serial_timed_out());
   serial_send_byte(0x41);
   EXPECT_EQ(clock.now(), start);
 }

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Try Program and Read with no radio: qm590-sim plays the PB770 box and the
+# QM590 radio on a pseudo-terminal, and the program uses it as COM1.
+#
+#   ./demo.sh [IMAGE]
+#
+# Program sends the image to the simulated radio (about 11 minutes for the
+# seven passes; Esc stops after the block in progress). Read then gets back
+# what the radio was last programmed with, or IMAGE (a raw image file of
+# 17424 bytes) when one is given. The program works in a fresh directory,
+# which is kept with the simulator's report for a look afterwards.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+if [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ]; then
+  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+  exit 0
+fi
+send=()
+if [ $# -gt 0 ]; then
+  [ -r "$1" ] || { echo "demo.sh: $1: cannot read the image" >&2; exit 2; }
+  send=(--send "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")")
+fi
+
+if [ ! -x "$here/build/qm590" ] || [ ! -x "$here/build/qm590-sim" ]; then
+  "$here/scripts/build" build
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qm590-demo.XXXXXX")
+# The radio starts sending 2 s after the box set-up when the program sends no
+# image: time enough to answer the instruction box of Read.
+"$here/build/qm590-sim" --echo --after 2 --image-out "$work/programmed.img" "${send[@]}" \
+  >"$work/device" 2>"$work/sim.log" &
+sim=$!
+trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
+
+for _ in $(seq 50); do
+  [ -s "$work/device" ] && break
+  sleep 0.1
+done
+device=$(head -n 1 "$work/device")
+if [ -z "$device" ]; then
+  echo "demo.sh: qm590-sim did not start:" >&2
+  cat "$work/sim.log" >&2
+  exit 1
+fi
+
+cat <<TEXT
+The simulated box and radio are on $device (working directory $work).
+In the program: Transfer, Program sends the data; Transfer, Read gets it back.
+Leave with File, Exit. Press Enter to start.
+TEXT
+read -r _
+(cd "$work" && "$here/build/qm590" --com1 "$device" --com2 none) || true
+
+kill "$sim" 2>/dev/null || true
+wait "$sim" 2>/dev/null || true
+trap - EXIT
+echo
+echo "What the simulated radio saw ($work/sim.log):"
+cat "$work/sim.log"

@@ -1,0 +1,29 @@
+#pragma once
+// Choosing a data file from the current directory, and the File menu's Delete.
+
+#include <string>
+#include <string_view>
+
+namespace qm590 {
+
+// The name of the current data file, a DOS name without a path. The chooser
+// sets it to the name picked, to no_data_file when the directory holds no data
+// file, or to the empty text when the operator cancelled; Save sets it from
+// its dialog.
+extern std::string data_file_name;
+inline constexpr std::string_view no_data_file = "NO FILE";
+// The list box holds at most this many names.
+inline constexpr int data_file_list_limit = 120;
+
+// The number of data files in the current directory, at most the list limit.
+int count_data_files();
+// Offers the data files in a list box and sets data_file_name.
+void choose_data_file();
+// Load's and Delete's first step: choose_data_file under a wait box with the
+// given first line, and "No data file exist" when there is none. True when
+// data_file_name holds a chosen name.
+bool pick_data_file(const std::string& wait_line);
+// Picks a data file and deletes it after a question.
+void delete_data_file();
+
+}  // namespace qm590

@@ -1,0 +1,38 @@
+#pragma once
+// Turning the image that the radio sends into programming data: the blocks
+// of the radio image read back, divider words turned into frequencies and
+// rounded to the four decimals the editors show.
+//
+// Whatever the bytes hold, what is stored stays inside the tables and ranges
+// the editors and the data file rely on: a channel number that names no
+// channel is not taken, a tone outside the tables reads as NO TONE, and a
+// frequency whose step cannot be known (a reference field or divider field
+// of 0) reads as none.
+
+#include <cstdint>
+#include <string>
+
+#include "wriread/radio_image.h"
+
+namespace qm590 {
+
+// Decodes a whole received image into programming_data, reference_step,
+// channel_count and current_channel. The address and tag nibbles are not
+// checked.
+void decode_image(const RadioImage& image_buffer);
+
+// The frequency in MHz of a divider word, from band, reference_step and, in
+// 2.5 kHz mode, the channel's divider R; rounded by round_frequency. 0 when
+// the step is not known.
+double frequency_from_word(uint8_t bit16, uint8_t high, uint8_t low, Conversion conversion,
+                           int32_t channel_divider);
+// Cuts f to four decimals of its 16-digit text and repairs the nines that
+// the division leaves ("149.9999998" gives 150.0, "150.0049999" 150.005) and
+// a last 1 ("150.0001" gives 150.0).
+double round_frequency(double mhz);
+// The dcs_codes index 1..104 of a 12-bit DCS word, 0 when it is none of them.
+int dcs_index(uint16_t word);
+// The character of a DTMF digit code: a blank for 0, "" for codes above 15.
+std::string dtmf_char(uint8_t code);
+
+}  // namespace qm590

@@ -1,0 +1,237 @@
+// The simulator run as the operator runs it, with the test in the program's
+// place on the other end of its pseudo-terminal.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/serial_device.h"
+#include "support/temp_dir.h"
+
+namespace qm590 {
+namespace {
+
+using platform::LineSettings;
+using platform::Parity;
+using Bytes = std::vector<uint8_t>;
+
+const LineSettings box_format{4800, 8, Parity::none, 1};
+const LineSettings radio_format{9600, 8, Parity::even, 2};
+const std::string box_setup = "X\rL:05000000658A80040385\rR:0000000000\r";
+
+// One frame as the line carries it: four address bytes, then each data byte
+// as a 0x4_ high nibble and a 0x5_ low nibble.
+Bytes frame(uint16_t address, uint8_t fill) {
+  Bytes f = {static_cast<uint8_t>(0x60 | (address >> 12)),
+             static_cast<uint8_t>(0x70 | ((address >> 8) & 0x0F)),
+             static_cast<uint8_t>(0x80 | ((address >> 4) & 0x0F)), 0x90};
+  for (int i = 0; i < 16; ++i) {
+    const uint8_t b = static_cast<uint8_t>(fill + i);
+    f.push_back(static_cast<uint8_t>(0x40 | (b >> 4)));
+    f.push_back(static_cast<uint8_t>(0x50 | (b & 0x0F)));
+  }
+  return f;
+}
+
+Bytes pass(uint8_t fill = 0) {
+  Bytes p;
+  for (uint16_t a = 0; a <= 0x1E30; a += 16) {
+    const Bytes f = frame(a, static_cast<uint8_t>(fill + a / 16));
+    p.insert(p.end(), f.begin(), f.end());
+  }
+  return p;
+}
+
+TEST(SimFixture, FramesMatchTheWorkedExamples) {
+  const Bytes a = frame(0x0540, 0), b = frame(0x1E30, 0), c = frame(0, 0xA0);
+  EXPECT_EQ(Bytes(a.begin(), a.begin() + 4), (Bytes{0x60, 0x75, 0x84, 0x90}));
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 4), (Bytes{0x61, 0x7E, 0x83, 0x90}));
+  EXPECT_EQ(c[4], 0x4A);
+  EXPECT_EQ(c[5], 0x50);
+  EXPECT_EQ(pass().size(), 17424u);
+}
+
+std::string sim_binary() {
+  return (std::filesystem::path(QM590_BINARY).parent_path() / "qm590-sim").string();
+}
+
+// A running simulator: its device, and at the end its exit status and report.
+class Sim {
+ public:
+  Sim(const std::string& options, const testing::TempDir& dir) : dir_(dir) {
+    const std::string cmd = "timeout 30 " + sim_binary() + " " + options + " 2>" +
+                            (dir.path() / "report").string();
+    pipe_ = ::popen(cmd.c_str(), "r");
+    char line[256] = {};
+    if (pipe_ && std::fgets(line, sizeof line, pipe_)) device_ = line;
+    if (!device_.empty() && device_.back() == '\n') device_.pop_back();
+  }
+  ~Sim() {
+    if (pipe_) finish();
+  }
+  const std::string& device() const { return device_; }
+  // Waits for the simulator to end; its exit status.
+  int finish() {
+    const int status = ::pclose(pipe_);
+    pipe_ = nullptr;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string report() const { return dir_.read("report"); }
+
+ private:
+  const testing::TempDir& dir_;
+  FILE* pipe_ = nullptr;
+  std::string device_;
+};
+
+// The program's end of the line, driven without the driver's pauses.
+class ProgramEnd {
+ public:
+  explicit ProgramEnd(const std::string& device) {
+    platform::OpenError why{};
+    line_ = platform::TtyLine::open(device, why, error_);
+  }
+  bool ok() const { return line_ != nullptr; }
+  const std::string& error() const { return error_; }
+  void send(const LineSettings& format, const Bytes& bytes) {
+    ASSERT_TRUE(line_->configure(format)) << line_->error();
+    for (uint8_t b : bytes) ASSERT_TRUE(line_->write_byte(b)) << line_->error();
+    // Let the simulator take the bytes before the format changes, as the
+    // pauses after the box commands and the radio set-up do.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  void send(const LineSettings& format, const std::string& text) {
+    send(format, Bytes(text.begin(), text.end()));
+  }
+  Bytes receive(std::size_t n) {
+    Bytes got;
+    while (got.size() < n) {
+      const int b = line_->read_byte(platform::clock().now() + std::chrono::seconds(5));
+      if (b < 0) break;
+      got.push_back(static_cast<uint8_t>(b));
+    }
+    return got;
+  }
+
+ private:
+  std::unique_ptr<platform::TtyLine> line_;
+  std::string error_;
+};
+
+struct ReceiveCase {
+  const char* name;
+  LineSettings box;
+  std::string box_text;  // "" sends no box set-up
+  LineSettings radio;
+  void (*spoil)(Bytes&);  // what goes wrong with the pass, if anything
+  const char* problem;    // "" for a clean session
+};
+
+void PrintTo(const ReceiveCase& c, std::ostream* os) { *os << c.name; }
+
+class SimReceives : public ::testing::TestWithParam<ReceiveCase> {};
+
+TEST_P(SimReceives, ChecksTheBoxAndTheFrames) {
+  const ReceiveCase& c = GetParam();
+  testing::TempDir dir;
+  const auto image = (dir.path() / "image").string();
+  Sim sim("--passes 1 --image-out " + image, dir);
+  ASSERT_FALSE(sim.device().empty()) << sim.report();
+  ProgramEnd program(sim.device());
+  ASSERT_TRUE(program.ok()) << program.error();
+  if (!c.box_text.empty()) program.send(c.box, c.box_text);
+  Bytes p = pass();
+  if (c.spoil) c.spoil(p);
+  program.send(c.radio, p);
+
+  const int status = sim.finish();
+  const std::string report = sim.report();
+  if (*c.problem == '\0') {
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_NE(report.find("pass 1: 484 frames"), std::string::npos) << report;
+    EXPECT_EQ(dir.read("image"), std::string(p.begin(), p.end()));
+  } else {
+    EXPECT_EQ(status, 1) << report;
+    EXPECT_NE(report.find(c.problem), std::string::npos) << report;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimReceives,
+    ::testing::Values(
+        ReceiveCase{"clean", box_format, box_setup, radio_format, nullptr, ""},
+        ReceiveCase{"wrong_box_line", box_format,
+                    "X\rL:05000000658A80040386\rR:0000000000\r", radio_format, nullptr,
+                    "box command line 2 is \"L:05000000658A80040386\", expected "
+                    "\"L:05000000658A80040385\""},
+        ReceiveCase{"box_with_two_stop_bits", {4800, 8, Parity::none, 2}, box_setup, radio_format,
+                    nullptr, "the box expects 8 data bits and 1 stop bit"},
+        ReceiveCase{"image_with_one_stop_bit", box_format, box_setup, {9600, 8, Parity::even, 1},
+                    nullptr, "the radio expects 8 data bits and 2 stop bits"},
+        ReceiveCase{"no_box_set_up", box_format, "", radio_format, nullptr,
+                    "image data before the box set-up was complete"},
+        ReceiveCase{"data_tag", box_format, box_setup, radio_format,
+                    [](Bytes& p) { p[2 * 36 + 9] = 0x35; },
+                    "frame 3 of pass 1, byte 10 is 0x35, expected a data byte with the tag 0x50"},
+        ReceiveCase{"address_order", box_format, box_setup, radio_format,
+                    [](Bytes& p) {
+                      std::swap_ranges(p.begin() + 4 * 36, p.begin() + 5 * 36, p.begin() + 5 * 36);
+                    },
+                    "address 0x0050 out of order, expected 0x0040"}),
+    [](const ::testing::TestParamInfo<ReceiveCase>& c) { return std::string(c.param.name); });
+
+TEST(SimSends, AStoredImageAfterTheBoxSetUp) {
+  struct Case {
+    const char* what;
+    std::string options;
+    std::size_t expected_length;
+    Bytes prefix;
+  };
+  const Case cases[] = {
+      {"whole", "", 17424, {}},
+      {"junk first, cut short", "--prefix '00 ff 60 60' --cut 100", 104, {0x00, 0xFF, 0x60, 0x60}},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    const Bytes stored = pass(7);
+    dir.write("stored", std::string(stored.begin(), stored.end()));
+    Sim sim("--send " + (dir.path() / "stored").string() + " --after 0.3 --fast --sends 1 " +
+                c.options,
+            dir);
+    ProgramEnd program(sim.device());
+    ASSERT_TRUE(program.ok()) << program.error();
+    program.send(box_format, box_setup);
+    program.send(radio_format, Bytes{});
+    const Bytes got = program.receive(c.expected_length);
+    Bytes expected = c.prefix;
+    expected.insert(expected.end(), stored.begin(),
+                    stored.begin() + static_cast<long>(c.expected_length - c.prefix.size()));
+    EXPECT_EQ(got, expected) << c.what;
+    EXPECT_EQ(sim.finish(), 0) << c.what << "\n" << sim.report();
+  }
+}
+
+TEST(SimSends, BackWhatItWasProgrammedWith) {
+  testing::TempDir dir;
+  Sim sim("--echo --after 0.3 --fast --sends 1", dir);
+  ProgramEnd program(sim.device());
+  ASSERT_TRUE(program.ok()) << program.error();
+  const Bytes programmed = pass(3);
+  program.send(box_format, box_setup);
+  program.send(radio_format, programmed);
+  program.send(box_format, box_setup);
+  program.send(radio_format, Bytes{});
+  EXPECT_EQ(program.receive(programmed.size()), programmed);
+  EXPECT_EQ(sim.finish(), 0) << sim.report();
+}
+
+}  // namespace
+}  // namespace qm590

@@ -1,0 +1,411 @@
+#include "wriread/image_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "wriread/data_check.h"
+#include "wriread/image_fixtures.h"
+
+namespace qm590 {
+namespace {
+
+using testing::blank_blocks;
+using testing::block_at;
+using testing::Blocks;
+using testing::encode_pass;
+using testing::frame_blocks;
+using testing::ImageTest;
+
+using Bytes = RadioBlock;
+
+// ---- Conversions ----
+
+TEST(RoundFrequency, CutsToFourDecimalsAndRepairsNines) {
+  const std::pair<double, double> cases[] = {
+      {150.0124999999, 150.0124},  // cut, no repair
+      {149.9999998, 150.0},        // "9999": the integer part goes up
+      {150.0049999, 150.005},      // ends in "999"
+      {150.0199999, 150.02},       // ends in "99"
+      {150.0129, 150.013},         // ends in "9"
+      {150.0001, 150.0},           // ends in "1"
+      {450.0125, 450.0125},
+      {150.0, 150.0},              // no point in the text
+      {0.5, 0.5},                  // no digit before the point
+      {0.00005, 0.0},              // written with an exponent
+      {-44.9499999, -44.95},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(round_frequency(in), out) << in;
+}
+
+class WordFrequencies : public ImageTest {};
+
+TEST_F(WordFrequencies, InverseOfTheWorkedExamples) {
+  struct Case {
+    int16_t band;
+    double step;
+    uint32_t word;
+    Conversion conversion;
+    int32_t divider;
+    double mhz;
+  };
+  const Case cases[] = {
+      {band_u, 6.25, 0x11940, Conversion::transmit, 0, 450.0},
+      {band_u, 6.25, 0xFD28, Conversion::receive, 0, 450.0},
+      {band_v, 5.0, 0xEA30, Conversion::transmit, 0, 150.0},
+      {band_v, 5.0, 0x1308E, Conversion::receive, 0, 150.0},
+      {band_v, 2.5, 0xF39A, Conversion::receive, 2016, 150.0125},
+      // 17286 * 12.6 MHz / 1452 = 150.0024793...: the 21 Hz of the divider are cut.
+      {band_v, 2.5, 0x8706, Conversion::transmit, 1452, 150.0024},
+      // A step that cannot be known gives no frequency.
+      {band_v, 2.5, 0x8706, Conversion::transmit, 0, 0.0},
+      {band_v, 0.0, 0xEA30, Conversion::transmit, 0, 0.0},
+      {band_u, 0.0, 0xFD28, Conversion::receive, 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    programming_data.band = c.band;
+    reference_step = c.step;
+    EXPECT_EQ(frequency_from_word(static_cast<uint8_t>(c.word >> 16), static_cast<uint8_t>(c.word >> 8),
+                                  static_cast<uint8_t>(c.word), c.conversion, c.divider),
+              c.mhz)
+        << std::hex << c.word;
+  }
+}
+
+TEST(DcsIndex, InverseOfTheToneCode) {
+  EXPECT_EQ(dcs_index(0x813), 1);
+  EXPECT_EQ(dcs_index(0x9EC), 104);
+  EXPECT_EQ(dcs_index(0x839), 13);  // code 71
+  EXPECT_EQ(dcs_index(0x814), 0);
+  EXPECT_EQ(dcs_index(0), 0);
+  for (int i = 1; i <= dcs_code_count; ++i) EXPECT_EQ(dcs_index(dcs_word(i)), i);
+}
+
+TEST(DtmfChar, EveryCode) {
+  const std::string characters = " 123456789ABCD*#";
+  for (uint8_t code = 0; code < 16; ++code) EXPECT_EQ(dtmf_char(code), characters.substr(code, 1));
+  EXPECT_EQ(dtmf_char(16), "");
+  EXPECT_EQ(dtmf_char(255), "");
+}
+
+// ---- Common settings from hand-written blocks ----
+
+class DecodeBlocks : public ImageTest {
+ protected:
+  Blocks blocks = blank_blocks();
+  void decode() { decode_image(frame_blocks(blocks)); }
+  const CommonData& common() const { return programming_data.common; }
+  ChannelRecord& channel(int n) { return programming_data.channels[n]; }
+};
+
+TEST_F(DecodeBlocks, ReferenceFieldGivesTheStep) {
+  const std::pair<uint16_t, double> cases[] = {
+      {0x1F80, 6.25}, {0x2760, 5.0}, {0x0FC0, 12.5}, {0x07E0, 25.0}, {0x2701, 2.5},
+      {0x1F84, 6.25},            // 12600 / 2017 lies between 6.0 and 6.5
+      {0x0004, 12600.0},         // one divider: kept as computed
+      {0x0000, 0.0}, {0x0002, 0.0},  // no divider: no step
+  };
+  for (auto [field, step] : cases) {
+    block_at(blocks, 0x0000)[1] = static_cast<uint8_t>(field >> 8);
+    block_at(blocks, 0x0000)[2] = static_cast<uint8_t>(field);
+    decode();
+    EXPECT_EQ(reference_step, step) << std::hex << field;
+  }
+}
+
+TEST_F(DecodeBlocks, CommonSettings) {
+  block_at(blocks, 0x0000) = Bytes{0x72, 0x1F, 0x80, 24, 98, 3, 255, 3, 25, 6, 0, 100, 0, 0, 0x91, 0xAA};
+  block_at(blocks, 0x0010)[0] = 3;
+  block_at(blocks, 0x0330) = Bytes{1, 255, 7, 2, 3};
+  decode();
+  const CommonData& c = common();
+  EXPECT_EQ(c.extra_switch_3, 2);
+  EXPECT_EQ(c.extra_switch_2, 2);
+  EXPECT_EQ(c.battery_save, on);
+  EXPECT_EQ(c.battery_save_off_time, 200);  // 24 * 8.192 = 196.6
+  EXPECT_EQ(c.battery_save_on_time, 800);   // 98 * 8.192 = 802.8
+  EXPECT_EQ(c.battery_save_resume_time, 6);
+  EXPECT_EQ(c.time_out_timer, on);
+  EXPECT_EQ(c.tx_time_out_time, 8.5);
+  EXPECT_EQ(c.tx_inhibit_time, 6);
+  EXPECT_EQ(c.extra_time_1, 2.5);
+  EXPECT_EQ(c.extra_time_2, 10.0);
+  EXPECT_EQ(programming_data.band, band_u);
+  EXPECT_EQ(c.ctcss_reverse_burst, on);
+  EXPECT_EQ(c.dtmf_signalling, on);
+  EXPECT_EQ(c.dtmf_flag, 2);
+  EXPECT_EQ(c.first_delay, 2550);
+  EXPECT_EQ(c.tone_on, 600);
+  EXPECT_EQ(c.tone_off, 300);
+  EXPECT_EQ(c.ani_transmit_timing, ani_timing_ptt_on_off);
+}
+
+TEST_F(DecodeBlocks, TimersOffGiveTheirDefaults) {
+  block_at(blocks, 0x0000) = Bytes{0x71, 0x1F, 0x80, 0, 50, 50, 0, 50, 24, 6, 0, 77, 0, 0, 0x90, 0xAA};
+  block_at(blocks, 0x0010)[0] = 2;
+  programming_data.common.tx_time_out_time = 3.0;
+  decode();
+  const CommonData& c = common();
+  EXPECT_EQ(c.extra_switch_3, 1);
+  EXPECT_EQ(c.extra_switch_2, 1);
+  EXPECT_EQ(c.battery_save, off);
+  EXPECT_EQ(c.battery_save_on_time, 800);
+  EXPECT_EQ(c.battery_save_off_time, 200);
+  EXPECT_EQ(c.battery_save_resume_time, 6);
+  EXPECT_EQ(c.time_out_timer, off);
+  EXPECT_EQ(c.tx_time_out_time, 0.5);
+  EXPECT_EQ(c.tx_inhibit_time, 6);
+  EXPECT_EQ(c.extra_time_2, 7.7);  // read whatever the switch
+  EXPECT_EQ(c.ctcss_reverse_burst, off);
+  EXPECT_EQ(programming_data.band, band_v);
+}
+
+TEST_F(DecodeBlocks, BatterySaveTimesGoToFiftyMilliseconds) {
+  // floor(b * 8.192 + 0.5) to the nearest 50 ms; a remainder of 25 goes down.
+  const std::pair<uint8_t, int16_t> cases[] = {{58, 450}, {113, 950}, {119, 950}, {1, 0}, {255, 2100}};
+  for (auto [units, ms] : cases) {
+    block_at(blocks, 0x0000)[3] = units;
+    decode();
+    EXPECT_EQ(common().battery_save_off_time, ms) << int{units};
+  }
+}
+
+TEST_F(DecodeBlocks, SpeedCodes) {
+  struct Case {
+    uint8_t code;
+    int16_t on, off;
+  };
+  const Case cases[] = {{1, 80, 40},   {2, 80, 80},   {3, 160, 80},   {4, 160, 160},   {5, 300, 160},
+                        {6, 300, 300}, {7, 600, 300}, {8, 600, 600},  {9, 1200, 600},  {10, 1200, 1200},
+                        {0, 1200, 1200}, {11, 1200, 1200}, {255, 1200, 1200}};
+  for (const Case& c : cases) {
+    block_at(blocks, 0x0330) = Bytes{0, 50, c.code};
+    decode();
+    EXPECT_EQ(common().tone_on, c.on) << int{c.code};
+    EXPECT_EQ(common().tone_off, c.off) << int{c.code};
+  }
+}
+
+TEST_F(DecodeBlocks, DtmfOffResetsTheDtmfSettings) {
+  block_at(blocks, 0x0280) = Bytes{1, 2, 3};
+  block_at(blocks, 0x0330) = Bytes{1, 0, 7, 2, 3};  // +1 = 0: signalling OFF
+  programming_data.common.tone_on = 600;
+  decode();
+  const CommonData& c = common();
+  EXPECT_EQ(c.dtmf_signalling, off);
+  EXPECT_EQ(c.dtmf_flag, 1);
+  EXPECT_EQ(c.first_delay, 500);
+  EXPECT_EQ(c.tone_on, 160);
+  EXPECT_EQ(c.tone_off, 80);
+  EXPECT_EQ(c.ani_transmit_timing, ani_timing_off);
+  EXPECT_EQ(c.ani_code, "   ");
+}
+
+TEST_F(DecodeBlocks, AniCodeReadsThirtyTwoCharacters) {
+  block_at(blocks, 0x0280) = Bytes{1, 2, 0, 3};
+  block_at(blocks, 0x0290) = Bytes{15, 16, 14, 200};  // codes above 15 give no character
+  block_at(blocks, 0x0330) = Bytes{0, 50, 3, 2, 1};
+  decode();
+  EXPECT_EQ(common().ani_code, "12 3" + std::string(12, ' ') + "#*" + std::string(12, ' '));
+  EXPECT_EQ(common().ani_transmit_timing, ani_timing_ptt_on);
+}
+
+// ---- Emergency and priority channels ----
+
+TEST_F(DecodeBlocks, EmergencyCodeGoesToTheEmergencyChannel) {
+  block_at(blocks, 0x00A0)[7] = 5;
+  block_at(blocks, 0x00B0) = Bytes{13, 5, 9, 0, 4, 0, 5};
+  block_at(blocks, 0x02A0) = Bytes{9, 11};
+  decode();
+  EXPECT_EQ(programming_data.emergency_channel, 5);
+  EXPECT_EQ(channel_count, 13);  // from block 0x00B0
+  EXPECT_EQ(channel(5).emergency_code, "9B" + std::string(31, ' '));
+  EXPECT_EQ(channel(5).ani_emergency, ani_emergency_emergency);
+  EXPECT_EQ(channel(9).priority_mark, 2);
+  EXPECT_EQ(channel(4).priority_mark, 3);
+  EXPECT_EQ(channel(3).priority_mark, 1);
+  EXPECT_EQ(current_channel, 1);
+}
+
+TEST_F(DecodeBlocks, NoEmergencyChannelMakesChannelA) {
+  block_at(blocks, 0x00B0)[0] = 13;
+  decode();  // the all-zero code blocks still give 32 blanks
+  EXPECT_EQ(programming_data.emergency_channel, 13);
+  EXPECT_EQ(channel(13).ani_emergency, ani_emergency_emergency);
+  EXPECT_EQ(channel(13).emergency_code, std::string(33, ' '));
+  EXPECT_EQ(channel_count, 13);
+}
+
+TEST_F(DecodeBlocks, ChannelNumbersThatNameNoChannelAreNotTaken) {
+  block_at(blocks, 0x00A0)[7] = 14;
+  block_at(blocks, 0x00B0) = Bytes{200, 14, 255, 0, 99};
+  block_at(blocks, 0x02A0) = Bytes{1};
+  decode();
+  // The emergency number is dropped, so the code lands on channel A as for none.
+  EXPECT_EQ(programming_data.emergency_channel, 13);
+  EXPECT_EQ(channel(13).emergency_code[0], '1');
+  EXPECT_EQ(channel_count, 13);  // 200 is no count: the one of no emergency channel stays
+  for (int n = 1; n <= channel_total; ++n) EXPECT_EQ(channel(n).priority_mark, 1) << n;
+}
+
+TEST_F(DecodeBlocks, ChannelCountOfTwelveIsTaken) {
+  block_at(blocks, 0x00A0)[7] = 3;
+  block_at(blocks, 0x00B0)[0] = 12;
+  decode();
+  EXPECT_EQ(channel_count, 12);
+  block_at(blocks, 0x00B0)[0] = 0;
+  decode();
+  EXPECT_EQ(channel_count, 12);  // from the emergency channel 3
+}
+
+TEST_F(DecodeBlocks, UnknownAniTimingReadsAsAniOff) {
+  block_at(blocks, 0x0330) = Bytes{0, 50, 3, 2, 4};
+  decode();
+  EXPECT_EQ(common().ani_transmit_timing, ani_timing_off);
+}
+
+// ---- Channels ----
+
+class DecodeChannels : public DecodeBlocks {
+ protected:
+  void SetUp() override {
+    DecodeBlocks::SetUp();
+    block_at(blocks, 0x0000) = Bytes{0x71, 0x27, 0x60, 0, 0, 0, 0, 0, 24, 6, 0, 0, 0, 0, 0x90, 0xAA};
+  }
+};
+
+TEST_F(DecodeChannels, BandVChannelEveryField) {
+  // Receive 150 MHz (0x1308E), CTCSS 50, tag "Q" "7"; transmit 150 MHz (0xEA30)
+  // with DCS INVERT 23, every flag.
+  block_at(blocks, receive_block(2)) = Bytes{0, 0x01, 0x30, 0x8E, 50, 0x7F, 1, 0, 0, 0, 'Q', 0, '7', 0, 0, 0};
+  block_at(blocks, transmit_block(2)) =
+      Bytes{0, 0, 0xEA, 0x30, 0, 0, 2, 0, 0, 0x5F, 0x0D, 0, 0, 0, 0x88, 0x13};
+  decode();
+  const ChannelRecord& r = channel(2);
+  EXPECT_EQ(r.rx_frequency, 150.0);
+  EXPECT_EQ(r.tx_frequency, 150.0);
+  EXPECT_EQ(r.rx_tone_type, tone_ctcss);
+  EXPECT_EQ(r.rx_tone_index, 50);
+  EXPECT_EQ(r.tx_tone_type, tone_dcs_invert);
+  EXPECT_EQ(r.tx_tone_index, 1);
+  EXPECT_EQ(r.tx_time_out_timer, on);
+  EXPECT_EQ(r.tx_inhibit_timer, on);
+  EXPECT_EQ(r.lock_out, tone_busy_lock_out);  // 0x10 wins over 0x08
+  EXPECT_EQ(r.tx_low_power, on);
+  EXPECT_EQ(r.ani_emergency, ani_emergency_emergency);  // 0x04 wins over 0x08
+  EXPECT_EQ(r.tag_text, "Q 7 ");
+}
+
+TEST_F(DecodeChannels, FlagsOneAtATime) {
+  struct Case {
+    uint8_t flags, signalling;
+    int16_t lock_out, ani_emergency;
+  };
+  const Case cases[] = {{0x08, 0x08, busy_lock_out, ani_emergency_ani},
+                        {0x01, 0x01, lock_out_off, ani_emergency_off}};
+  for (const Case& c : cases) {
+    block_at(blocks, receive_block(1)) = Bytes{0, 0x01, 0x30, 0x8E};
+    block_at(blocks, transmit_block(1)) = Bytes{0, 0, 0xEA, 0x30, 0, 0, 2, 0, 0, c.flags, c.signalling};
+    decode();
+    EXPECT_EQ(channel(1).lock_out, c.lock_out);
+    EXPECT_EQ(channel(1).ani_emergency, c.ani_emergency);
+    EXPECT_EQ(channel(1).tx_time_out_timer, off);
+    EXPECT_EQ(channel(1).tx_tone_type, tone_none);  // 0x01 of +10 is not read
+  }
+}
+
+TEST_F(DecodeChannels, EmptyReceiveBlockEmptiesTheChannel) {
+  block_at(blocks, transmit_block(7)) = Bytes{0, 0, 0xEA, 0x30, 13, 0, 2, 0, 0, 0x40};
+  decode();
+  EXPECT_EQ(channel(7), ChannelRecord{});
+}
+
+TEST_F(DecodeChannels, EmptyTransmitBlockGivesReceiveOnly) {
+  block_at(blocks, receive_block(1)) = Bytes{0, 0x01, 0x30, 0x8E, 0, 0x7F, 1, 0, 0, 0, 0, 0, 0, 0, 0x09, 0xEC};
+  decode();
+  EXPECT_EQ(channel(1).rx_frequency, 150.0);
+  EXPECT_EQ(channel(1).tx_frequency, 0.0);
+  EXPECT_EQ(channel(1).rx_tone_type, tone_dcs_noninvert);
+  EXPECT_EQ(channel(1).rx_tone_index, 104);
+  EXPECT_EQ(channel(1).tx_tone_type, tone_none);
+}
+
+TEST_F(DecodeChannels, TonesOutsideTheTablesReadAsNoTone) {
+  const Bytes tones[] = {
+      Bytes{0, 0x01, 0x30, 0x8E, 51},                                      // CTCSS index 51
+      Bytes{0, 0x01, 0x30, 0x8E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x88, 0x14},  // no DCS code 0x814
+      Bytes{0, 0x01, 0x30, 0x8E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x00},  // DCS word 0
+  };
+  for (const Bytes& b : tones) {
+    block_at(blocks, receive_block(1)) = b;
+    decode();
+    EXPECT_EQ(channel(1).rx_tone_type, tone_none);
+    EXPECT_EQ(channel(1).rx_tone_index, 1);
+    EXPECT_EQ(channel(1).rx_frequency, 150.0);
+  }
+}
+
+TEST_F(DecodeChannels, UnknownBandKeepsTheBandBeforeTheRead) {
+  block_at(blocks, 0x0000)[14] = 0x55;
+  block_at(blocks, 0x0000)[1] = 0x1F;  // 6.25 kHz
+  block_at(blocks, 0x0000)[2] = 0x80;
+  block_at(blocks, receive_block(1)) = Bytes{0, 0, 0xFD, 0x28};
+  block_at(blocks, transmit_block(1)) = Bytes{0, 0x01, 0x19, 0x40};
+  programming_data.band = band_u;
+  decode();
+  EXPECT_EQ(programming_data.band, band_u);
+  EXPECT_EQ(channel(1).rx_frequency, 450.0);
+  EXPECT_EQ(channel(1).tx_frequency, 450.0);
+}
+
+TEST_F(DecodeChannels, FineStepEveryFrequencyHasItsOwnDivider) {
+  block_at(blocks, 0x0000)[1] = 0x27;
+  block_at(blocks, 0x0000)[2] = 0x01;
+  // Receive with R 2016 (0x1F80 / 4), transmit with R 1452 (0x16B0 / 4).
+  block_at(blocks, receive_block(1)) = Bytes{0x1F, 0x80, 0xF3, 0x9A};
+  block_at(blocks, transmit_block(1)) = Bytes{0x16, 0xB0, 0x87, 0x06};
+  // Receive 150 MHz at R 2520: (150 + 44.95) MHz / 5 kHz = 38990, packed 0x1308E.
+  block_at(blocks, receive_block(2)) = Bytes{0x27, 0x61, 0x30, 0x8E};
+  // A divider field of 0 (the low bit is bit 16): no step, no frequency.
+  block_at(blocks, transmit_block(2)) = Bytes{0x00, 0x01, 0x30, 0x8E};
+  decode();
+  EXPECT_EQ(reference_step, 2.5);
+  EXPECT_EQ(channel(1).rx_frequency, 150.0125);
+  EXPECT_EQ(channel(1).tx_frequency, 150.0024);
+  EXPECT_EQ(channel(2).rx_frequency, 150.0);
+  EXPECT_EQ(channel(2).tx_frequency, 0.0);
+}
+
+TEST_F(DecodeChannels, ReferenceFieldOfZeroGivesNoFrequencies) {
+  block_at(blocks, 0x0000)[1] = 0;
+  block_at(blocks, 0x0000)[2] = 0;
+  block_at(blocks, receive_block(1)) = Bytes{0, 0x01, 0x30, 0x8E, 13};
+  block_at(blocks, transmit_block(1)) = Bytes{0, 0, 0xEA, 0x30};
+  decode();
+  EXPECT_EQ(channel(1).rx_frequency, 0.0);
+  EXPECT_EQ(channel(1).tx_frequency, 0.0);
+  EXPECT_EQ(channel(1).rx_tone_index, 13);
+}
+
+TEST_F(DecodeChannels, TagNibblesAndAddressesAreNotChecked) {
+  block_at(blocks, receive_block(1)) = Bytes{0, 0x01, 0x30, 0x8E};
+  RadioImage image = frame_blocks(blocks);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(image[i] & 0x0F);
+  decode_image(image);
+  EXPECT_EQ(channel(1).rx_frequency, 150.0);
+}
+
+// ---- From programmed data ----
+
+TEST_F(DecodeBlocks, AniCode1203ProgrammedAgainSendsTheSameBytes) {
+  programming_data.common.ani_transmit_timing = ani_timing_ptt_on;
+  programming_data.common.ani_code = "1203";
+  decode_image(frame_blocks(encode_pass()));
+  EXPECT_EQ(common().ani_code, "12 3" + std::string(28, ' '));
+  const Blocks again = encode_pass();
+  EXPECT_EQ(block_at(again, 0x0280), (Bytes{1, 2, 0, 3}));
+  EXPECT_EQ(block_at(again, 0x0320)[10], 4);
+}
+
+}  // namespace
+}  // namespace qm590
