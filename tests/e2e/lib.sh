@@ -13,6 +13,7 @@ E2E_STATE=$(mktemp -d "${TMPDIR:-/tmp}/qm590-e2e-state-XXXXXX")  # what the pane
 E2E_SOCKET="qm590-e2e-$$-$RANDOM"
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}  # seconds to wait for a screen
 E2E_HELPERS=()                  # process ids of the pseudo-terminal holders
+E2E_ENV=()                      # NAME=VALUE settings for the program (TERM, LC_ALL...)
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f "$E2E_STATE/tmux.conf" "$@"; }
 
@@ -92,7 +93,7 @@ e2e_start() {
   done
   rm -f "$E2E_STATE/status" "$E2E_STATE/pid" "$E2E_STATE/stty.before" "$E2E_STATE/stty.after"
   local command
-  command=$(printf '%q ' "$QM590" "$@")
+  command=$(printf '%q ' env "${E2E_ENV[@]}" "$QM590" "$@")
   cat >"$E2E_STATE/run" <<EOF
 cd $(printf '%q' "$E2E_DIR")
 stty -g >$(printf '%q' "$E2E_STATE/stty.before")
