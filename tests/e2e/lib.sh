@@ -262,3 +262,20 @@ e2e_read_only_dir() {
     e2e_skip "cannot make $E2E_DIR read-only"
   fi
 }
+
+# Chooses File, Exit by its short-cut key and waits for the question.
+e2e_ask_exit() {
+  e2e_keys C-x
+  e2e_wait_for "Do you really want to go back to DOS ?"
+}
+
+# Ends the program through File, Exit and OK; fails unless it ends with
+# status 0 and leaves the terminal as it found it.
+e2e_exit() {
+  e2e_ask_exit
+  e2e_keys Enter
+  local status
+  status=$(e2e_wait_exit)
+  [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status"
+  e2e_expect_restored
+}

@@ -58,12 +58,10 @@ e2e_keys 1
 e2e_wait_gone "COM1"
 
 # Exit: Esc and the Cancel button keep the program running.
-e2e_keys C-x
-e2e_wait_for "Do you really want to go back to DOS ?"
+e2e_ask_exit
 e2e_keys Escape
 e2e_wait_gone "go back to DOS"
-e2e_keys C-x
-e2e_wait_for "Do you really want to go back to DOS ?"
+e2e_ask_exit
 e2e_keys Tab Enter
 e2e_wait_gone "go back to DOS"
 [ -s "$E2E_STATE/status" ] && e2e_fail "the program ended on Cancel"
@@ -72,11 +70,7 @@ e2e_wait_gone "go back to DOS"
 e2e_expect_colours 2 1 80 15 1
 
 # OK ends the program and writes the settings in effect: colour on COM1.
-e2e_keys C-x
-e2e_wait_for "Do you really want to go back to DOS ?"
-e2e_keys Enter
-[ "$(e2e_wait_exit)" -eq 0 ] || e2e_fail "the program did not end normally"
-e2e_expect_restored
+e2e_exit
 [ "$(bytes "$E2E_DIR/display.cfg")" = " 2d 31 20 0d 0a 20 31 20 0d 0a " ] ||
   e2e_fail "display.cfg holds $(bytes "$E2E_DIR/display.cfg")"
 ls -A "$E2E_DIR" | grep -qv '^display.cfg$' && e2e_fail "files left beside display.cfg: $(ls -A "$E2E_DIR")"

@@ -35,10 +35,6 @@ e2e_click "$row" "$col"
 e2e_wait_gone "Color Monitor"
 e2e_expect_colours 2 1 80 15 1     # the colour screen
 
-e2e_keys C-x
-e2e_wait_for "Do you really want to go back to DOS ?"
-e2e_keys Enter
-[ "$(e2e_wait_exit)" -eq 0 ] || e2e_fail "the program did not end normally"
-e2e_expect_restored
+e2e_exit
 [ "$(head -c 3 "$E2E_DIR/display.cfg")" = "-1 " ] || e2e_fail "the colour choice by mouse was not kept"
 e2e_pass

@@ -10,8 +10,7 @@ e2e_keys F10 s c             # colour, so that the exit has something new to wri
 e2e_wait_gone "Monochrome Monitor"
 e2e_expect_colours 2 1 80 15 1
 
-e2e_keys C-x
-e2e_wait_for "Do you really want to go back to DOS ?"
+e2e_ask_exit
 e2e_keys Enter
 e2e_wait_for "Disk is write-protected"
 e2e_wait_for "< Cancel >"

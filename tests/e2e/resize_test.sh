@@ -23,9 +23,5 @@ e2e_wait_for "Please enlarge this terminal"
 e2e_resize 80 25
 e2e_wait_for "** QM590"
 
-e2e_keys C-x
-e2e_wait_for "Do you really want to go back to DOS ?"
-e2e_keys Enter
-[ "$(e2e_wait_exit)" -eq 0 ] || e2e_fail "the program did not end normally"
-e2e_expect_restored
+e2e_exit
 e2e_pass

@@ -12,12 +12,7 @@ e2e_expect_colours 1 52 59 8 7    # the name title is disabled
 e2e_expect_colours 2 1 80 15 0    # the screen below the bar
 e2e_expect_colours 25 1 80 15 0
 
-e2e_keys C-x
-e2e_wait_for "Do you really want to go back to DOS ?"
-e2e_keys Enter
-status=$(e2e_wait_exit)
-[ "$status" -eq 0 ] || e2e_fail "the program ended with status $status"
-e2e_expect_restored
+e2e_exit
 [ "$(od -An -tx1 "$E2E_DIR/display.cfg" | tr -s ' \n' ' ')" = " 20 30 20 0d 0a 20 30 20 0d 0a " ] ||
   e2e_fail "display.cfg holds $(od -An -c "$E2E_DIR/display.cfg")"
 
