@@ -3,8 +3,10 @@
 #include "app/help.h"
 #include "app/startup.h"
 #include "app/wait_box.h"
+#include "editors/channel_editor.h"
 #include "model/app_config.h"
 #include "model/defaults.h"
+#include "model/programming_data.h"
 #include "platform/dos_files.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
@@ -88,6 +90,12 @@ void request_exit() { exit_requested = true; }
 
 void clear_all_channels() { clear_channels(clear_all_asking); }
 
+// The channel editor always opens on channel 1.
+void channel_data() {
+  current_channel = 1;
+  edit_channels();
+}
+
 void choose_colour_monitor() {
   menu_set_state(menu_setup, setup_colour, menu_marked);
   menu_set_state(menu_setup, setup_monochrome, menu_enabled);
@@ -128,8 +136,8 @@ constexpr MenuCommand menu_commands[] = {
     {menu_file, 6, file_help},
     {menu_file, 7, request_exit},
     {menu_data, 1, clear_all_channels},
-    // Data, Common Data (2, 2) and Channel Data (2, 3: current_channel = 1,
-    // then the channel editor) belong here.
+    // Data, Common Data (2, 2) belongs here.
+    {menu_data, 3, channel_data},
     // Transfer, Program (3, 1) and Read (3, 2) belong here.
     {menu_setup, setup_colour, choose_colour_monitor},
     {menu_setup, setup_monochrome, choose_monochrome_monitor},
