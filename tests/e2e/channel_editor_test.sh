@@ -2,7 +2,7 @@
 # The channel editor in the real program: F8 opens it on channel 1; a receive
 # frequency typed there is copied to transmit, a tone is stepped, Page Down
 # stores the channel, and the channel shows the same on coming back to it,
-# also after the editor is closed and opened again.
+# in the data file that Save writes, and after the editor is opened again.
 source "${QM590_E2E_LIB:?}"
 
 e2e_start --com1 none --com2 none
@@ -38,6 +38,22 @@ expect_channel_one
 
 e2e_keys Escape
 e2e_wait_gone " CHANNEL DATA "
+e2e_keys F2
+e2e_wait_for "SAVE DATA UNDER FILE NAME"
+e2e_type CH1
+e2e_keys Enter
+deadline=$((SECONDS + E2E_TIMEOUT))
+until [ -f "$E2E_DIR/CH1.DAT" ]; do
+  [ $SECONDS -lt $deadline ] || e2e_fail "Save wrote no CH1.DAT"
+  sleep 0.05
+done
+e2e_wait_gone "Saving"
+e2e_wait_gone "SAVE DATA UNDER FILE NAME"
+# Line 2 the band (U), lines 23 to 28 channel 1: RX and TX frequency, RX and
+# TX tone type (CTCSS), RX and TX tone index (2 is 69.4 Hz).
+saved=$(sed -n '2p;23,28p' "$E2E_DIR/CH1.DAT" | tr -d '\r' | tr '\n' '|')
+[ "$saved" = " 1 | 450.0125 | 450.0125 | 2 | 2 | 2 | 2 |" ] || e2e_fail "the data file holds '$saved'"
+
 e2e_keys F8
 e2e_wait_for " CHANNEL DATA "
 expect_channel_one
