@@ -67,17 +67,23 @@ uint32_t divider_count(int64_t hz, const PassState& pass) {
 }
 
 // The divider R whose step 12600 / R kHz comes closest below or at h, the
-// first of equal ones.
+// first of equal ones. The error of R is (R h mod 12.6 MHz) / R, rounded.
 int32_t closest_divider(int64_t hz) {
+  const int64_t increment = hz % reference_oscillator_hz;  // (R + 1) h = R h + h
+  int64_t rest = first_divider * hz % reference_oscillator_hz;
   int32_t best = divider_5k;
   int64_t best_error = divider_error_limit_hz;
   for (int32_t i = first_divider; i <= last_divider; ++i) {
-    // h - floor(i h / 12.6 MHz) * 12.6 MHz / i, times i.
-    const int64_t error = rounded_quotient((i * hz) % reference_oscillator_hz, i);
-    if (error < best_error) {
-      best_error = error;
-      best = i;
+    // Only a remainder below (best_error + 1/2) R can round to less than best_error.
+    if (2 * rest < (2 * best_error + 1) * i) {
+      const int64_t error = rounded_quotient(rest, i);
+      if (error < best_error) {
+        best_error = error;
+        best = i;
+      }
     }
+    rest += increment;
+    if (rest >= reference_oscillator_hz) rest -= reference_oscillator_hz;
   }
   return best;
 }
@@ -307,7 +313,7 @@ int64_t synthesizer_hz(double mhz, Conversion conversion, int16_t band) {
 }
 
 int32_t fine_step_divider(int64_t hz) {
-  if (hz % 5000 == 0) return divider_5k;
+  if (hz <= 0 || hz % 5000 == 0) return divider_5k;  // no synthesizer runs at or below 0 Hz
   if (hz % 6250 == 0) return divider_6k25;
   return closest_divider(hz);
 }
