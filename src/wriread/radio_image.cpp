@@ -40,15 +40,14 @@ int64_t rounded_quotient(int64_t n, int64_t d) {
 
 bool is_band_u() { return programming_data.band == band_u; }
 
-
 // N = floor(x + 0.5) for x = h R / 12.6 MHz, the count of a 2.5 kHz mode divider.
 int64_t fine_step_count(int64_t hz, int64_t divider) {
   return floor_quotient(2 * hz * divider + reference_oscillator_hz, 2 * reference_oscillator_hz);
 }
 
 // N = floor(x + 0.5) for x = synthesizer frequency / comparison step, taken
-// to 32 bits. Exact whenever the step is a whole fraction of hertz: always
-// for the steps the data check finds.
+// to 32 bits. Exact whenever the step is a whole number of hertz or
+// 12.6 MHz / R: always for the steps the data check finds.
 uint32_t divider_count(int64_t hz, const PassState& pass) {
   if (is_fine_step(reference_step)) {
     if (pass.channel_divider < 1 || pass.channel_divider > largest_channel_divider) return 0;
