@@ -3,6 +3,11 @@
 #include "app/help.h"
 #include "app/startup.h"
 #include "app/wait_box.h"
+#include "editors/channel_editor.h"
+#include "files/data_file.h"
+#include "files/data_sheet.h"
+#include "files/file_chooser.h"
+#include "files/save_dialog.h"
 #include "model/app_config.h"
 #include "model/defaults.h"
 #include "platform/dos_files.h"
@@ -88,6 +93,12 @@ void request_exit() { exit_requested = true; }
 
 void clear_all_channels() { clear_channels(clear_all_asking); }
 
+// Channel Data always opens on channel 1.
+void edit_channels_from_start() {
+  current_channel = 1;
+  edit_channels();
+}
+
 void choose_colour_monitor() {
   menu_set_state(menu_setup, setup_colour, menu_marked);
   menu_set_state(menu_setup, setup_monochrome, menu_enabled);
@@ -124,12 +135,15 @@ struct MenuCommand {
 // The command of each menu choice. Choices without a row (the separator, the
 // hint and name titles) do nothing.
 constexpr MenuCommand menu_commands[] = {
-    // File, Load (1, 1), Save (1, 2), Delete (1, 3) and Print (1, 4) belong here.
+    {menu_file, 1, load_data},
+    {menu_file, 2, save_data},
+    {menu_file, 3, delete_data_file},
+    {menu_file, 4, print_data_sheet},
     {menu_file, 6, file_help},
     {menu_file, 7, request_exit},
     {menu_data, 1, clear_all_channels},
-    // Data, Common Data (2, 2) and Channel Data (2, 3: current_channel = 1,
-    // then the channel editor) belong here.
+    // Data, Common Data (2, 2) belongs here.
+    {menu_data, 3, edit_channels_from_start},
     // Transfer, Program (3, 1) and Read (3, 2) belong here.
     {menu_setup, setup_colour, choose_colour_monitor},
     {menu_setup, setup_monochrome, choose_monochrome_monitor},
