@@ -123,6 +123,7 @@ TEST_F(DeleteFile, AsksWithTheNameAndDeletesTheFileOnDiskOnlyOnOk) {
     delete_data_file();
     EXPECT_EQ(fs::exists(dir.path() / "Radio.Dat"), !c.deleted) << c.what;
     EXPECT_EQ(was_shown("Do you really want to delete RADIO.DAT ?"), c.keys.size() > 1) << c.what;
+    EXPECT_TRUE(was_shown("....Loading file names....")) << c.what;
     EXPECT_EQ(programming_data, before) << c.what;  // memory is not touched
     EXPECT_EQ(ui_current_window(), 0) << c.what;
   }
