@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Debian package of qm590 into build-package/ (qm590_VERSION_ARCH.deb).
+# Builds the Debian package of qm590: ./package.sh [BUILD_DIR] puts
+# qm590_VERSION_ARCH.deb into BUILD_DIR (build-package/ unless told) and
+# prints its path.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+dir=${1:-$here/build-package}
 "$here/scripts/setup"
-cmake -S "$here" -B "$here/build-package" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX=/usr -DQM590_TESTS=OFF -DQM590_BENCH=OFF >/dev/null
-cmake --build "$here/build-package"
-(cd "$here/build-package" && cpack -G DEB >/dev/null)
-ls "$here"/build-package/*.deb
+cmake --build "$dir" >&2
+rm -f "$dir"/*.deb
+(cd "$dir" && cpack -G DEB >/dev/null)
+ls "$dir"/*.deb
