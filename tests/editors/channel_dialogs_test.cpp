@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/defaults.h"
 #include "support/headless_fixture.h"
 #include "support/key_script.h"
 #include "support/programming_data_print.h"
@@ -16,7 +17,8 @@ namespace {
 
 // Channel 2 holds EMERGENCY with a code, channel 3 a plain channel; band U.
 ProgrammingData base_data(int16_t emergency_channel) {
-  ProgrammingData d;
+  set_defaults();
+  ProgrammingData d = programming_data;
   d.band = band_u;
   d.common.time_out_timer = on;
   ChannelRecord& two = d.channels[2];
@@ -132,9 +134,7 @@ const std::vector<CopyCase> copy_cases = {
 class ChannelDialogs : public testing::HeadlessTest {
  protected:
   void TearDown() override {
-    programming_data = ProgrammingData{};
-    current_channel = 1;
-    channel_count = 13;
+    set_defaults();
   }
   void start(int16_t emergency, int16_t shown) {
     programming_data = base_data(emergency);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/defaults.h"
 #include "model/programming_data.h"
 #include "support/headless_fixture.h"
 #include "support/screen_recorder.h"
@@ -66,7 +67,7 @@ TEST(CheckFrequency, KeepsToTheBandAndLearnsIt) {
     EXPECT_EQ(check_frequency(c.text), c.result) << c.text << " in band " << c.band_before;
     EXPECT_EQ(programming_data.band, c.band_after) << c.text << " in band " << c.band_before;
   }
-  programming_data = ProgrammingData{};
+  set_defaults();
 }
 
 // The working copy's six values; the defaults are those of an empty channel.
@@ -191,7 +192,7 @@ const std::vector<FieldCase> field_cases = {
 
 class CheckChannelField : public testing::HeadlessTest {
  protected:
-  void TearDown() override { programming_data = ProgrammingData{}; }
+  void TearDown() override { set_defaults(); }
 };
 
 // The text of a screen row's columns without the blanks around it.
@@ -205,7 +206,7 @@ std::string trimmed(const platform::Screen& s, int row, int col1, int col2) {
 TEST_F(CheckChannelField, RulesMessagesAndAlertPlaces) {
   for (const FieldCase& c : field_cases) {
     SCOPED_TRACE(c.name);
-    programming_data = ProgrammingData{};
+    set_defaults();
     programming_data.band = c.band_before;
     programming_data.common.time_out_timer = c.common_time_out;
     programming_data.common.ani_transmit_timing = c.ani_timing;
