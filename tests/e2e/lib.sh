@@ -244,3 +244,29 @@ e2e_expect_restored() {
   flags=$(e2e_tmux display -p -t e2e '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{keypad_cursor_flag}')
   [ "$flags" = "0 1 0 0" ] || e2e_fail "terminal modes left on (alternate, cursor, mouse, keypad: $flags)"
 }
+
+# Saves the data with File, Save (F2) under NAME, typed into the save dialog,
+# and waits until NAME.DAT exists and the dialog has closed.
+e2e_save() {
+  local name=$1
+  e2e_keys F2
+  e2e_wait_for "SAVE DATA UNDER FILE NAME"
+  e2e_type "$name"
+  e2e_keys Enter
+  local deadline=$((SECONDS + E2E_TIMEOUT))
+  until [ -f "$E2E_DIR/$name.DAT" ]; do
+    [ $SECONDS -lt $deadline ] || e2e_fail "Save wrote no $name.DAT"
+    sleep 0.05
+  done
+  e2e_wait_gone "SAVE DATA UNDER FILE NAME"
+}
+
+# Ends the program through File, Exit (Ctrl-X) and its question, and fails
+# unless it ends with status 0 and leaves the terminal as it found it.
+e2e_exit_cleanly() {
+  e2e_keys C-x
+  e2e_wait_for "Do you really want to go back to DOS ?"
+  e2e_keys Enter
+  [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "the program did not end cleanly"
+  e2e_expect_restored
+}
