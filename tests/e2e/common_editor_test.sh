@@ -46,5 +46,5 @@ e2e_wait_gone "BATTERY SAVE"
 e2e_keys Escape
 e2e_wait_gone "COMMON DATA"
 
-e2e_exit_cleanly
+e2e_exit
 e2e_pass
