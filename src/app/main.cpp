@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "platform/cups/printer.h"
 #include "platform/ncurses/ncurses_terminal.h"
 #include "platform/terminal.h"
 #include "wriread/serial_port.h"
@@ -22,7 +23,10 @@ int run_full_screen(const qm590::ProgramOptions& options) {
     return 1;
   }
   qm590::platform::use_backend(&terminal);
+  qm590::platform::CupsPrinter printer;
+  qm590::platform::use_printer(&printer);
   qm590::run_program();
+  qm590::platform::use_printer(nullptr);
   qm590::platform::use_backend(nullptr);
   terminal.stop();
   return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/terminal.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"
 
@@ -24,6 +25,8 @@ void show_wait_box(const std::string& line1, const std::string& line2, const std
     ui_locate(1 + i, 2);
     ui_print(print_centred, *lines[i - 1]);
   }
+  // The work that follows reads no keys for a while: show the box now.
+  platform::refresh();
 }
 
 bool report_disk_error(platform::DiskError error) {

@@ -165,14 +165,18 @@ TEST_F(Defaults, ClearChannels) {
     // Only clearing all after the question shows the wait box.
     EXPECT_EQ(wait_box_window, c.mode == clear_all_asking && c.result == 1 ? 1 : -5);
     if (c.question) {
-      ASSERT_FALSE(shown.screens().empty());
+      const platform::Screen* asked = shown.last_showing(c.question);
+      ASSERT_NE(asked, nullptr);
       // The box lies on rows 8..11, columns 15..65; the question is centred on its first row.
-      EXPECT_EQ(shown.row(7, 14, 14), "┌");
-      EXPECT_EQ(shown.row(12, 66, 66), "┘");
-      std::string first_row = shown.row(8, 15, 65);
+      EXPECT_EQ(asked->text(7, 14, 14), "┌");
+      EXPECT_EQ(asked->text(12, 66, 66), "┘");
+      std::string first_row = asked->text(8, 15, 65);
       EXPECT_NE(first_row.find(c.question), std::string::npos) << first_row;
-      EXPECT_NE(shown.row(11, 15, 65).find("< OK >"), std::string::npos);
-      EXPECT_NE(shown.row(11, 15, 65).find("< Cancel >"), std::string::npos);
+      EXPECT_NE(asked->text(11, 15, 65).find("< OK >"), std::string::npos);
+      EXPECT_NE(asked->text(11, 15, 65).find("< Cancel >"), std::string::npos);
+      // Clearing all shows its wait box after the question.
+      EXPECT_EQ(shown.last_showing("....Erasing data....") != nullptr,
+                c.mode == clear_all_asking && c.result == 1);
     } else {
       EXPECT_TRUE(shown.screens().empty()) << "no window at all";
     }

@@ -29,6 +29,13 @@ class ScreenRecorder final : public platform::TerminalBackend {
     return screens_.empty() ? std::string() : screens_.back().text(r, col1, col2);
   }
   const platform::Cell& cell(int r, int c) const { return screens_.back().at(r, c); }
+  // The last screen presented that shows a text anywhere, or nullptr.
+  const platform::Screen* last_showing(const std::string& text) const {
+    for (auto it = screens_.rbegin(); it != screens_.rend(); ++it)
+      for (int r = 1; r <= platform::screen_rows; ++r)
+        if (it->text(r).find(text) != std::string::npos) return &*it;
+    return nullptr;
+  }
   void clear() { screens_.clear(); }
 
   void present(const platform::Screen& screen, int row, int col, bool visible) override {

@@ -144,7 +144,10 @@ TEST_F(DataCheckDialog, Outcomes) {
     EXPECT_EQ(current_channel, c.channel_after) << c.name;
     EXPECT_NE(wait_box_window, 0) << c.name << ": the wait box was opened";
     EXPECT_EQ(ui_current_window(), 0) << c.name << ": every window closed";
-    EXPECT_EQ(shown_at("Checking Programming Data").first, 0) << c.name << ": wait box closed first";
+    EXPECT_NE(shown.last_showing("....Checking Programming Data...."), nullptr) << c.name << ": the wait box was shown";
+    if (!c.messages.empty()) {
+      EXPECT_EQ(shown_at("Checking Programming Data").first, 0) << c.name << ": wait box closed first";
+    }
     for (const Message& m : c.messages) {
       const auto [r, col] = shown_at(m.line);
       EXPECT_TRUE(r >= m.row1 && r <= m.row2 && col > m.col1 &&

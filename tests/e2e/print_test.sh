@@ -1,0 +1,79 @@
+# File, Print (F5) on a private print server whose printer writes into a
+# file; then a stopped printer; then the same lines from "qm590 sheet".
+source "$QM590_E2E_LIB"
+
+cups_script=$(cd "$(dirname "$QM590_E2E_LIB")/../support" && pwd)/cups_server.sh
+cups_dir=$(mktemp -d "${TMPDIR:-/tmp}/qm590-e2e-cups-XXXXXX")
+print_cleanup() {
+  bash "$cups_script" stop "$cups_dir" || true
+  rm -rf "$cups_dir"
+  e2e_cleanup
+}
+trap print_cleanup EXIT
+
+command -v cupsd >/dev/null || e2e_fail "cupsd is not installed (scripts/setup installs it)"
+bash "$cups_script" start "$cups_dir" || e2e_fail "the print server did not start"
+export CUPS_SERVER=$cups_dir/cups.sock
+unset LPDEST
+export PRINTER=sheet  # not an lpoptions default of whoever runs the test
+queue_empty() { [ -z "$(lpstat -o sheet)" ]; }
+
+# The sheet of the start-up data: the check line, the common page of 12
+# lines and 52 blank ones, each line ending in CR LF.
+expected=$cups_dir/expected
+{
+  printf '    \r\n'
+  printf '%s\r\n' \
+    "                  ************ QM590 V ************" \
+    "" \
+    "" \
+    "     Battery Save Timer  : OFF" \
+    "     Time-out Timer      : OFF" \
+    "     CTCSS Reverse Burst : OFF " \
+    "     ANI/EMERGENCY       :              First Delay         : 500 msec." \
+    "             DTMF Timing" \
+    "                 Tone On         : 160 msec." \
+    "                 Tone Off        : 80 msec." \
+    "             ANI Transmit Timing : ANI OFF" \
+    ""
+  for _ in $(seq 52); do printf '\r\n'; done
+} >"$expected"
+
+e2e_start --com1 none --com2 none
+e2e_wait_for "Alt= Menu"
+e2e_keys F5
+deadline=$((SECONDS + E2E_TIMEOUT))
+until cmp -s "$expected" "$cups_dir/sheet.out"; do
+  [ $SECONDS -lt $deadline ] ||
+    e2e_fail "the printed sheet differs: $(diff <(cat -A "$expected") <(cat -A "$cups_dir/sheet.out" 2>&1) | head -20)"
+  sleep 0.05
+done
+bash "$cups_script" idle "$cups_dir" || e2e_fail "jobs still waiting"
+e2e_wait_gone "Please Wait"
+
+# A stopped printer: the fault is shown once, and no job is left behind.
+: >"$cups_dir/sheet.out"
+cupsdisable sheet
+e2e_keys F5
+e2e_wait_for "Printer fault"
+e2e_keys Enter
+e2e_wait_gone "Printer fault"
+queue_empty || e2e_fail "a job was left on the stopped printer: $(lpstat -o sheet)"
+cupsenable sheet
+bash "$cups_script" idle "$cups_dir" || e2e_fail "jobs still waiting"
+[ ! -s "$cups_dir/sheet.out" ] || e2e_fail "the stopped printer printed: $(cat -A "$cups_dir/sheet.out" | head)"
+
+e2e_keys C-x
+e2e_wait_for "Do you really want to go back to DOS ?"
+e2e_keys Enter
+status=$(e2e_wait_exit)
+[ "$status" = 0 ] || e2e_fail "the program ended with status $status"
+e2e_expect_restored
+
+# The sub-command writes the same bytes for a data file of the defaults.
+"$QM590" sheet "$QM590_TEST_DATA/defaults.dat" -o "$cups_dir/command.out" ||
+  e2e_fail "qm590 sheet failed"
+cmp "$expected" "$cups_dir/command.out" || e2e_fail "qm590 sheet wrote other bytes than the printer got"
+"$QM590" sheet "$QM590_TEST_DATA/defaults.dat" -o - | cmp - "$expected" ||
+  e2e_fail "qm590 sheet -o - wrote other bytes"
+e2e_pass
