@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "wriread/radio_image.h"
 #include "wriread/serial_port.h"
 
 namespace {
@@ -31,20 +32,12 @@ std::filesystem::path sim_path() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "qm590-sim";
 }
 
-// The line form of a pass whose data bytes are all zero: each block's four
-// address bytes, then 0x40 0x50 for each of its 16 bytes.
+// A pass of frames whose data bytes are all zero.
 std::vector<uint8_t> zero_pass() {
   std::vector<uint8_t> out;
-  for (unsigned block = 0; block < 484; ++block) {
-    const unsigned address = block * 16;
-    out.push_back(static_cast<uint8_t>(0x60 | (address >> 12)));
-    out.push_back(static_cast<uint8_t>(0x70 | ((address >> 8) & 15)));
-    out.push_back(static_cast<uint8_t>(0x80 | ((address >> 4) & 15)));
-    out.push_back(0x90);
-    for (int i = 0; i < 16; ++i) {
-      out.push_back(0x40);
-      out.push_back(0x50);
-    }
+  for (int k = 1; k <= qm590::block_count; ++k) {
+    const qm590::BlockFrame f = qm590::frame_block(qm590::block_address(k), qm590::RadioBlock{});
+    out.insert(out.end(), f.begin(), f.end());
   }
   return out;
 }

@@ -27,8 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "files/data_file.h"
+#include "model/defaults.h"
+#include "model/programming_data.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
+#include "wriread/data_check.h"
+#include "wriread/radio_image.h"
 
 namespace {
 
@@ -37,10 +42,10 @@ using qm590::platform::Duration;
 using qm590::platform::LineSettings;
 using qm590::platform::TimePoint;
 
-constexpr std::size_t frame_size = 36;
-constexpr std::size_t block_count = 484;
-constexpr std::size_t pass_size = frame_size * block_count;  // 17424
-constexpr uint16_t last_address = 16 * (block_count - 1);   // 0x1E30
+using qm590::frame_size;
+constexpr std::size_t pass_size = qm590::radio_image_size;
+constexpr std::size_t block_count = qm590::block_count;
+constexpr uint16_t last_address = qm590::block_address(qm590::block_count);
 constexpr uint32_t box_speed = 4800;
 constexpr uint32_t radio_speed = 9600;
 // A character at 9600 bit/s with a start bit, 8 data bits, parity and 2 stop bits.
@@ -77,7 +82,8 @@ const char* const help =
     "\n"
     "Sending (a radio switched on with its cloning buttons held), after each box\n"
     "set-up that is not followed by image frames from the program:\n"
-    "  --send FILE        the raw image file to send (17424 bytes, from 0x60 0x70 0x80)\n"
+    "  --send FILE        what to send: a raw image file (17424 bytes from 0x60 0x70\n"
+    "                     0x80), or a data file (.DAT), sent as Program would send it\n"
     "  --echo             send the last pass received instead, when there is one\n"
     "  --after SECONDS    wait this long after the box set-up first (default 3)\n"
     "  --prefix HEX       bytes to send before the image, e.g. \"00 ff 60 60\"\n"
@@ -196,6 +202,28 @@ std::string format_ms(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.4f ms", v);
   return buf;
+}
+
+// The image that Program sends for a data file: loaded onto the default
+// values as Load does, checked for its reference step, encoded.
+bool image_of_data_file(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& image,
+                        std::string& why) {
+  qm590::set_defaults();
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!qm590::read_data_file(text, qm590::programming_data)) {
+    why = "neither a raw image nor a data file";
+    return false;
+  }
+  const qm590::DataCheck check = qm590::find_reference_step(qm590::programming_data.channels,
+                                                            qm590::programming_data.band);
+  if (check.result != qm590::check_passed) {
+    why = "the data check refuses it (channel " + std::to_string(check.channel) + ")";
+    return false;
+  }
+  qm590::reference_step = check.step;
+  const qm590::RadioImage encoded = qm590::encode_image();
+  image.assign(encoded.begin(), encoded.end());
+  return true;
 }
 
 class Simulator {
@@ -540,6 +568,14 @@ int Simulator::run() {
     if (!in.good() && !in.eof()) stored_image_.clear();
     if (stored_image_.empty()) {
       std::cerr << "qm590-sim: " << o_.send_file << ": cannot read the image, or it is empty\n";
+      return 2;
+    }
+    // A raw image begins with the address bytes of block 0x0000.
+    const bool raw = stored_image_.size() >= 3 && stored_image_[0] == 0x60 &&
+                     stored_image_[1] == 0x70 && stored_image_[2] == 0x80;
+    std::string why;
+    if (!raw && !image_of_data_file(std::vector<uint8_t>(stored_image_), stored_image_, why)) {
+      std::cerr << "qm590-sim: " << o_.send_file << ": " << why << "\n";
       return 2;
     }
     if (stored_image_.size() != pass_size)

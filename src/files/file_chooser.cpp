@@ -19,20 +19,14 @@ std::vector<std::string> find_data_files() { return platform::dos_find("*.dat");
 
 constexpr int list_box_width = 14;
 
-// Why a chosen file could not be deleted, in words the operator can act on.
+// Why a chosen file could not be deleted, in words the operator can act on:
+// a read-only directory is a write-protected disk.
 void report_delete_failure(platform::DiskError error, const std::string& name) {
-  switch (error) {
-    case platform::DiskError::write_protected:
-    case platform::DiskError::not_ready:
-    case platform::DiskError::disk_full:
-      report_disk_error(error);
-      break;
-    default:
-      if (platform::dos_resolve(name).empty()) {
-        ui_alert(4, "File " + name + " no longer exists.|", 6, 15, 9, 65, "Cancel", "", "");
-      } else {
-        ui_alert(4, "File " + name + " cannot be deleted.|", 6, 15, 9, 65, "Cancel", "", "");
-      }
+  if (report_disk_error(error)) return;
+  if (platform::dos_resolve(name).empty()) {
+    ui_alert(4, "File " + name + " no longer exists.|", 6, 15, 9, 65, "Cancel", "", "");
+  } else {
+    ui_alert(4, "File " + name + " cannot be deleted.|", 6, 15, 9, 65, "Cancel", "", "");
   }
 }
 

@@ -5,6 +5,7 @@
 #include "app/wait_box.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"
+#include "wriread/radio_image.h"
 
 namespace qm590 {
 
@@ -19,7 +20,12 @@ constexpr int64_t programmed_above_hz = 100'000'000;
 constexpr std::array<int, 4> band_u_order = {3, 2, 4, 5};
 constexpr std::array<int, 5> other_band_order = {2, 3, 1, 4, 5};
 
-bool fits_step(double mhz, int32_t step_hz) { return frequency_hz(mhz) % step_hz == 0; }
+constexpr int fine_step_candidate = 1;
+
+bool fits_step(double mhz, Conversion conversion, int16_t band, int k) {
+  if (frequency_hz(mhz) % reference_steps_hz[static_cast<std::size_t>(k - 1)] != 0) return false;
+  return k != fine_step_candidate || fine_step_reachable(synthesizer_hz(mhz, conversion, band));
+}
 
 }  // namespace
 
@@ -35,8 +41,7 @@ int64_t frequency_hz(double mhz) {
 
 bool is_programmed_frequency(double mhz) { return frequency_hz(mhz) > programmed_above_hz; }
 
-StepTest test_step(const ChannelTable& channels, int k) {
-  const int32_t step_hz = reference_steps_hz[static_cast<std::size_t>(k - 1)];
+StepTest test_step(const ChannelTable& channels, int16_t band, int k) {
   StepTest test;
   for (int c = 1; c <= channel_total; ++c) {
     const ChannelRecord& record = channels[c];
@@ -44,9 +49,9 @@ StepTest test_step(const ChannelTable& channels, int k) {
     // frequency is not looked at, and a receive-only channel has only one.
     bool slot_fits[2] = {true, true};
     if (is_programmed_frequency(record.rx_frequency)) {
-      slot_fits[0] = fits_step(record.rx_frequency, step_hz);
+      slot_fits[0] = fits_step(record.rx_frequency, Conversion::receive, band, k);
       if (is_programmed_frequency(record.tx_frequency))
-        slot_fits[1] = fits_step(record.tx_frequency, step_hz);
+        slot_fits[1] = fits_step(record.tx_frequency, Conversion::transmit, band, k);
     }
     for (int s = 0; s < 2; ++s) {
       if (slot_fits[s]) {
@@ -68,7 +73,7 @@ DataCheck find_reference_step(const ChannelTable& channels, int16_t band) {
   std::array<bool, reference_step_count + 1> tried{};
   auto try_candidates = [&](const auto& order) -> int {
     for (int k : order) {
-      tests[static_cast<std::size_t>(k)] = test_step(channels, k);
+      tests[static_cast<std::size_t>(k)] = test_step(channels, band, k);
       tried[static_cast<std::size_t>(k)] = true;
       if (tests[static_cast<std::size_t>(k)].first_incompatible == 0) return k;
     }
@@ -87,7 +92,7 @@ DataCheck find_reference_step(const ChannelTable& channels, int16_t band) {
 
 StepTest test_reference_step(int k) {
   reference_step = 0.0;
-  const StepTest test = test_step(programming_data.channels, k);
+  const StepTest test = test_step(programming_data.channels, programming_data.band, k);
   if (test.first_incompatible == 0) reference_step = reference_step_khz(k);
   return test;
 }

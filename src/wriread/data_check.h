@@ -38,13 +38,16 @@ inline constexpr int16_t check_no_channel = 1;
 inline constexpr int16_t check_no_common_step = 2;
 
 // One candidate step tried on the 26 frequency slots (slot 2c-1 is the
-// receive frequency of channel c, slot 2c its transmit frequency).
+// receive frequency of channel c, slot 2c its transmit frequency). A slot
+// fits 2.5 kHz only when, besides lying on the step, its synthesizer can be
+// set within 1250 Hz of it: otherwise the radio would sit on a neighbouring
+// 2.5 kHz channel.
 struct StepTest {
   int16_t compatible = 0;          // slots on the step, 0..26
   int16_t first_incompatible = 0;  // 1..26, 0 when every slot fits
   bool operator==(const StepTest&) const = default;
 };
-StepTest test_step(const ChannelTable& channels, int k);
+StepTest test_step(const ChannelTable& channels, int16_t band, int k);
 
 // The outcome of the check on a channel set, without any screen.
 struct DataCheck {

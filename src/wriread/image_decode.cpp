@@ -201,7 +201,7 @@ double frequency_from_word(uint8_t bit16, uint8_t high, uint8_t low, Conversion 
   int64_t m = int64_t{bit16 & 1} << 16 | int64_t{high} << 8 | low;
   const bool band_is_u = programming_data.band == band_u;
   if (!band_is_u) m = ((m / 2) & 0xFFC0) | (m & 0x3F);  // undo the band V packing
-  // The receive synthesizer runs 44.95 MHz above the frequency in band U, below otherwise.
+  // The receive synthesizer runs 44.95 MHz below the frequency in band U, above it otherwise.
   const int64_t offset_sign = conversion == Conversion::transmit ? 0 : band_is_u ? 1 : -1;
 
   double mhz = 0.0;

@@ -40,50 +40,49 @@ int64_t rounded_quotient(int64_t n, int64_t d) {
 
 bool is_band_u() { return programming_data.band == band_u; }
 
-// The frequency the synthesizer runs on: the transmit frequency itself, the
-// receive frequency 44.95 MHz below it in band U and above it otherwise.
-int64_t synthesizer_hz(double mhz, Conversion conversion) {
-  const int64_t hz = frequency_hz(mhz);
-  if (conversion == Conversion::transmit) return hz;
-  return is_band_u() ? hz - intermediate_frequency_hz : hz + intermediate_frequency_hz;
+// N = floor(x + 0.5) for x = h R / 12.6 MHz, the count of a 2.5 kHz mode divider.
+int64_t fine_step_count(int64_t hz, int64_t divider) {
+  return floor_quotient(2 * hz * divider + reference_oscillator_hz, 2 * reference_oscillator_hz);
 }
 
 // N = floor(x + 0.5) for x = synthesizer frequency / comparison step, taken
-// to 32 bits. Exact whenever the step is a whole fraction of hertz: always
-// for the steps the data check finds.
+// to 32 bits. Exact whenever the step is a whole number of hertz or
+// 12.6 MHz / R: always for the steps the data check finds.
 uint32_t divider_count(int64_t hz, const PassState& pass) {
-  int64_t num = 0;  // the step is num / den Hz
-  int64_t den = 1;
   if (is_fine_step(reference_step)) {
     if (pass.channel_divider < 1 || pass.channel_divider > largest_channel_divider) return 0;
-    num = reference_oscillator_hz;
-    den = pass.channel_divider;
-  } else {
-    const double step_hz = reference_step * 1000.0;
-    if (!(step_hz >= 1.0 && step_hz <= static_cast<double>(int64_t{1} << 40))) return 0;
-    if (step_hz != std::floor(step_hz)) {
-      // Only a decoded image can leave such a step: no exact fraction.
-      const double x = std::floor(static_cast<double>(hz) / step_hz + 0.5);
-      if (!(x >= 0.0 && x < 9.2e18)) return 0;
-      return static_cast<uint32_t>(static_cast<int64_t>(x));
-    }
-    num = static_cast<int64_t>(step_hz);
+    return static_cast<uint32_t>(fine_step_count(hz, pass.channel_divider));
   }
-  return static_cast<uint32_t>(floor_quotient(2 * hz * den + num, 2 * num));
+  const double step_hz = reference_step * 1000.0;
+  if (!(step_hz >= 1.0 && step_hz <= static_cast<double>(int64_t{1} << 40))) return 0;
+  if (step_hz != std::floor(step_hz)) {
+    // Only a decoded image can leave such a step: no exact fraction.
+    const double x = std::floor(static_cast<double>(hz) / step_hz + 0.5);
+    if (!(x >= 0.0 && x < 9.2e18)) return 0;
+    return static_cast<uint32_t>(static_cast<int64_t>(x));
+  }
+  const auto step = static_cast<int64_t>(step_hz);
+  return static_cast<uint32_t>(floor_quotient(2 * hz + step, 2 * step));
 }
 
 // The divider R whose step 12600 / R kHz comes closest below or at h, the
-// first of equal ones.
+// first of equal ones. The error of R is (R h mod 12.6 MHz) / R, rounded.
 int32_t closest_divider(int64_t hz) {
+  const int64_t increment = hz % reference_oscillator_hz;  // (R + 1) h = R h + h
+  int64_t rest = first_divider * hz % reference_oscillator_hz;
   int32_t best = divider_5k;
   int64_t best_error = divider_error_limit_hz;
   for (int32_t i = first_divider; i <= last_divider; ++i) {
-    // h - floor(i h / 12.6 MHz) * 12.6 MHz / i, times i.
-    const int64_t error = rounded_quotient((i * hz) % reference_oscillator_hz, i);
-    if (error < best_error) {
-      best_error = error;
-      best = i;
+    // Only a remainder below (best_error + 1/2) R can round to less than best_error.
+    if (2 * rest < (2 * best_error + 1) * i) {
+      const int64_t error = rounded_quotient(rest, i);
+      if (error < best_error) {
+        best_error = error;
+        best = i;
+      }
     }
+    rest += increment;
+    if (rest >= reference_oscillator_hz) rest -= reference_oscillator_hz;
   }
   return best;
 }
@@ -306,9 +305,28 @@ int64_t round_half_even(double x) {
   return n;
 }
 
+int64_t synthesizer_hz(double mhz, Conversion conversion, int16_t band) {
+  const int64_t hz = frequency_hz(mhz);
+  if (conversion == Conversion::transmit) return hz;
+  return band == band_u ? hz - intermediate_frequency_hz : hz + intermediate_frequency_hz;
+}
+
+int32_t fine_step_divider(int64_t hz) {
+  if (hz <= 0 || hz % 5000 == 0) return divider_5k;  // no synthesizer runs at or below 0 Hz
+  if (hz % 6250 == 0) return divider_6k25;
+  return closest_divider(hz);
+}
+
+bool fine_step_reachable(int64_t hz) {
+  const int32_t divider = fine_step_divider(hz);
+  // |h - N 12.6 MHz / R| < 1250 Hz, times R.
+  const int64_t miss = hz * divider - fine_step_count(hz, divider) * reference_oscillator_hz;
+  return 2 * std::abs(miss) < 2500 * int64_t{divider};
+}
+
 DividerWord frequency_word(double mhz, Conversion conversion, const PassState& pass) {
   if (!is_programmed_frequency(mhz)) return {};
-  uint32_t n = divider_count(synthesizer_hz(mhz, conversion), pass);
+  uint32_t n = divider_count(synthesizer_hz(mhz, conversion, programming_data.band), pass);
   // The band V synthesizer takes bits 6..15 one place up; bit 6 stays clear.
   if (!is_band_u()) n = ((2 * n) & 0x1FF80) | (n & 0x3F);
   return {byte_of(n >> 16 & 1), byte_of(n >> 8), byte_of(n)};
@@ -317,15 +335,7 @@ DividerWord frequency_word(double mhz, Conversion conversion, const PassState& p
 DividerField reference_divider(double mhz, Conversion conversion, PassState& pass) {
   if (!is_programmed_frequency(mhz)) return {0x00, 0x02};
   if (!is_fine_step(reference_step)) return {0x00, 0x00};
-  const int64_t hz = synthesizer_hz(mhz, conversion);
-  int32_t divider = 0;
-  if (hz % 5000 == 0) {
-    divider = divider_5k;
-  } else if (hz % 6250 == 0) {
-    divider = divider_6k25;
-  } else {
-    divider = closest_divider(hz);
-  }
+  const int32_t divider = fine_step_divider(synthesizer_hz(mhz, conversion, programming_data.band));
   pass.channel_divider = divider;
   const auto field = static_cast<uint16_t>(4 * divider);
   return {byte_of(field >> 8), byte_of(field)};

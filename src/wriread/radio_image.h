@@ -117,6 +117,18 @@ BlockFrame frame_block(uint16_t address, const RadioBlock& block);
 // One whole pass: every block, encoded from a fresh pass state and framed.
 RadioImage encode_image();
 
+// The frequency the synthesizer runs on: f itself for transmit; for receive
+// 44.95 MHz below f in band U and above it otherwise. Whole hertz.
+int64_t synthesizer_hz(double mhz, Conversion conversion, int16_t band);
+// 2.5 kHz mode: the divider R for a synthesizer frequency: 2520 (5 kHz) or
+// 2016 (6.25 kHz) when it is a multiple of those, else the one of 1261..2571
+// whose step comes closest to it from below, the first of equal ones.
+int32_t fine_step_divider(int64_t synthesizer_hz);
+// 2.5 kHz mode: whether that divider puts the synthesizer within half a
+// 2.5 kHz step (1250 Hz) of the frequency. Near multiples of 12.6 MHz no
+// divider comes closer than 2.4 kHz (138.6025 MHz transmit is one).
+bool fine_step_reachable(int64_t synthesizer_hz);
+
 // N of a frequency, from band, reference_step and, in 2.5 kHz mode, the
 // pass's channel_divider. Zero for frequencies of 100 MHz or less.
 DividerWord frequency_word(double mhz, Conversion conversion, const PassState& pass);

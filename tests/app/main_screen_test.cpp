@@ -279,6 +279,20 @@ TEST_F(MainScreen, HelpShowsTheMainMenuText) {
   EXPECT_FALSE(term.starved());
 }
 
+TEST_F(MainScreen, ChannelDataAlwaysOpensChannelOne) {
+  build(1, -1, 1);
+  current_channel = 5;
+  run({keys::f(8), keys::esc});
+  bool channel_one = false;
+  for (const auto& screen : shown.screens()) {
+    std::string heading = screen.text(6, 40, 78);
+    EXPECT_EQ(heading.find("CHANNEL 5"), std::string::npos);
+    if (heading.find("CHANNEL 1") != std::string::npos) channel_one = true;
+  }
+  EXPECT_TRUE(channel_one);
+  EXPECT_FALSE(term.starved());
+}
+
 TEST_F(MainScreen, ExitAsksAndCancelKeepsEverything) {
   build(3, -1, 2);
   programming_data.channels[1].rx_frequency = 451.0;

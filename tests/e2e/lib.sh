@@ -13,6 +13,7 @@ E2E_STATE=$(mktemp -d "${TMPDIR:-/tmp}/qm590-e2e-state-XXXXXX")  # what the pane
 E2E_SOCKET="qm590-e2e-$$-$RANDOM"
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}  # seconds to wait for a screen
 E2E_HELPERS=()                  # process ids of the pseudo-terminal holders
+E2E_ENV=()                      # NAME=VALUE settings for the program (TERM, LC_ALL...)
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f "$E2E_STATE/tmux.conf" "$@"; }
 
@@ -20,7 +21,7 @@ e2e_cleanup() {
   e2e_tmux kill-server >/dev/null 2>&1 || true
   local pid
   for pid in "${E2E_HELPERS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  if mountpoint -q "$E2E_DIR" 2>/dev/null; then umount "$E2E_DIR" 2>/dev/null || true; fi
+  if mountpoint -q "$E2E_DIR" 2>/dev/null; then umount -l "$E2E_DIR" 2>/dev/null || true; fi
   chmod -R u+w "$E2E_DIR" 2>/dev/null || true
   rm -rf "$E2E_DIR" "$E2E_STATE"
 }
@@ -56,7 +57,8 @@ e2e_pass() {
   exit 0
 }
 
-# A pseudo-terminal that stays open until the test ends; prints its path.
+# e2e_make_pty VAR: a pseudo-terminal that stays open until the test ends;
+# its path goes into the variable VAR.
 e2e_make_pty() {
   local out="$E2E_STATE/pty.$RANDOM"
   python3 -c '
@@ -66,14 +68,14 @@ print(os.ttyname(slave), flush=True)
 os.close(slave)
 while True:
     time.sleep(3600)
-' >"$out" &
+' >"$out" 2>/dev/null </dev/null &
   E2E_HELPERS+=($!)
   local deadline=$((SECONDS + E2E_TIMEOUT))
   until [ -s "$out" ]; do
     [ $SECONDS -lt $deadline ] || e2e_fail "no pseudo-terminal was made"
     sleep 0.05
   done
-  cat "$out"
+  printf -v "$1" '%s' "$(cat "$out")"
 }
 
 # e2e_start [-x COLS] [-y ROWS] ARGS...: runs the program with ARGS in a new
@@ -91,7 +93,7 @@ e2e_start() {
   done
   rm -f "$E2E_STATE/status" "$E2E_STATE/pid" "$E2E_STATE/stty.before" "$E2E_STATE/stty.after"
   local command
-  command=$(printf '%q ' "$QM590" "$@")
+  command=$(printf '%q ' env "${E2E_ENV[@]}" "$QM590" "$@")
   cat >"$E2E_STATE/run" <<EOF
 cd $(printf '%q' "$E2E_DIR")
 stty -g >$(printf '%q' "$E2E_STATE/stty.before")
@@ -243,4 +245,37 @@ e2e_expect_restored() {
   local flags
   flags=$(e2e_tmux display -p -t e2e '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{keypad_cursor_flag}')
   [ "$flags" = "0 1 0 0" ] || e2e_fail "terminal modes left on (alternate, cursor, mouse, keypad: $flags)"
+}
+
+# Makes $E2E_DIR read-only: a read-only bind mount for root (whom file
+# permissions do not stop), the permissions for anyone else. Skips the test
+# when neither works.
+e2e_read_only_dir() {
+  if [ "$(id -u)" -eq 0 ]; then
+    mount --bind "$E2E_DIR" "$E2E_DIR" 2>/dev/null && mount -o remount,bind,ro "$E2E_DIR" 2>/dev/null ||
+      e2e_skip "running as root and cannot mount $E2E_DIR read-only"
+  else
+    chmod a-w "$E2E_DIR"
+  fi
+  if touch "$E2E_DIR/.probe" 2>/dev/null; then
+    rm -f "$E2E_DIR/.probe"
+    e2e_skip "cannot make $E2E_DIR read-only"
+  fi
+}
+
+# Chooses File, Exit by its short-cut key and waits for the question.
+e2e_ask_exit() {
+  e2e_keys C-x
+  e2e_wait_for "Do you really want to go back to DOS ?"
+}
+
+# Ends the program through File, Exit and OK; fails unless it ends with
+# status 0 and leaves the terminal as it found it.
+e2e_exit() {
+  e2e_ask_exit
+  e2e_keys Enter
+  local status
+  status=$(e2e_wait_exit)
+  [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status"
+  e2e_expect_restored
 }

@@ -123,6 +123,7 @@ TEST_F(DeleteFile, AsksWithTheNameAndDeletesTheFileOnDiskOnlyOnOk) {
     delete_data_file();
     EXPECT_EQ(fs::exists(dir.path() / "Radio.Dat"), !c.deleted) << c.what;
     EXPECT_EQ(was_shown("Do you really want to delete RADIO.DAT ?"), c.keys.size() > 1) << c.what;
+    EXPECT_TRUE(was_shown("....Loading file names....")) << c.what;
     EXPECT_EQ(programming_data, before) << c.what;  // memory is not touched
     EXPECT_EQ(ui_current_window(), 0) << c.what;
   }
@@ -138,16 +139,35 @@ TEST_F(DeleteFile, NoDataFile) {
   EXPECT_EQ(term.pending(), 0u);
 }
 
-TEST_F(DeleteFile, AFileThatVanishedIsReported) {
-  dir.write("GONE.DAT", "");
-  term.key(keys::enter);  // choose it
-  term.key(keys::enter);  // OK to the question, while the file is already gone
-  term.key(keys::esc);    // close the message
-  ActBeforeKey vanish(term, shown, 2, [&] { fs::remove(dir.path() / "GONE.DAT"); });
-  delete_data_file();
-  EXPECT_TRUE(was_shown("File GONE.DAT no longer exists."));
+TEST_F(DeleteFile, AFailedDeleteIsReported) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> meanwhile;  // done to the file before OK
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the file vanished", [](const fs::path& p) { fs::remove(p); }, "File GONE.DAT no longer exists."},
+      {"a directory took its place",
+       [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+       },
+       "File GONE.DAT cannot be deleted."},
+  };
+  for (const Case& c : cases) {
+    shown.clear();
+    fs::remove_all(dir.path() / "GONE.DAT");
+    dir.write("GONE.DAT", "");
+    term.key(keys::enter);  // choose it
+    term.key(keys::enter);  // OK to the question
+    term.key(keys::esc);    // close the message
+    ActBeforeKey meanwhile(term, shown, 2, [&] { c.meanwhile(dir.path() / "GONE.DAT"); });
+    delete_data_file();
+    EXPECT_TRUE(was_shown(c.message)) << c.what;
+    EXPECT_EQ(term.pending(), 0u) << c.what;
+    EXPECT_EQ(ui_current_window(), 0) << c.what;
+  }
   EXPECT_FALSE(term.starved());
-  EXPECT_EQ(ui_current_window(), 0);
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ TEST_F(LoadData, ReadsTheChosenFile) {
     EXPECT_EQ(channel_count, c.count) << c.fixture;
     EXPECT_EQ(current_channel, 1) << c.fixture;
     EXPECT_EQ(data_file_name, "RADIO.DAT") << c.fixture;
+    EXPECT_TRUE(was_shown("....Loading....")) << c.fixture;
     EXPECT_EQ(ui_current_window(), 0) << c.fixture;
   }
   EXPECT_FALSE(term.starved());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/help.h"
 #include "app/wait_box.h"
 #include "files/data_file.h"
 #include "platform/dos_files.h"
@@ -174,6 +175,16 @@ TEST_F(SaveDialog, NamesAndButtons) {
     EXPECT_EQ(ui_current_window(), 0) << c.what;
     EXPECT_TRUE(was_shown("SAVE DATA UNDER FILE NAME")) << c.what;
   }
+  EXPECT_FALSE(term.starved());
+}
+
+TEST_F(SaveDialog, HelpShowsItsTopicAndTheDialogGoesOnFromHelp) {
+  // Help, OK in the help box, then Tab from Help reaches the field.
+  keys({keys::tab, keys::tab, keys::tab, keys::enter, keys::enter, keys::tab, "radio", keys::enter});
+  save_data();
+  EXPECT_EQ(help_topic, help_save_dialog);
+  EXPECT_TRUE(was_shown("Note   : File name should contain at most 8"));
+  EXPECT_EQ(files(), (Files{{"RADIO.DAT", saved_data()}}));
   EXPECT_FALSE(term.starved());
 }
 

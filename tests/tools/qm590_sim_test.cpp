@@ -7,14 +7,20 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "files/data_file.h"
+#include "model/defaults.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
 #include "support/temp_dir.h"
+#include "wriread/data_check.h"
+#include "wriread/radio_image.h"
 
 namespace qm590 {
 namespace {
@@ -27,36 +33,16 @@ const LineSettings box_format{4800, 8, Parity::none, 1};
 const LineSettings radio_format{9600, 8, Parity::even, 2};
 const std::string box_setup = "X\rL:05000000658A80040385\rR:0000000000\r";
 
-// One frame as the line carries it: four address bytes, then each data byte
-// as a 0x4_ high nibble and a 0x5_ low nibble.
-Bytes frame(uint16_t address, uint8_t fill) {
-  Bytes f = {static_cast<uint8_t>(0x60 | (address >> 12)),
-             static_cast<uint8_t>(0x70 | ((address >> 8) & 0x0F)),
-             static_cast<uint8_t>(0x80 | ((address >> 4) & 0x0F)), 0x90};
-  for (int i = 0; i < 16; ++i) {
-    const uint8_t b = static_cast<uint8_t>(fill + i);
-    f.push_back(static_cast<uint8_t>(0x40 | (b >> 4)));
-    f.push_back(static_cast<uint8_t>(0x50 | (b & 0x0F)));
-  }
-  return f;
-}
-
+// A pass of valid frames whose data differ from block to block.
 Bytes pass(uint8_t fill = 0) {
   Bytes p;
-  for (uint16_t a = 0; a <= 0x1E30; a += 16) {
-    const Bytes f = frame(a, static_cast<uint8_t>(fill + a / 16));
+  for (int k = 1; k <= block_count; ++k) {
+    RadioBlock block{};
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(fill + k + i);
+    const BlockFrame f = frame_block(block_address(k), block);
     p.insert(p.end(), f.begin(), f.end());
   }
   return p;
-}
-
-TEST(SimFixture, FramesMatchTheWorkedExamples) {
-  const Bytes a = frame(0x0540, 0), b = frame(0x1E30, 0), c = frame(0, 0xA0);
-  EXPECT_EQ(Bytes(a.begin(), a.begin() + 4), (Bytes{0x60, 0x75, 0x84, 0x90}));
-  EXPECT_EQ(Bytes(b.begin(), b.begin() + 4), (Bytes{0x61, 0x7E, 0x83, 0x90}));
-  EXPECT_EQ(c[4], 0x4A);
-  EXPECT_EQ(c[5], 0x50);
-  EXPECT_EQ(pass().size(), 17424u);
 }
 
 std::string sim_binary() {
@@ -217,6 +203,38 @@ TEST(SimSends, AStoredImageAfterTheBoxSetUp) {
     EXPECT_EQ(got, expected) << c.what;
     EXPECT_EQ(sim.finish(), 0) << c.what << "\n" << sim.report();
   }
+}
+
+TEST(SimSends, ADataFileAsProgramWouldSendIt) {
+  testing::TempDir dir;
+  const std::string data_file = std::string(QM590_TEST_DATA) + "/emergency-ch5.dat";
+  Sim sim("--send " + data_file + " --after 0.3 --fast --sends 1", dir);
+  ProgramEnd program(sim.device());
+  ASSERT_TRUE(program.ok()) << program.error() << sim.report();
+  program.send(box_format, box_setup);
+  program.send(radio_format, Bytes{});
+  const Bytes got = program.receive(radio_image_size);
+
+  // The same steps as Program: the file onto the defaults, the step, the image.
+  set_defaults();
+  std::ifstream in(data_file, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_TRUE(read_data_file(text, programming_data));
+  const DataCheck check = find_reference_step(programming_data.channels, programming_data.band);
+  ASSERT_EQ(check.result, check_passed);
+  reference_step = check.step;
+  const RadioImage expected = encode_image();
+  EXPECT_EQ(got, Bytes(expected.begin(), expected.end()));
+  EXPECT_EQ(sim.finish(), 0) << sim.report();
+}
+
+TEST(SimSends, RefusesWhatIsNeitherImageNorDataFile) {
+  testing::TempDir dir;
+  dir.write("notes.txt", "hello\r\n");
+  Sim sim("--send " + (dir.path() / "notes.txt").string(), dir);
+  EXPECT_EQ(sim.finish(), 2);
+  EXPECT_NE(sim.report().find("notes.txt: neither a raw image nor a data file"), std::string::npos)
+      << sim.report();
 }
 
 TEST(SimSends, BackWhatItWasProgrammedWith) {

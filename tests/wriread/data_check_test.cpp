@@ -59,6 +59,14 @@ TEST(ReferenceStepSearch, ChannelSets) {
       {"band V tie among every candidate goes to 2.5 kHz",
        band_v, {{1, 150.0, 150.0}, {2, 150.0001, 150.0}}, {check_no_common_step, 0.0, 2}},
       {"band U with no slot on any step", band_u, all_slots_off_step(), {check_no_common_step, 0.0, 1}},
+      // The synthesizer cannot come closer than 2.5 kHz to 138.6025 MHz
+      // (transmit) or to 144.0525 MHz (receive, 189.0025 MHz): 2.5 kHz fails
+      // on them, and the tie among all five goes to it.
+      {"2.5 kHz transmit frequency the synthesizer cannot reach",
+       band_v, {{1, 150.0025, 150.0075}, {2, 150.0, 138.6025}}, {check_no_common_step, 0.0, 2}},
+      {"2.5 kHz receive frequency the synthesizer cannot reach",
+       band_v, {{1, 150.0025, 0.0}, {5, 144.0525, 144.0525}}, {check_no_common_step, 0.0, 5}},
+      {"138.6025 MHz received is reached", band_v, {{1, 138.6025, 0.0}}, {check_passed, 2.5, 0}},
   };
   for (const CheckCase& c : cases) {
     EXPECT_EQ(find_reference_step(channel_table(c.channels), c.band), c.expected) << c.name;
@@ -76,7 +84,7 @@ TEST(ReferenceStepSearch, CountsAndFirstMisfitPerCandidate) {
       {23, 1},  // 25 kHz
   };
   for (int k = 1; k <= reference_step_count; ++k)
-    EXPECT_EQ(test_step(table, k), expected[k - 1]) << "candidate " << k;
+    EXPECT_EQ(test_step(table, band_u, k), expected[k - 1]) << "candidate " << k;
 }
 
 class ReferenceStepState : public testing::ImageTest {};

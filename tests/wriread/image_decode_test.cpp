@@ -57,6 +57,8 @@ TEST_F(WordFrequencies, InverseOfTheWorkedExamples) {
       {band_v, 2.5, 0xF39A, Conversion::receive, 2016, 150.0125},
       // 17286 * 12.6 MHz / 1452 = 150.0024793...: the 21 Hz of the divider are cut.
       {band_v, 2.5, 0x8706, Conversion::transmit, 1452, 150.0024},
+      // A band kept as not set reads as band V.
+      {band_unset, 5.0, 0x1308E, Conversion::receive, 0, 150.0},
       // A step that cannot be known gives no frequency.
       {band_v, 2.5, 0x8706, Conversion::transmit, 0, 0.0},
       {band_v, 0.0, 0xEA30, Conversion::transmit, 0, 0.0},

@@ -43,6 +43,9 @@ TEST_F(DividerWords, WorkedExamples) {
       {band_v, 5.0, 150.0, Conversion::receive, 0x1308E},
       // Band U at 5 kHz: 450 MHz / 5 kHz = 90000 = 0x15F90, not packed.
       {band_u, 5.0, 450.0, Conversion::transmit, 0x15F90},
+      // With no band set the image says band V (+14 0x90): packed and 44.95 MHz up.
+      {band_unset, 5.0, 150.0, Conversion::transmit, 0xEA30},
+      {band_unset, 5.0, 150.0, Conversion::receive, 0x1308E},
       // A frequency of 100 MHz or less has no word.
       {band_v, 5.0, 100.0, Conversion::transmit, 0},
       {band_u, 6.25, 0.0, Conversion::receive, 0},

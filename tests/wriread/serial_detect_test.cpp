@@ -42,6 +42,12 @@ constexpr int16_t kept = 0x7777;
 
 class SerialDetect : public ::testing::TestWithParam<DetectCase> {
  protected:
+  // The probe below looks at this fixture's members; no later test may reach it.
+  void TearDown() override {
+    serial_use_probe(default_port_probe());
+    serial_configure_ports("none", "none");
+  }
+
   // Every name on the console list or among the UARTs gets a pseudo-terminal.
   std::string device_for(Slot slot) {
     if (slot == Slot::missing) return (dir_.path() / "no-such-tty").string();
@@ -88,7 +94,6 @@ TEST_P(SerialDetect, MapsDevicesToBases) {
 
   int16_t mask = -1, com1_base = kept, com2_base = kept;
   serial_detect_ports(mask, com1_base, com2_base);
-  serial_use_probe(default_port_probe());
 
   EXPECT_EQ(mask, c.mask);
   EXPECT_EQ(com1_base, c.com1_base);

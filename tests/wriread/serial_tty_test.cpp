@@ -25,7 +25,10 @@ class SerialTty : public ::testing::Test {
     ASSERT_EQ(com1, com1_primary);
     serial_calibrate();
   }
-  void TearDown() override { serial_close(); }
+  void TearDown() override {
+    serial_close();
+    serial_configure_ports("none", "none");
+  }
 
   std::unique_ptr<platform::PseudoTerminal> pty = std::make_unique<platform::PseudoTerminal>();
 };

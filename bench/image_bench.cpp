@@ -1,0 +1,78 @@
+// The data check, one pass of the image and its decoding, on the heaviest
+// data: thirteen band V channels at 2.5 kHz, each frequency off the 5 and
+// 6.25 kHz rasters, so every one of the 26 needs the search over the 1311
+// dividers (in the check, and again for each divider field of the image).
+// Goal: check and encode together well under 1 ms on one core.
+
+#include <benchmark/benchmark.h>
+
+#include "model/defaults.h"
+#include "model/programming_data.h"
+#include "wriread/data_check.h"
+#include "wriread/image_decode.h"
+#include "wriread/radio_image.h"
+
+namespace qm590 {
+namespace {
+
+void load_fine_step_channels() {
+  set_defaults();
+  programming_data.band = band_v;
+  for (int n = 1; n <= channel_total; ++n) {
+    ChannelRecord& r = programming_data.channels[n];
+    r.rx_frequency = 140.0025 + 2.5 * n;  // 142.5025, 145.0025, ...
+    r.tx_frequency = r.rx_frequency + 0.0050;
+    r.rx_tone_type = tone_ctcss;
+    r.rx_tone_index = static_cast<int16_t>(n);
+    r.tx_tone_type = tone_dcs_invert;
+    r.tx_tone_index = static_cast<int16_t>(8 * n);
+  }
+  programming_data.emergency_channel = 13;
+  programming_data.common.ani_transmit_timing = ani_timing_ptt_on;
+  programming_data.common.ani_code = "1234567890ABCD*#";
+}
+
+void BM_CheckFineStep(benchmark::State& state) {
+  load_fine_step_channels();
+  for (auto _ : state) {
+    DataCheck check = find_reference_step(programming_data.channels, programming_data.band);
+    benchmark::DoNotOptimize(check);
+  }
+  if (find_reference_step(programming_data.channels, programming_data.band).step != 2.5)
+    state.SkipWithError("the data set must need 2.5 kHz");
+}
+BENCHMARK(BM_CheckFineStep)->Unit(benchmark::kMicrosecond);
+
+void BM_EncodeImageFineStep(benchmark::State& state) {
+  load_fine_step_channels();
+  reference_step = 2.5;
+  for (auto _ : state) {
+    RadioImage image = encode_image();
+    benchmark::DoNotOptimize(image);
+  }
+}
+BENCHMARK(BM_EncodeImageFineStep)->Unit(benchmark::kMicrosecond);
+
+void BM_CheckAndEncodeFineStep(benchmark::State& state) {
+  load_fine_step_channels();
+  for (auto _ : state) {
+    reference_step = find_reference_step(programming_data.channels, programming_data.band).step;
+    RadioImage image = encode_image();
+    benchmark::DoNotOptimize(image);
+  }
+}
+BENCHMARK(BM_CheckAndEncodeFineStep)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeImageFineStep(benchmark::State& state) {
+  load_fine_step_channels();
+  reference_step = 2.5;
+  const RadioImage image = encode_image();
+  for (auto _ : state) {
+    decode_image(image);
+    benchmark::DoNotOptimize(programming_data);
+  }
+}
+BENCHMARK(BM_DecodeImageFineStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace qm590

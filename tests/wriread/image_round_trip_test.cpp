@@ -1,0 +1,293 @@
+// Programming a data set and reading it back gives the data back, except for
+// what the image does not carry; read_back below lists those differences one
+// by one. Data sets come from a generator over bands, steps, tones,
+// emergency channels and codes, and from the data files in tests/data.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "files/data_file.h"
+#include "model/defaults.h"
+#include "support/programming_data_print.h"
+#include "wriread/data_check.h"
+#include "wriread/image_decode.h"
+#include "wriread/image_fixtures.h"
+#include "wriread/radio_image.h"
+
+namespace qm590 {
+namespace {
+
+using testing::ImageTest;
+
+// A DTMF code as the image carries it: 32 places; the digit 0, blanks and
+// places past the end all read back as blanks.
+std::string code_as_read(const std::string& code) {
+  const std::string kept = "123456789ABCD*#";
+  std::string out;
+  for (std::size_t i = 0; i < 32; ++i) {
+    const char c = i < code.size() ? code[i] : ' ';
+    out += kept.find(c) != std::string::npos ? c : ' ';
+  }
+  return out;
+}
+
+int highest_with_mark(const ChannelTable& channels, int16_t mark) {
+  for (int n = channel_total; n >= 1; --n)
+    if (channels[n].priority_mark == mark) return n;
+  return 0;
+}
+
+// The data a read gives back after programming `data`.
+ProgrammingData read_back(const ProgrammingData& data) {
+  const CommonData start;
+  ProgrammingData x = data;
+  CommonData& c = x.common;
+  if (x.band != band_u) x.band = band_v;  // the image knows bands U and V only
+  if (c.battery_save == off) {            // settings switched off come back at their start values
+    c.battery_save_on_time = start.battery_save_on_time;
+    c.battery_save_off_time = start.battery_save_off_time;
+    c.battery_save_resume_time = start.battery_save_resume_time;
+  }
+  if (c.time_out_timer == off) {
+    c.tx_time_out_time = start.tx_time_out_time;
+    c.tx_inhibit_time = start.tx_inhibit_time;
+  }
+  if (c.extra_switch_2 != 2) c.extra_time_2 = 0.0;  // sent only when switched on
+  if (c.dtmf_signalling == off) {
+    c.dtmf_flag = start.dtmf_flag;
+    c.first_delay = start.first_delay;
+    c.tone_on = start.tone_on;
+    c.tone_off = start.tone_off;
+    c.ani_transmit_timing = start.ani_transmit_timing;
+    c.ani_code = "   ";
+  } else {
+    c.ani_code = code_as_read(c.ani_transmit_timing != ani_timing_off ? c.ani_code : "");
+  }
+  // No emergency channel reads as channel A with an empty code.
+  const int emergency = x.emergency_channel == 0 ? channel_a : x.emergency_channel;
+  const std::string emergency_code = code_as_read(data.emergency_channel ? data.channels[emergency].emergency_code : "");
+  x.emergency_channel = static_cast<int16_t>(emergency);
+  const int first_priority = highest_with_mark(data.channels, 2);
+  const int second_priority = highest_with_mark(data.channels, 3);
+
+  for (int n = 1; n <= channel_total; ++n) {
+    const ChannelRecord& r = data.channels[n];
+    ChannelRecord out;  // a channel without a receive frequency reads back empty
+    if (is_programmed_frequency(r.rx_frequency)) {
+      out = r;
+      out.tag_text = fixed_text(r.tag_text.substr(0, 3), tag_text_length);  // three characters go
+      out.emergency_code = ChannelRecord{}.emergency_code;
+      if (r.rx_tone_type == tone_none) out.rx_tone_index = 1;
+      if (r.tx_tone_type == tone_none) out.tx_tone_index = 1;
+      if (!is_programmed_frequency(r.tx_frequency)) {  // the flags travel in the transmit block
+        const ChannelRecord empty;
+        out.tx_frequency = 0.0;
+        out.tx_tone_type = empty.tx_tone_type;
+        out.tx_tone_index = empty.tx_tone_index;
+        out.tx_time_out_timer = empty.tx_time_out_timer;
+        out.tx_inhibit_timer = empty.tx_inhibit_timer;
+        out.lock_out = empty.lock_out;
+        out.tx_low_power = empty.tx_low_power;
+        out.ani_emergency = empty.ani_emergency;
+      }
+    } else if (n == emergency) {
+      out.ani_emergency = ani_emergency_emergency;
+    }
+    if (n == emergency) out.emergency_code = fixed_text(emergency_code, emergency_code_length);
+    // Only the highest channel of each priority mark is named.
+    out.priority_mark = n == second_priority ? 3 : n == first_priority ? 2 : 1;
+    x.channels[n] = out;
+  }
+  return x;
+}
+
+// Program then read, as the radio would: the check, one pass, a read from
+// the start values.
+ProgrammingData program_and_read(const ProgrammingData& data, double& step) {
+  programming_data = data;
+  const DataCheck check = find_reference_step(data.channels, data.band);
+  EXPECT_EQ(check.result, check_passed);
+  step = check.step;
+  reference_step = check.step;
+  const RadioImage image = encode_image();
+  set_defaults();
+  reference_step = 0.0;
+  decode_image(image);
+  EXPECT_EQ(reference_step, step) << "the step read back";
+  EXPECT_EQ(channel_count, 13);
+  EXPECT_EQ(current_channel, 1);
+  return programming_data;
+}
+
+void expect_round_trip(const ProgrammingData& data, const std::string& name) {
+  SCOPED_TRACE(name);
+  double step = 0.0;
+  const ProgrammingData expected = read_back(data);
+  EXPECT_EQ(program_and_read(data, step), expected);
+  // What a read gives is programmed and read again unchanged.
+  EXPECT_EQ(program_and_read(expected, step), expected);
+}
+
+// ---- Generated data sets ----
+
+struct BandPlan {
+  const char* name;
+  int16_t band;
+  double step;
+  std::vector<double> frequencies;  // at least one needs exactly this step
+};
+
+const BandPlan plans[] = {
+    {"band U 6.25 kHz", band_u, 6.25, {450.0125, 455.0375, 402.0, 512.0, 470.0625, 433.0}},
+    {"band U 5 kHz", band_u, 5.0, {450.005, 460.015, 402.0, 511.995, 440.0, 470.0}},
+    {"band V 5 kHz", band_v, 5.0, {150.0, 138.005, 174.995, 162.55, 145.0, 141.0}},
+    {"band V 6.25 kHz", band_v, 6.25, {150.0125, 155.0375, 170.0625, 140.0875, 160.0, 175.0}},
+    // Frequencies whose closest dividers read back to the same four decimals.
+    {"band V 2.5 kHz", band_v, 2.5,
+     {139.9725, 142.2575, 144.3575, 145.9325, 147.0075, 152.1275, 155.1975, 163.5725, 168.2975,
+      169.7925, 170.8425, 171.3675, 150.0, 150.0125}},
+};
+
+const char* const ani_codes[] = {"1203", "0", "00#0", "A0B0*#9", " ", "", "0123456789ABCD*#0123456789ABCD*#", "7"};
+const char* const emergency_codes[] = {"911", "0", "*0#0", "12345678901234567890123456789012", "D"};
+const char* const tags[] = {"    ", "AB  ", "X1Y ", "Q Z9", "7   "};
+const std::pair<int16_t, int16_t> tone_pairs[] = {{80, 40},   {80, 80},   {160, 80},  {160, 160},
+                                                  {300, 160}, {300, 300}, {600, 300}, {600, 600},
+                                                  {1200, 600}, {1200, 1200}};
+
+template <class T, std::size_t N>
+const T& pick(std::mt19937& random, const T (&options)[N]) {
+  return options[std::uniform_int_distribution<std::size_t>(0, N - 1)(random)];
+}
+int16_t between(std::mt19937& random, int low, int high, int step = 1) {
+  return static_cast<int16_t>(low + step * std::uniform_int_distribution<int>(0, (high - low) / step)(random));
+}
+
+void random_tone(std::mt19937& random, int16_t& type, int16_t& index) {
+  type = between(random, tone_none, tone_dcs_noninvert);
+  index = type == tone_none ? 1 : between(random, 1, tone_index_range(type));
+}
+
+ProgrammingData generated(const BandPlan& plan, int emergency, unsigned seed) {
+  std::mt19937 random(seed);
+  ProgrammingData d;
+  d.band = plan.band;
+  d.emergency_channel = static_cast<int16_t>(emergency);
+  CommonData& c = d.common;
+  c.battery_save = between(random, off, on);
+  c.battery_save_on_time = between(random, 50, 2000, 50);
+  c.battery_save_off_time = between(random, 200, 2000, 50);
+  c.battery_save_resume_time = between(random, 2, 500, 2);
+  c.time_out_timer = between(random, off, on);
+  c.tx_time_out_time = between(random, 1, 17) * 0.5;
+  c.tx_inhibit_time = between(random, 2, 500, 2);
+  c.extra_time_1 = between(random, 0, 255) / 10.0;
+  c.extra_switch_2 = between(random, 1, 2);
+  c.extra_time_2 = between(random, 0, 255) / 10.0;
+  c.extra_switch_3 = between(random, 1, 2);
+  c.ctcss_reverse_burst = between(random, off, on);
+  c.dtmf_signalling = seed % 7 == 0 ? off : on;
+  c.dtmf_flag = between(random, 1, 2);
+  c.first_delay = between(random, 50, 2550, 50);
+  std::tie(c.tone_on, c.tone_off) = pick(random, tone_pairs);
+  c.ani_transmit_timing = between(random, ani_timing_off, ani_timing_ptt_on_off);
+  c.ani_code = pick(random, ani_codes);
+
+  // One channel of each shape, the rest at random; the first always has a
+  // frequency that needs the plan's step.
+  for (int n = 1; n <= channel_total; ++n) {
+    ChannelRecord& r = d.channels[n];
+    auto frequency = [&] { return plan.frequencies[std::uniform_int_distribution<std::size_t>(0, plan.frequencies.size() - 1)(random)]; };
+    const int shape = n <= 5 ? n : between(random, 1, 5);
+    r.rx_frequency = n == 1 ? plan.frequencies[0] : shape == 4 ? 0.0 : frequency();
+    r.tx_frequency = shape == 1 ? r.rx_frequency  // simplex
+                     : shape == 3 ? 0.0           // receive only
+                                  : frequency();  // duplex, or alone on an empty channel
+    random_tone(random, r.rx_tone_type, r.rx_tone_index);
+    random_tone(random, r.tx_tone_type, r.tx_tone_index);
+    r.tx_time_out_timer = between(random, off, on);
+    r.tx_inhibit_timer = between(random, off, on);
+    r.lock_out = between(random, lock_out_off, tone_busy_lock_out);
+    r.tx_low_power = between(random, off, on);
+    r.ani_emergency = between(random, ani_emergency_off, ani_emergency_ani);
+    r.tag_text = pick(random, tags);
+    if (shape == 5) r.rx_frequency = 0.0;  // an empty channel with its other fields set
+  }
+  if (emergency != 0) {
+    ChannelRecord& e = d.channels[emergency];
+    e.ani_emergency = ani_emergency_emergency;
+    e.emergency_code = fixed_text(pick(random, emergency_codes), emergency_code_length);
+  }
+  d.channels[between(random, 1, 13)].priority_mark = 2;
+  d.channels[between(random, 1, 13)].priority_mark = 3;
+  return d;
+}
+
+class RoundTrip : public ImageTest {};
+
+TEST_F(RoundTrip, GeneratedDataSets) {
+  unsigned seed = 1;
+  for (const BandPlan& plan : plans)
+    for (int emergency = 0; emergency <= channel_total; ++emergency, ++seed) {
+      const ProgrammingData data = generated(plan, emergency, seed);
+      expect_round_trip(data, std::string(plan.name) + ", emergency channel " + std::to_string(emergency) +
+                                  ", seed " + std::to_string(seed));
+      double step = 0.0;
+      program_and_read(data, step);
+      EXPECT_EQ(step, plan.step) << plan.name;
+    }
+}
+
+TEST_F(RoundTrip, DataFiles) {
+  for (const auto& entry : std::filesystem::directory_iterator(QM590_TEST_DATA)) {
+    if (entry.path().extension() != ".dat") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    set_defaults();
+    ProgrammingData data = programming_data;
+    ASSERT_TRUE(read_data_file(bytes, data)) << entry.path();
+    if (find_reference_step(data.channels, data.band).result != check_passed) continue;  // not programmable
+    SCOPED_TRACE(entry.path().filename().string());
+    double step = 0.0;
+    const ProgrammingData read = program_and_read(data, step);
+    ProgrammingData expected = read_back(data);
+    if (step == 2.5) {
+      // The divider of a frequency may miss it by less than 1250 Hz, and the
+      // four decimals cut what is read: each frequency comes back that close.
+      for (int n = 1; n <= channel_total; ++n) {
+        double* programmed[] = {&expected.channels[n].rx_frequency, &expected.channels[n].tx_frequency};
+        const double got[] = {read.channels[n].rx_frequency, read.channels[n].tx_frequency};
+        for (int i = 0; i < 2; ++i) {
+          EXPECT_LT(std::abs(frequency_hz(got[i]) - frequency_hz(*programmed[i])), 1350) << "channel " << n;
+          *programmed[i] = got[i];
+        }
+      }
+    }
+    EXPECT_EQ(read, expected);
+  }
+}
+
+TEST_F(RoundTrip, FineStepDividersWithAnErrorReadBackCut) {
+  // 150.0025 MHz: the closest dividers are 21 Hz (transmit, R 1452) and a few
+  // hertz (receive, R 1541) below it; the four decimals cut them to 150.0024.
+  ProgrammingData data;
+  data.band = band_v;
+  data.channels[1].rx_frequency = 150.0025;
+  data.channels[1].tx_frequency = 150.0025;
+  double step = 0.0;
+  const ProgrammingData read = program_and_read(data, step);
+  EXPECT_EQ(step, 2.5);
+  EXPECT_EQ(read.channels[1].rx_frequency, 150.0024);
+  EXPECT_EQ(read.channels[1].tx_frequency, 150.0024);
+}
+
+}  // namespace
+}  // namespace qm590
