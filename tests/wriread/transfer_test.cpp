@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,8 +18,11 @@
 #include "platform/clock.h"
 #include "platform/serial_line.h"
 #include "support/fixture_files.h"
+#include "support/fast_clock.h"
 #include "support/headless_fixture.h"
 #include "support/screen_recorder.h"
+#include "support/sim_process.h"
+#include "support/temp_dir.h"
 #include "wriread/data_check.h"
 #include "wriread/image_decode.h"
 #include "wriread/radio_image.h"
@@ -40,6 +44,12 @@ constexpr Duration byte_period{5'492'500};  // tick / 10
 constexpr Duration set_up_time = 50 * (18 * tick / 8) + tick / 8;
 constexpr Duration char_time{1'250'000};
 const std::string box_commands = "X\rL:05000000658A80040385\rR:0000000000\r";
+
+bool screen_shows(const platform::Screen& s, const std::string& text) {
+  for (int r = 1; r <= platform::screen_rows; ++r)
+    if (s.text(r).find(text) != std::string::npos) return true;
+  return false;
+}
 
 class TransferTest : public testing::HeadlessTest {
  protected:
@@ -81,11 +91,6 @@ class TransferTest : public testing::HeadlessTest {
       before = now;
     }
     return n;
-  }
-  static bool screen_shows(const platform::Screen& s, const std::string& text) {
-    for (int r = 1; r <= platform::screen_rows; ++r)
-      if (s.text(r).find(text) != std::string::npos) return true;
-    return false;
   }
 
   // What went out after the box commands.
@@ -468,6 +473,103 @@ TEST_F(TransferTest, ProgramCompletesOnlyWhenTheLastBlockOfTheLastPassIsSent) {
     EXPECT_EQ(fresh.written().size(), c.sent) << c.what;
     EXPECT_EQ(face.calls, c.calls) << c.what;
   }
+}
+
+// Through a real pseudo-terminal, with the simulated box and radio at the
+// other end. The clock runs fast (the box commands a few times, everything
+// else fifty times faster than real time), so one pass takes about two
+// seconds; Program stops after its first pass to keep the test short.
+class TransferThroughSim : public testing::HeadlessTest {
+ protected:
+  TransferThroughSim() {
+    set_defaults();
+    reference_step = 0.0;
+    serial_use_line(nullptr);
+    serial_calibrate();
+  }
+  ~TransferThroughSim() override {
+    serial_close();
+    serial_configure_ports("", "");
+    app_config = AppConfig{};
+    port_mask = com1_base = com2_base = 0;
+  }
+
+  // The simulator's device is COM1, the one port.
+  void use_device(const std::string& device) {
+    ASSERT_FALSE(device.empty());
+    serial_configure_ports(device, "none");
+    port_mask = com1_base = com2_base = 0;
+    serial_detect_ports(port_mask, com1_base, com2_base);
+    ASSERT_EQ(port_mask, 1);
+    app_config.com_port = 1;
+  }
+
+  testing::TempDir dir;
+  testing::FastClock clock;
+  testing::ScreenRecorder shown{term};
+};
+
+TEST_F(TransferThroughSim, ProgramDeliversTheImageOfTheData) {
+  ASSERT_TRUE(read_data_file(testing::fixture_bytes("emergency-ch5.dat"), programming_data));
+  const ProgrammingData sent = programming_data;
+  const std::string image_file = (dir.path() / "received").string();
+  testing::SimProcess sim({"--passes", "1", "--image-out", image_file}, dir);
+  use_device(sim.device());
+  term.key(keys::enter);
+  term.key(keys::enter);
+  for (int i = 0; i < 483; ++i) term.key("x");
+  term.key(keys::esc);  // in the last block of pass 1
+  term.key(keys::enter);
+  program_command();
+  EXPECT_EQ(sim.finish(), 0) << sim.report();
+  EXPECT_FALSE(term.starved());
+
+  const std::string received = dir.read("received");
+  const RadioImage expected = encode_image();
+  ASSERT_EQ(received.size(), expected.size()) << sim.report();
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), received.begin(),
+                         [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
+  // What the radio holds reads back as the data sent.
+  RadioImage image{};
+  std::copy(received.begin(), received.end(), image.begin());
+  set_defaults();
+  decode_image(image);
+  for (int ch = 1; ch <= channel_total; ++ch) {
+    EXPECT_DOUBLE_EQ(programming_data.channels[ch].rx_frequency, sent.channels[ch].rx_frequency) << ch;
+    EXPECT_DOUBLE_EQ(programming_data.channels[ch].tx_frequency, sent.channels[ch].tx_frequency) << ch;
+  }
+  EXPECT_EQ(programming_data.emergency_channel, sent.emergency_channel);
+}
+
+TEST_F(TransferThroughSim, ReadDecodesWhatTheRadioSendsAfterOtherBytes) {
+  const ReadFixture f = image_of("emergency-ch5.dat");
+  dir.write("image", std::string(f.image.begin(), f.image.end()));
+  testing::SimProcess sim({"--send", (dir.path() / "image").string(), "--prefix", "00 ff 60 60 70", "--after",
+                           "0.3", "--fast", "--sends", "1"},
+                          dir);
+  use_device(sim.device());
+  term.key(keys::enter);
+  term.key(keys::enter);
+  read_command();
+  EXPECT_EQ(sim.finish(), 0) << sim.report();
+  EXPECT_EQ(programming_data, f.decoded);
+  EXPECT_EQ(term.beeps(), 1);
+  EXPECT_FALSE(term.starved());
+}
+
+TEST_F(TransferThroughSim, ASilentRadioGivesCommunicationFailed) {
+  testing::SimProcess sim({}, dir);
+  use_device(sim.device());
+  programming_data.channels[1].rx_frequency = 450.0;
+  const ProgrammingData before = programming_data;
+  term.key(keys::enter);
+  term.key(keys::enter);
+  term.key(keys::esc);  // Cancel
+  read_command();
+  EXPECT_TRUE(screen_shows(shown.screens().back(), "Communication failed"));
+  EXPECT_EQ(programming_data, before);
+  EXPECT_EQ(sim.stop(), 0) << sim.report();
+  EXPECT_FALSE(term.starved());
 }
 
 }  // namespace
