@@ -2,7 +2,7 @@
 # Program (F6) and Read (F7) through the real program, with the simulated box
 # and radio on a pseudo-terminal as COM1: the instructions, the box set-up,
 # Esc after the first blocks and the LED message; then a read of an image
-# that the editor shows.
+# that the editor shows, and the same read with qm590 read.
 source "$QM590_E2E_LIB"
 
 data=${QM590_TEST_DATA:?}
@@ -107,4 +107,13 @@ e2e_keys Escape
 e2e_wait_gone " CHANNEL DATA "
 
 e2e_exit
+
+# The same read from the command line, answered by --yes: the data file it
+# writes holds channel 1 on 450 MHz (its lines 23 and 24).
+status=0
+"$QM590" read "$E2E_DIR/BATCH.DAT" --port "$device" --yes 2>"$E2E_STATE/batch.err" || status=$?
+[ "$status" -eq 0 ] || e2e_fail "qm590 read ended with $status: $(cat "$E2E_STATE/batch.err")"
+[ "$(sed -n '1p;23p;24p' "$E2E_DIR/BATCH.DAT" | tr -d '\r' | tr '\n' ,)" = "QM590, 450 , 450 ," ] ||
+  e2e_fail "BATCH.DAT does not hold channel 1 on 450 MHz: $(head -c 400 "$E2E_DIR/BATCH.DAT")"
+grep -qx "qm590: image received" "$E2E_STATE/batch.err" || e2e_fail "qm590 read said: $(cat "$E2E_STATE/batch.err")"
 e2e_pass
