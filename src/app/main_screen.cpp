@@ -18,6 +18,7 @@
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
+#include "wriread/transfer.h"
 
 namespace qm590 {
 namespace {
@@ -145,7 +146,8 @@ constexpr MenuCommand menu_commands[] = {
     {menu_data, 1, clear_all_channels},
     {menu_data, 2, edit_common_data},
     {menu_data, 3, edit_channels_from_start},
-    // Transfer, Program (3, 1) and Read (3, 2) belong here.
+    {menu_transfer, 1, program_command},
+    {menu_transfer, 2, read_command},
     {menu_setup, setup_colour, choose_colour_monitor},
     {menu_setup, setup_monochrome, choose_monochrome_monitor},
     {menu_setup, setup_first_port, choose_first_port},

@@ -183,10 +183,13 @@ ReplacementFile::~ReplacementFile() { abandon(); }
 
 DiskError ReplacementFile::open(const std::string& name) {
   abandon();
-  if (name.empty() || name.find('/') != std::string::npos) return DiskError::other;
-  target_ = dos_resolve(name);
+  if (name.empty() || name.back() == '/') return DiskError::other;
+  // A DOS name is resolved in the current directory; a path (the batch
+  // commands take one) is used as it is given.
+  target_ = name.find('/') == std::string::npos ? dos_resolve(name) : name;
   if (target_.empty()) target_ = name;
-  std::string pattern = "." + target_ + ".XXXXXX";
+  const std::size_t base = target_.rfind('/') + 1;  // 0 without a directory
+  std::string pattern = target_.substr(0, base) + "." + target_.substr(base) + ".XXXXXX";
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) return disk_error_from_errno(errno);
   fd_ = fd;
@@ -238,7 +241,9 @@ DiskError ReplacementFile::commit() {
   }
   temporary_.clear();
   // The rename itself reaches the disk with the directory.
-  int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::size_t base = target_.rfind('/') + 1;
+  const std::string directory = base == 0 ? "." : target_.substr(0, base);
+  int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

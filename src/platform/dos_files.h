@@ -55,7 +55,8 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   // The name is a DOS name: an existing file of that name in any case is the
-  // one replaced; otherwise the file is created under the name as given.
+  // one replaced; otherwise the file is created under the name as given. A
+  // name with a directory part is a path, used as it is given.
   DiskError open(const std::string& name);
   DiskError write(std::string_view bytes);
   DiskError commit();
