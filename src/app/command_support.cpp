@@ -1,53 +1,113 @@
 #include "app/command_support.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "app/commands.h"
 #include "files/data_file.h"
+#include "model/defaults.h"
+#include "model/programming_data.h"
+#include "platform/dos_files.h"
 
 namespace qm590 {
 namespace {
 
-// A data file is about 2 KB; the reader never looks past its 204 values.
-constexpr std::size_t read_limit = 1 << 20;
+// The name the usage gives the output: the word after "-o" in the table.
+std::string output_word(const char* command) {
+  const Command* entry = find_command(command);
+  const std::string arguments = entry != nullptr ? entry->arguments : "";
+  const std::size_t at = arguments.find("-o ");
+  if (at == std::string::npos) return "FILE";
+  const std::string rest = arguments.substr(at + 3);
+  return rest.substr(0, rest.find(' '));
+}
 
-bool read_bytes(const std::string& name, std::string& bytes, int& error_number) {
+// The first `limit` bytes of a file, or the errno of the failure.
+bool read_bytes(const std::string& name, std::size_t limit, std::string& bytes, int& error_number) {
+  bytes.clear();
   std::error_code ec;
   if (std::filesystem::is_directory(name, ec)) {
     error_number = EISDIR;
     return false;
   }
+  errno = 0;
   std::ifstream in(name, std::ios::binary);
   if (!in) {
-    error_number = errno;
+    error_number = errno != 0 ? errno : EIO;
     return false;
   }
-  bytes.resize(read_limit);
+  bytes.resize(limit);
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   if (in.bad()) {
-    error_number = errno;
+    error_number = errno != 0 ? errno : EIO;
     return false;
   }
   return true;
 }
 
+const char* const not_a_data_file = "not a data file of the QM590 radio (its first line is not QM590)";
+
+// Reports a failure for the functions that answer true or false.
+bool failed(const std::string& name, const std::string& reason) {
+  command_failure(name, reason);
+  return false;
+}
+
+// Devices and pipes cannot be replaced by a rename; they are written in place.
+bool write_in_place(const std::string& name, std::string_view bytes, int& error_number) {
+  errno = 0;
+  std::ofstream out(name, std::ios::binary);
+  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (out) out.close();
+  if (out) return true;
+  error_number = errno != 0 ? errno : EIO;
+  return false;
+}
+
 }  // namespace
 
-int command_usage_error(const std::string& command, const std::string& message, std::ostream& err) {
-  const Command* c = find_command(command);
+int parse_command_files(const CommandForm& form, const std::vector<std::string>& args, CommandFiles& files) {
+  files = {};
+  bool have_output = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (form.has_output && args[i] == "-o") {
+      if (i + 1 >= args.size()) return usage_error(form.command, "-o needs a file name, or - for standard output");
+      if (have_output) return usage_error(form.command, "-o is given twice");
+      files.output = args[++i];
+      have_output = true;
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      return usage_error(form.command, "unknown option " + args[i]);
+    } else if (files.input.empty()) {
+      files.input = args[i];
+    } else {
+      return usage_error(form.command,
+                         std::string("one ") + form.input_kind + " only, " + args[i] + " is one too many");
+    }
+  }
+  if (files.input.empty()) return usage_error(form.command, std::string("the ") + form.input_kind + " is missing");
+  if (form.has_output && !have_output) {
+    return usage_error(form.command, "-o " + output_word(form.command) + " is missing (- for standard output)");
+  }
+  return command_succeeded;
+}
+
+int usage_error(const std::string& command, const std::string& message, std::ostream& err) {
+  const Command* entry = find_command(command);
   err << "qm590: " << command << ": " << message << "\nusage: qm590 " << command << " "
-            << (c ? c->arguments : "") << "\n";
-  return 2;
+            << (entry != nullptr ? entry->arguments : "") << "\n";
+  return command_misused;
 }
 
 int command_failure(const std::string& name, const std::string& reason, std::ostream& err) {
   err << "qm590: " << name << ": " << reason << "\n";
-  return 1;
+  return command_failed;
 }
 
 std::string errno_text(int error_number) {
@@ -56,18 +116,67 @@ std::string errno_text(int error_number) {
   return text;
 }
 
+bool read_command_input(const std::string& name, std::size_t limit, std::string& bytes) {
+  int error_number = 0;
+  if (read_bytes(name, limit, bytes, error_number)) return true;
+  return failed(name, errno_text(error_number));
+}
+
+bool load_command_data(const std::string& name) {
+  set_defaults();
+  std::string bytes;
+  if (!read_command_input(name, data_file_read_limit, bytes)) return false;
+  ProgrammingData loaded = programming_data;
+  if (!read_data_file(bytes, loaded)) {
+    return failed(name, not_a_data_file);
+  }
+  programming_data = loaded;
+  update_channel_count();
+  return true;
+}
+
 bool read_data_file_named(const std::string& name, ProgrammingData& data, std::string& reason) {
   std::string bytes;
   int error_number = 0;
-  if (!read_bytes(name, bytes, error_number)) {
+  if (!read_bytes(name, data_file_read_limit, bytes, error_number)) {
     reason = errno_text(error_number);
     return false;
   }
   if (!read_data_file(bytes, data)) {
-    reason = "not a data file of the QM590 radio (its first line is not QM590)";
+    reason = not_a_data_file;
     return false;
   }
   return true;
+}
+
+bool write_command_output(const std::string& name, std::string_view bytes) {
+  if (name == "-") {
+    std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::cout.flush();
+    if (std::cout) return true;
+    return failed("standard output", errno_text(EIO));
+  }
+  struct stat st {};
+  const bool exists = ::stat(name.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return failed(name, errno_text(EISDIR));
+  int error_number = 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    if (write_in_place(name, bytes, error_number)) return true;
+    return failed(name, errno_text(error_number));
+  }
+  // A symbolic link stays; the file it names is the one replaced.
+  std::error_code ec;
+  std::filesystem::path target = name;
+  if (exists && std::filesystem::is_symlink(target, ec)) {
+    const std::filesystem::path resolved = std::filesystem::canonical(target, ec);
+    if (!ec) target = resolved;
+  }
+  platform::ReplacementFile file;
+  if (file.open_path(target.string()) == platform::DiskError::none &&
+      file.write(bytes) == platform::DiskError::none && file.commit() == platform::DiskError::none) {
+    return true;
+  }
+  return failed(name, errno_text(file.error_number() != 0 ? file.error_number() : EIO));
 }
 
 }  // namespace qm590

@@ -1,23 +1,60 @@
 #pragma once
-// What the sub-commands share: their one-line messages on standard error and
-// the reading of the data file a command is given.
+// What the sub-commands share: their arguments (one input file and, for most,
+// -o OUTPUT), their one-line messages, and reading and writing the files they
+// are given. Any path serves, not only DOS names in the current directory;
+// "-" as the output is standard output.
 
+#include <cstddef>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/programming_data.h"
 
 namespace qm590 {
 
-// "qm590: COMMAND: message" and the command's usage line; answers 2.
-int command_usage_error(const std::string& command, const std::string& message, std::ostream& err = std::cerr);
-// "qm590: NAME: reason"; answers 1.
+inline constexpr int command_succeeded = 0;
+inline constexpr int command_failed = 1;
+inline constexpr int command_misused = 2;
+
+// The shape of a command's arguments.
+struct CommandForm {
+  const char* command;     // its name in the command table, for the usage
+  const char* input_kind;  // "data file", "image": what the messages call the input
+  bool has_output;         // takes -o OUTPUT
+};
+
+struct CommandFiles {
+  std::string input;
+  std::string output;  // empty for a command without -o
+};
+
+// The input and -o OUTPUT in any order. command_succeeded, or
+// command_misused after the usage error has been reported.
+int parse_command_files(const CommandForm& form, const std::vector<std::string>& args, CommandFiles& files);
+
+// "qm590: COMMAND: message" and the command's usage line on standard error;
+// answers command_misused.
+int usage_error(const std::string& command, const std::string& message, std::ostream& err = std::cerr);
+// "qm590: NAME: reason" on standard error; answers command_failed.
 int command_failure(const std::string& name, const std::string& reason, std::ostream& err = std::cerr);
-// The system's text of an errno value, in lower case as the messages use it.
+// The text of an errno in lower case ("no such file or directory").
 std::string errno_text(int error_number);
 
+// The first `limit` bytes of a file. False after the failure has been reported.
+bool read_command_input(const std::string& name, std::size_t limit, std::string& bytes);
+// A data file into programming_data as Load reads it, from the values of a
+// fresh start. False, with the data at those values, after reporting a file
+// that cannot be read or is not a data file.
+bool load_command_data(const std::string& name);
 // The data file of that name or path onto data, as Load does. False with the
 // reason (a system error, or not a data file of the radio) when it cannot.
 bool read_data_file_named(const std::string& name, ProgrammingData& data, std::string& reason);
+// The whole output or none: a file is replaced only once its new bytes are
+// complete and synced, and a failure leaves any earlier file as it was. A
+// device or a pipe (/dev/stdout) is written directly. False after the failure
+// has been reported.
+bool write_command_output(const std::string& name, std::string_view bytes);
 
 }  // namespace qm590

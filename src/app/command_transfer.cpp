@@ -38,7 +38,7 @@ struct Arguments {
 int parse_arguments(TransferDirection direction, const std::vector<std::string>& args, Arguments& a,
                     std::ostream& err) {
   const std::string name = command_name(direction);
-  auto usage = [&](const std::string& message) { return command_usage_error(name, message, err); };
+  auto usage = [&](const std::string& message) { return usage_error(name, message, err); };
   bool have_port = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];

@@ -3,12 +3,18 @@
 // Each command lives in the module it reuses; its header goes here.
 #include "app/command_transfer.h"
 #include "files/sheet_command.h"
+#include "wriread/image_commands.h"
 
 namespace qm590 {
 
 const std::vector<Command>& commands() {
   // A new command is one line here and its own file.
   static const std::vector<Command> table = {
+      {"check", "FILE.DAT", "runs the programming data check and prints the reference step in kHz", check_command},
+      {"encode", "FILE.DAT -o IMAGE", "writes one pass of the radio image as Program sends it (17424 bytes)",
+       encode_command},
+      {"decode", "IMAGE -o FILE.DAT", "decodes a received radio image from the defaults, as a read does",
+       decode_command},
       {"sheet", "FILE.DAT -o FILE", "writes the data sheet as it goes to the printer (- for standard output)",
        sheet_command},
       {"program", "FILE.DAT --port DEVICE [--yes]",

@@ -183,19 +183,37 @@ ReplacementFile::~ReplacementFile() { abandon(); }
 
 DiskError ReplacementFile::open(const std::string& name) {
   abandon();
-  if (name.empty() || name.back() == '/') return DiskError::other;
-  // A DOS name is resolved in the current directory; a path (the batch
-  // commands take one) is used as it is given.
-  target_ = name.find('/') == std::string::npos ? dos_resolve(name) : name;
-  if (target_.empty()) target_ = name;
-  const std::size_t base = target_.rfind('/') + 1;  // 0 without a directory
-  std::string pattern = target_.substr(0, base) + "." + target_.substr(base) + ".XXXXXX";
+  error_number_ = 0;
+  if (name.empty()) return fail(EINVAL);
+  // A name with a directory part is a path, taken as given.
+  if (name.find('/') != std::string::npos) return open_path(name);
+  std::string target = dos_resolve(name);
+  return open_beside(target.empty() ? name : target, ".", "");
+}
+
+DiskError ReplacementFile::open_path(const std::string& path) {
+  abandon();
+  error_number_ = 0;
+  std::size_t slash = path.rfind('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty() || base == "." || base == "..") return fail(path.empty() ? ENOENT : EISDIR);
+  std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return open_beside(path, prefix.empty() ? "." : prefix, prefix);
+}
+
+// The temporary file is the target's directory prefix, a dot, the target's
+// base name and a unique suffix: a hidden file that no directory search lists.
+DiskError ReplacementFile::open_beside(const std::string& target, const std::string& directory,
+                                       const std::string& prefix) {
+  target_ = target;
+  directory_ = directory;
+  std::string pattern = prefix + "." + target_.substr(prefix.size()) + ".XXXXXX";
   int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return disk_error_from_errno(errno);
+  if (fd < 0) return fail(errno);
   fd_ = fd;
   temporary_ = pattern;
   written_ = 0;
-  if (::fchmod(fd_, mode_for(target_)) != 0) return fail(disk_error_from_errno(errno));
+  if (::fchmod(fd_, mode_for(target_)) != 0) return fail(errno);
   return DiskError::none;
 }
 
@@ -209,7 +227,7 @@ DiskError ReplacementFile::write(std::string_view bytes) {
     allowed = fault->after_bytes > written_ ? fault->after_bytes - written_ : 0;
   }
   int error_number = 0;
-  if (!write_all(fd_, bytes.data(), allowed, error_number)) return fail(disk_error_from_errno(error_number));
+  if (!write_all(fd_, bytes.data(), allowed, error_number)) return fail(error_number);
   written_ += allowed;
   if (fault) return fail(fault->error);
   return DiskError::none;
@@ -224,26 +242,14 @@ DiskError ReplacementFile::commit() {
     pending_fault.reset();
     if (written_ >= fault->after_bytes) return fail(fault->error);
   }
-  if (::fsync(fd_) != 0) return fail(disk_error_from_errno(errno));
+  if (::fsync(fd_) != 0) return fail(errno);
   int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) {
-    int error_number = errno;
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
-    return disk_error_from_errno(error_number);
-  }
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    int error_number = errno;
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
-    return disk_error_from_errno(error_number);
-  }
+  if (::close(fd) != 0) return fail(errno);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
   temporary_.clear();
   // The rename itself reaches the disk with the directory.
-  const std::size_t base = target_.rfind('/') + 1;
-  const std::string directory = base == 0 ? "." : target_.substr(0, base);
-  int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
@@ -262,8 +268,16 @@ void ReplacementFile::abandon() {
   }
 }
 
+DiskError ReplacementFile::fail(int error_number) {
+  abandon();
+  error_number_ = error_number;
+  return disk_error_from_errno(error_number);
+}
+
+// An injected fault stands for the errno a real disk would give.
 DiskError ReplacementFile::fail(DiskError error) {
   abandon();
+  error_number_ = error == DiskError::disk_full ? ENOSPC : error == DiskError::write_protected ? EROFS : EIO;
   return error;
 }
 

@@ -56,17 +56,26 @@ class ReplacementFile {
 
   // The name is a DOS name: an existing file of that name in any case is the
   // one replaced; otherwise the file is created under the name as given. A
-  // name with a directory part is a path, used as it is given.
+  // name with a directory part is a path, as open_path takes it.
   DiskError open(const std::string& name);
+  // The same for a path in any directory, taken as given (no case matching):
+  // the temporary file lies beside it, and the rename is synced there.
+  DiskError open_path(const std::string& path);
   DiskError write(std::string_view bytes);
   DiskError commit();
   void abandon();
   bool is_open() const { return fd_ >= 0; }
+  // The errno of the last failure, for a message in plain words; 0 when none.
+  int error_number() const { return error_number_; }
 
  private:
+  DiskError open_beside(const std::string& target, const std::string& directory, const std::string& prefix);
+  DiskError fail(int error_number);
   DiskError fail(DiskError error);
   int fd_ = -1;
+  int error_number_ = 0;
   std::string target_;
+  std::string directory_;  // where the rename is synced
   std::string temporary_;
   std::size_t written_ = 0;
 };

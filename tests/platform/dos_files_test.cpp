@@ -244,6 +244,36 @@ TEST_F(ReplacementFileTest, AbandoningOrDroppingLeavesTheOldFile) {
   EXPECT_TRUE(leftover_temporaries(dir.path()).empty());
 }
 
+TEST_F(ReplacementFileTest, APathReplacesTheFileInItsOwnDirectory) {
+  fs::create_directory(dir.path() / "out");
+  const fs::path target = dir.path() / "out" / "image.bin";
+  dir.write("out/image.bin", "old");
+  dir.write("out/IMAGE.BIN", "other case");  // a path is taken as given
+  ReplacementFile file;
+  ASSERT_EQ(file.open_path(target.string()), DiskError::none);
+  EXPECT_EQ(file.write("new"), DiskError::none);
+  EXPECT_TRUE(leftover_temporaries(dir.path()).empty());  // the temporary lies beside the target
+  EXPECT_FALSE(leftover_temporaries(dir.path() / "out").empty());
+  ASSERT_EQ(file.commit(), DiskError::none);
+  EXPECT_EQ(dir.read("out/image.bin"), "new");
+  EXPECT_EQ(dir.read("out/IMAGE.BIN"), "other case");
+  EXPECT_TRUE(leftover_temporaries(dir.path() / "out").empty());
+
+  // A failure keeps the old file and tells the errno.
+  ASSERT_EQ(file.open_path(target.string()), DiskError::none);
+  inject_write_fault(DiskError::disk_full, 1);
+  EXPECT_EQ(file.write("newer"), DiskError::disk_full);
+  EXPECT_EQ(file.error_number(), ENOSPC);
+  EXPECT_EQ(dir.read("out/image.bin"), "new");
+  EXPECT_TRUE(leftover_temporaries(dir.path() / "out").empty());
+
+  EXPECT_EQ(file.open_path((dir.path() / "none" / "image.bin").string()), DiskError::not_ready);
+  EXPECT_EQ(file.error_number(), ENOENT);
+  EXPECT_NE(file.open_path((dir.path() / "out").string() + "/"), DiskError::none);
+  EXPECT_EQ(file.error_number(), EISDIR);
+  EXPECT_FALSE(file.is_open());
+}
+
 TEST_F(ReplacementFileTest, AMissingDirectoryIsNotReady) {
   fs::create_directory(dir.path() / "gone");
   fs::current_path(dir.path() / "gone");

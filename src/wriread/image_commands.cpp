@@ -1,0 +1,113 @@
+#include "wriread/image_commands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <string_view>
+
+#include "app/command_support.h"
+#include "files/data_file.h"
+#include "model/defaults.h"
+#include "model/programming_data.h"
+#include "wriread/data_check.h"
+#include "wriread/image_decode.h"
+#include "wriread/radio_image.h"
+
+namespace qm590 {
+namespace {
+
+// The bytes the radio sends first; a read keeps them as bytes 1 to 3.
+constexpr std::string_view sync_bytes = "\x60\x70\x80";
+
+std::string channel_name(int16_t channel) {
+  return channel == channel_a ? "channel A" : "channel " + std::to_string(channel);
+}
+
+// The step as a plain decimal: "2.5", "5", "6.25".
+std::string step_text(double step_khz) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, step_khz).ptr;
+  return std::string(text, end);
+}
+
+// The data check on the loaded data: the messages of the check, one line each.
+bool passes_check(const std::string& name, DataCheck& check) {
+  check = find_reference_step(programming_data.channels, programming_data.band);
+  if (check.result == check_no_channel) {
+    command_failure(name, "At least one channel must be programmed: no channel has a receive frequency");
+    return false;
+  }
+  if (check.result == check_no_common_step) {
+    command_failure(name, "INVALID frequency in " + channel_name(check.channel) +
+                              ": Common Reference Frequency could not be found");
+    return false;
+  }
+  return true;
+}
+
+// The arguments, the data file they name, and the data check on it.
+int load_and_check(const CommandForm& form, const std::vector<std::string>& args, CommandFiles& files,
+                   DataCheck& check) {
+  if (int status = parse_command_files(form, args, files); status != command_succeeded) return status;
+  if (!load_command_data(files.input) || !passes_check(files.input, check)) return command_failed;
+  return command_succeeded;
+}
+
+bool read_radio_image(const std::string& name, RadioImage& image) {
+  std::string bytes;
+  if (!read_command_input(name, radio_image_size + 1, bytes)) return false;
+  if (bytes.size() != radio_image_size) {
+    const std::string size = bytes.size() > radio_image_size ? "more than " + std::to_string(radio_image_size)
+                                                              : std::to_string(bytes.size());
+    command_failure(name, "not a radio image: it holds " + size + " bytes, not " +
+                              std::to_string(radio_image_size));
+    return false;
+  }
+  if (!bytes.starts_with(sync_bytes)) {
+    command_failure(name, "not a radio image: it does not begin with the sync bytes 0x60 0x70 0x80");
+    return false;
+  }
+  std::copy(bytes.begin(), bytes.end(), image.begin());
+  return true;
+}
+
+}  // namespace
+
+int check_command(const std::vector<std::string>& args) {
+  CommandFiles files;
+  DataCheck check;
+  if (int status = load_and_check({"check", "data file", false}, args, files, check); status != command_succeeded) {
+    return status;
+  }
+  std::cout << step_text(check.step) << "\n";
+  return command_succeeded;
+}
+
+int encode_command(const std::vector<std::string>& args) {
+  CommandFiles files;
+  DataCheck check;
+  if (int status = load_and_check({"encode", "data file", true}, args, files, check); status != command_succeeded) {
+    return status;
+  }
+  reference_step = check.step;
+  const RadioImage image = encode_image();
+  const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+  return write_command_output(files.output, bytes) ? command_succeeded : command_failed;
+}
+
+int decode_command(const std::vector<std::string>& args) {
+  CommandFiles files;
+  if (int status = parse_command_files({"decode", "image", true}, args, files); status != command_succeeded) {
+    return status;
+  }
+  RadioImage image{};
+  if (!read_radio_image(files.input, image)) return command_failed;
+  // A read decodes over the data in memory; here that is a fresh start's.
+  set_defaults();
+  reference_step = 0.0;
+  decode_image(image);
+  return write_command_output(files.output, format_data_file(programming_data)) ? command_succeeded
+                                                                                 : command_failed;
+}
+
+}  // namespace qm590
