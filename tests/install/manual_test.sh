@@ -39,11 +39,14 @@ check_page() {
   options=$(flat "$text" OPTIONS)
   commands=$(flat "$text" COMMANDS)
 
-  # Usage lines: "usage: NAME ..." and the lines under it that repeat NAME.
+  # Usage lines: "usage: NAME ..." and the lines under it that repeat NAME;
+  # a line of a command ("qm590 sheet FILE.DAT -o FILE") also heads its entry
+  # under COMMANDS.
   local line count=0
   while IFS= read -r line; do
     line=$(tr -s ' ' ' ' <<<"${line#usage: }" | sed 's/^ //')
     expect_in "$1" SYNOPSIS "$line" "$synopsis"
+    [[ ${line#"$name "} =~ ^[a-z] ]] && expect_in "$1" COMMANDS "${line#"$name "}" "$commands"
     count=$((count + 1))
   done < <(grep -E "^(usage: |       )$name( |\$)" <<<"$help")
   [ "$count" -gt 0 ] || install_fail "$name --help shows no usage"
@@ -63,10 +66,6 @@ check_page() {
       install_fail "$1: OPTIONS describes $option, which $name --help does not list"
   done < <(section "$text" OPTIONS | grep -E '^ {7}--' | sed -E 's/^ +//; s/[ ,=].*//')
 
-  # Commands with their arguments, from the lines under "commands:".
-  while IFS= read -r line; do
-    expect_in "$1" COMMANDS "$line" "$commands"
-  done < <(sed -n '/^commands:$/,/^$/p' <<<"$help" | sed '1d;/^$/d' | sed -E 's/^ +//; s/  .*//')
 }
 
 check_page qm590.1 "$QM590"
