@@ -126,8 +126,9 @@ bool write_command_output(const std::string& name, std::string_view bytes) {
   }
   struct stat st {};
   const bool exists = ::stat(name.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return failed(name, errno_text(EISDIR));
   int error_number = 0;
-  if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+  if (exists && !S_ISREG(st.st_mode)) {
     if (write_in_place(name, bytes, error_number)) return true;
     return failed(name, errno_text(error_number));
   }
