@@ -76,6 +76,15 @@ bool has_temporaries(const fs::path& dir) {
                      [](const fs::directory_entry& e) { return e.path().filename().string().starts_with("."); });
 }
 
+// One run of a command: its arguments, the status it ends with, and a text:
+// the standard output of a check that passes, else a part of the message.
+struct CommandCase {
+  const char* what;
+  std::vector<std::string> args;
+  int status;
+  const char* text;
+};
+
 // What every failure says: one line on standard error, nothing on standard
 // output; a usage error adds the usage of its command.
 void expect_failure(const CommandRun& r, const char* command, int status, const std::string& message,
@@ -112,13 +121,7 @@ class ImageCommands : public ImageTest {
 };
 
 TEST_F(ImageCommands, CheckPrintsTheStepOrWhyTheDataIsRefused) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    int status;
-    const char* text;  // standard output when it passes, else a part of the message
-  };
-  const Case cases[] = {
+  const CommandCase cases[] = {
       {"multiples of 12.5 kHz take 6.25", {data_dir + "/emergency-ch5.dat"}, 0, "6.25\n"},
       {"band U on 5 kHz", {data_dir + "/band-u-5k.dat"}, 0, "5\n"},
       {"band V on 2.5 kHz", {data_dir + "/band-v-2k5.dat"}, 0, "2.5\n"},
@@ -133,7 +136,7 @@ TEST_F(ImageCommands, CheckPrintsTheStepOrWhyTheDataIsRefused) {
       {"two files", {"@/STEP.DAT", "@/CHA.DAT"}, 2, "one data file only"},
       {"no output to give", {"@/STEP.DAT", "-o", "@/X"}, 2, "unknown option -o"},
   };
-  for (const Case& c : cases) {
+  for (const CommandCase& c : cases) {
     const CommandRun r = run("check", in_dir(dir, c.args));
     if (c.status == 0) {
       EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
@@ -171,13 +174,7 @@ TEST_F(ImageCommands, EncodeWritesOnePassAsProgramSendsIt) {
 }
 
 TEST_F(ImageCommands, EncodeFailuresLeaveTheOutputAsItWas) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    int status;
-    const char* message;
-  };
-  const Case cases[] = {
+  const CommandCase cases[] = {
       {"the check refuses the data", {"@/STEP.DAT", "-o", "@/OUT.IMG"}, 1, "STEP.DAT: INVALID frequency in channel 2"},
       {"no channel", {"@/EMPTY.DAT", "-o", "@/OUT.IMG"}, 1, "At least one channel must be programmed"},
       {"a missing file", {"@/NONE.DAT", "-o", "@/OUT.IMG"}, 1, "NONE.DAT: no such file or directory"},
@@ -188,9 +185,9 @@ TEST_F(ImageCommands, EncodeFailuresLeaveTheOutputAsItWas) {
       {"no output", {data_dir + "/emergency-ch5.dat"}, 2, "-o IMAGE is missing"},
       {"-o twice", {data_dir + "/emergency-ch5.dat", "-o", "@/OUT.IMG", "-o", "@/OUT.IMG"}, 2, "-o is given twice"},
   };
-  for (const Case& c : cases) {
+  for (const CommandCase& c : cases) {
     dir.write("OUT.IMG", "old image");
-    expect_failure(run("encode", in_dir(dir, c.args)), "encode", c.status, c.message, c.what);
+    expect_failure(run("encode", in_dir(dir, c.args)), "encode", c.status, c.text, c.what);
     EXPECT_EQ(dir.read("OUT.IMG"), "old image") << c.what;
     EXPECT_FALSE(has_temporaries(dir.path())) << c.what;
   }
@@ -249,13 +246,7 @@ TEST_F(ImageCommands, DecodeRefusesWhatIsNotAWholeImage) {
   dir.write("images/NOSYNC.IMG", std::string(17424, '\0'));
   dir.write("images/LATE.IMG", "\x60\x70\x81" + whole.substr(3));  // the third sync byte is wrong
 
-  struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    int status;
-    const char* message;
-  };
-  const Case cases[] = {
+  const CommandCase cases[] = {
       {"one byte short", {"@/images/SHORT.IMG", "-o", "@/OUT.DAT"}, 1,
        "SHORT.IMG: not a radio image: it holds 17423 bytes, not 17424"},
       {"one byte over", {"@/images/LONG.IMG", "-o", "@/OUT.DAT"}, 1, "it holds more than 17424 bytes"},
@@ -267,9 +258,9 @@ TEST_F(ImageCommands, DecodeRefusesWhatIsNotAWholeImage) {
       {"no output", {"@/images/SHORT.IMG"}, 2, "qm590: decode: -o FILE.DAT is missing"},
       {"two images", {"@/images/SHORT.IMG", "@/images/LONG.IMG", "-o", "@/OUT.DAT"}, 2, "one image only"},
   };
-  for (const Case& c : cases) {
+  for (const CommandCase& c : cases) {
     dir.write("OUT.DAT", "old data");
-    expect_failure(run("decode", in_dir(dir, c.args)), "decode", c.status, c.message, c.what);
+    expect_failure(run("decode", in_dir(dir, c.args)), "decode", c.status, c.text, c.what);
     EXPECT_EQ(dir.read("OUT.DAT"), "old data") << c.what;
   }
 }
