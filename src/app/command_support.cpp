@@ -28,6 +28,32 @@ std::string output_word(const char* command) {
   return rest.substr(0, rest.find(' '));
 }
 
+// The first `limit` bytes of a file, or the errno of the failure.
+bool read_bytes(const std::string& name, std::size_t limit, std::string& bytes, int& error_number) {
+  bytes.clear();
+  std::error_code ec;
+  if (std::filesystem::is_directory(name, ec)) {
+    error_number = EISDIR;
+    return false;
+  }
+  errno = 0;
+  std::ifstream in(name, std::ios::binary);
+  if (!in) {
+    error_number = errno != 0 ? errno : EIO;
+    return false;
+  }
+  bytes.resize(limit);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) {
+    error_number = errno != 0 ? errno : EIO;
+    return false;
+  }
+  return true;
+}
+
+const char* const not_a_data_file = "not a data file of the QM590 radio (its first line is not QM590)";
+
 // Reports a failure for the functions that answer true or false.
 bool failed(const std::string& name, const std::string& reason) {
   command_failure(name, reason);
@@ -72,15 +98,15 @@ int parse_command_files(const CommandForm& form, const std::vector<std::string>&
   return command_succeeded;
 }
 
-int usage_error(const char* command, const std::string& message) {
+int usage_error(const std::string& command, const std::string& message, std::ostream& err) {
   const Command* entry = find_command(command);
-  std::cerr << "qm590: " << command << ": " << message << "\nusage: qm590 " << command << " "
+  err << "qm590: " << command << ": " << message << "\nusage: qm590 " << command << " "
             << (entry != nullptr ? entry->arguments : "") << "\n";
   return command_misused;
 }
 
-int command_failure(const std::string& name, const std::string& reason) {
-  std::cerr << "qm590: " << name << ": " << reason << "\n";
+int command_failure(const std::string& name, const std::string& reason, std::ostream& err) {
+  err << "qm590: " << name << ": " << reason << "\n";
   return command_failed;
 }
 
@@ -91,17 +117,9 @@ std::string errno_text(int error_number) {
 }
 
 bool read_command_input(const std::string& name, std::size_t limit, std::string& bytes) {
-  bytes.clear();
-  std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) return failed(name, errno_text(EISDIR));
-  errno = 0;
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return failed(name, errno_text(errno != 0 ? errno : EIO));
-  bytes.resize(limit);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return failed(name, errno_text(errno != 0 ? errno : EIO));
-  return true;
+  int error_number = 0;
+  if (read_bytes(name, limit, bytes, error_number)) return true;
+  return failed(name, errno_text(error_number));
 }
 
 bool load_command_data(const std::string& name) {
@@ -110,10 +128,24 @@ bool load_command_data(const std::string& name) {
   if (!read_command_input(name, data_file_read_limit, bytes)) return false;
   ProgrammingData loaded = programming_data;
   if (!read_data_file(bytes, loaded)) {
-    return failed(name, "not a data file of the QM590 radio (its first line is not QM590)");
+    return failed(name, not_a_data_file);
   }
   programming_data = loaded;
   update_channel_count();
+  return true;
+}
+
+bool read_data_file_named(const std::string& name, ProgrammingData& data, std::string& reason) {
+  std::string bytes;
+  int error_number = 0;
+  if (!read_bytes(name, data_file_read_limit, bytes, error_number)) {
+    reason = errno_text(error_number);
+    return false;
+  }
+  if (!read_data_file(bytes, data)) {
+    reason = not_a_data_file;
+    return false;
+  }
   return true;
 }
 

@@ -5,9 +5,12 @@
 // "-" as the output is standard output.
 
 #include <cstddef>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "model/programming_data.h"
 
 namespace qm590 {
 
@@ -33,9 +36,9 @@ int parse_command_files(const CommandForm& form, const std::vector<std::string>&
 
 // "qm590: COMMAND: message" and the command's usage line on standard error;
 // answers command_misused.
-int usage_error(const char* command, const std::string& message);
+int usage_error(const std::string& command, const std::string& message, std::ostream& err = std::cerr);
 // "qm590: NAME: reason" on standard error; answers command_failed.
-int command_failure(const std::string& name, const std::string& reason);
+int command_failure(const std::string& name, const std::string& reason, std::ostream& err = std::cerr);
 // The text of an errno in lower case ("no such file or directory").
 std::string errno_text(int error_number);
 
@@ -45,6 +48,9 @@ bool read_command_input(const std::string& name, std::size_t limit, std::string&
 // fresh start. False, with the data at those values, after reporting a file
 // that cannot be read or is not a data file.
 bool load_command_data(const std::string& name);
+// The data file of that name or path onto data, as Load does. False with the
+// reason (a system error, or not a data file of the radio) when it cannot.
+bool read_data_file_named(const std::string& name, ProgrammingData& data, std::string& reason);
 // The whole output or none: a file is replaced only once its new bytes are
 // complete and synced, and a failure leaves any earlier file as it was. A
 // device or a pipe (/dev/stdout) is written directly. False after the failure

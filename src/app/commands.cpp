@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 // Each command lives in the module it reuses; its header goes here.
+#include "app/command_transfer.h"
 #include "files/sheet_command.h"
 #include "wriread/image_commands.h"
 
@@ -16,6 +17,10 @@ const std::vector<Command>& commands() {
        decode_command},
       {"sheet", "FILE.DAT -o FILE", "writes the data sheet as it goes to the printer (- for standard output)",
        sheet_command},
+      {"program", "FILE.DAT --port DEVICE [--yes]",
+       "programs the radio with the data file through the PB770 box on DEVICE", program_command_line},
+      {"read", "FILE.DAT --port DEVICE [--yes]",
+       "reads the radio through the PB770 box on DEVICE and writes its data to the file", read_command_line},
   };
   return table;
 }

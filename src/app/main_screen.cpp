@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "app/wait_box.h"
 #include "editors/channel_editor.h"
+#include "editors/common_editor.h"
 #include "files/data_file.h"
 #include "files/data_sheet.h"
 #include "files/file_chooser.h"
@@ -17,6 +18,7 @@
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
+#include "wriread/transfer.h"
 
 namespace qm590 {
 namespace {
@@ -142,9 +144,10 @@ constexpr MenuCommand menu_commands[] = {
     {menu_file, 6, file_help},
     {menu_file, 7, request_exit},
     {menu_data, 1, clear_all_channels},
-    // Data, Common Data (2, 2) belongs here.
+    {menu_data, 2, edit_common_data},
     {menu_data, 3, edit_channels_from_start},
-    // Transfer, Program (3, 1) and Read (3, 2) belong here.
+    {menu_transfer, 1, program_command},
+    {menu_transfer, 2, read_command},
     {menu_setup, setup_colour, choose_colour_monitor},
     {menu_setup, setup_monochrome, choose_monochrome_monitor},
     {menu_setup, setup_first_port, choose_first_port},

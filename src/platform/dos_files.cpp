@@ -184,7 +184,9 @@ ReplacementFile::~ReplacementFile() { abandon(); }
 DiskError ReplacementFile::open(const std::string& name) {
   abandon();
   error_number_ = 0;
-  if (name.empty() || name.find('/') != std::string::npos) return fail(EINVAL);
+  if (name.empty()) return fail(EINVAL);
+  // A name with a directory part is a path, taken as given.
+  if (name.find('/') != std::string::npos) return open_path(name);
   std::string target = dos_resolve(name);
   return open_beside(target.empty() ? name : target, ".", "");
 }

@@ -55,7 +55,8 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   // The name is a DOS name: an existing file of that name in any case is the
-  // one replaced; otherwise the file is created under the name as given.
+  // one replaced; otherwise the file is created under the name as given. A
+  // name with a directory part is a path, as open_path takes it.
   DiskError open(const std::string& name);
   // The same for a path in any directory, taken as given (no case matching):
   // the temporary file lies beside it, and the rename is synced there.

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,8 @@ std::string base_name(const std::filesystem::path& p) { return p.filename().stri
 // A byte written to a full output queue waits this long for room; a line
 // without flow control drains at its speed, so only a stuck device takes it.
 constexpr int write_wait_ms = 2000;
+// The longest single wait of a read for a byte.
+constexpr int64_t poll_slice_ns = 50'000'000;
 
 std::string group_of(const std::string& device) {
   struct stat st{};
@@ -223,7 +226,10 @@ bool TtyLine::write_byte(uint8_t byte) {
 int TtyLine::read_byte(TimePoint deadline) {
   while (next_ == buffered_) {
     const auto left = deadline - clock().now();
-    const auto ns = std::max<int64_t>(0, left.count());
+    // The wait goes in slices, the platform clock looked at after each, so it
+    // ends when that clock says, also a clock that does not keep the kernel's
+    // pace (tests run the transfer faster than real time).
+    const auto ns = std::clamp<int64_t>(left.count(), 0, poll_slice_ns);
     timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
     pollfd p{fd_, POLLIN, 0};
     int r = ::ppoll(&p, 1, &ts, nullptr);
@@ -232,6 +238,7 @@ int TtyLine::read_byte(TimePoint deadline) {
       fail("read", errno);
       return -1;
     }
+    if (r == 0 && left.count() > ns) continue;  // a slice is over, not the wait
     if (r == 0) {
       // The wait is over by the kernel's clock; make it over by ours as well.
       clock().sleep_until(deadline);

@@ -279,3 +279,19 @@ e2e_exit() {
   [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status"
   e2e_expect_restored
 }
+
+# Saves the data with File, Save (F2) under NAME, typed into the save dialog,
+# and waits until NAME.DAT exists and the dialog has closed.
+e2e_save() {
+  local name=$1
+  e2e_keys F2
+  e2e_wait_for "SAVE DATA UNDER FILE NAME"
+  e2e_type "$name"
+  e2e_keys Enter
+  local deadline=$((SECONDS + E2E_TIMEOUT))
+  until [ -f "$E2E_DIR/$name.DAT" ]; do
+    [ $SECONDS -lt $deadline ] || e2e_fail "Save wrote no $name.DAT"
+    sleep 0.05
+  done
+  e2e_wait_gone "SAVE DATA UNDER FILE NAME"
+}

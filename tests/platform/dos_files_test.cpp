@@ -164,6 +164,22 @@ TEST_F(ReplacementFileTest, CreatesANewFileUnderTheNameGiven) {
   EXPECT_EQ(dir.read("new.dat"), "QM590\r\n");
 }
 
+TEST_F(ReplacementFileTest, APathIsTakenAsGivenWithTheTemporaryBesideIt) {
+  fs::create_directory(dir.path() / "out");
+  dir.write("out/RADIO.DAT", "old");
+  dir.write("radio.dat", "in the current directory");
+  ReplacementFile file;
+  ASSERT_EQ(file.open("out/radio.dat"), DiskError::none);  // no case-blind match through a path
+  EXPECT_EQ(leftover_temporaries(dir.path() / "out").size(), 1u);
+  EXPECT_EQ(file.write("QM590\r\n"), DiskError::none);
+  ASSERT_EQ(file.commit(), DiskError::none);
+  EXPECT_EQ(dir.read("out/radio.dat"), "QM590\r\n");
+  EXPECT_EQ(dir.read("out/RADIO.DAT"), "old");
+  EXPECT_EQ(dir.read("radio.dat"), "in the current directory");
+  EXPECT_TRUE(leftover_temporaries(dir.path() / "out").empty());
+  EXPECT_EQ(file.open("out/"), DiskError::other);
+}
+
 TEST_F(ReplacementFileTest, AFailureKeepsTheOldFileAndRemovesTheTemporary) {
   struct Case {
     const char* what;

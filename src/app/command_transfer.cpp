@@ -1,0 +1,319 @@
+#include "app/command_transfer.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <istream>
+#include <ostream>
+
+#include "app/command_support.h"
+#include "app/startup.h"
+#include "files/data_file.h"
+#include "model/app_config.h"
+#include "model/defaults.h"
+#include "platform/batch_io.h"
+#include "platform/dos_files.h"
+#include "wriread/data_check.h"
+#include "wriread/radio_image.h"
+#include "wriread/serial_port.h"
+#include "wriread/transfer.h"
+
+namespace qm590 {
+namespace {
+
+constexpr int bar_width = 30;
+constexpr std::size_t program_total = program_passes * radio_image_size;
+
+const char* command_name(TransferDirection direction) {
+  return direction == TransferDirection::program ? "program" : "read";
+}
+
+struct Arguments {
+  std::string file;
+  std::string device;
+  bool yes = false;
+};
+
+// 0 when the arguments are good, else the usage error's status.
+int parse_arguments(TransferDirection direction, const std::vector<std::string>& args, Arguments& a,
+                    std::ostream& err) {
+  const std::string name = command_name(direction);
+  auto usage = [&](const std::string& message) { return usage_error(name, message, err); };
+  bool have_port = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--port" || arg.starts_with("--port=")) {
+      if (have_port) return usage("--port is given twice");
+      if (arg == "--port") {
+        if (i + 1 >= args.size()) return usage("--port needs a serial device");
+        a.device = args[++i];
+      } else {
+        a.device = arg.substr(7);
+      }
+      if (a.device.empty()) return usage("--port needs a serial device");
+      have_port = true;
+    } else if (arg == "--yes") {
+      a.yes = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usage("unknown option " + arg);
+    } else if (a.file.empty()) {
+      a.file = arg;
+    } else {
+      return usage("one data file only, " + arg + " is one too many");
+    }
+  }
+  if (a.file.empty()) return usage("the data file is missing");
+  if (!have_port) return usage("--port DEVICE is missing (the serial device of the PB770 box)");
+  return 0;
+}
+
+// "m:ss".
+std::string minutes_text(platform::Duration d) {
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(d).count();
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
+  return text;
+}
+
+// What is left, at the pace so far; negative while there is no pace yet.
+platform::Duration time_left(std::size_t done, std::size_t total, platform::Duration elapsed) {
+  if (done == 0) return platform::Duration{-1};
+  if (done >= total) return platform::Duration{0};
+  return elapsed * static_cast<int64_t>(total - done) / static_cast<int64_t>(done);
+}
+
+std::string lines_of(const std::string& dialog_text) {
+  std::string out;
+  for (char c : dialog_text) out += c == '|' ? '\n' : c;
+  return out;
+}
+
+std::string disk_error_text(platform::DiskError error) {
+  switch (error) {
+    case platform::DiskError::disk_full: return "the disk is full";
+    case platform::DiskError::write_protected:
+      return "the file or its directory is write-protected (permission denied)";
+    case platform::DiskError::not_ready: return "its directory is missing or cannot be read";
+    default: return "the file cannot be written there";
+  }
+}
+
+// The prompts, messages and progress of the batch commands.
+class BatchFace final : public TransferFace {
+ public:
+  BatchFace(const Arguments& a, std::istream& in, std::ostream& err, bool terminal)
+      : a_(a), in_(in), err_(err), terminal_(terminal) {}
+
+  void no_port() override {
+    fail(a_.device, a_.device == "none" ? "COM port is unavailable (the port is none)"
+                                        : "COM port is unavailable (the device carries the system console)");
+  }
+
+  bool data_check_passed() override {
+    const DataCheck check = find_reference_step(programming_data.channels, programming_data.band);
+    if (check.result == check_passed) {
+      reference_step = check.step;
+      return true;
+    }
+    if (check.result == check_no_channel) {
+      fail(a_.file, "at least one channel must be programmed");
+    } else {
+      fail(a_.file, "INVALID frequency on channel " + std::to_string(check.channel) +
+                        ": common reference frequency could not be found");
+    }
+    return false;
+  }
+
+  bool confirm(Instruction instruction) override {
+    if (a_.yes) return true;
+    err_ << lines_of(instruction_text(instruction)) << "[Enter: OK, q: Cancel] " << std::flush;
+    std::string answer;
+    if (!std::getline(in_, answer)) {
+      err_ << "\n";
+      return false;  // no one to answer
+    }
+    return answer.empty() || answer == "y" || answer == "yes" || answer == "ok" || answer == "OK";
+  }
+
+  void set_up_failed(const std::string& reason) override { err_ << "qm590: " << reason << "\n"; }
+
+  void programming_started() override {
+    start_ = platform::clock().now();
+    platform::catch_interrupt();
+  }
+
+  bool stop_after_block(int pass, int block) override {
+    pass_ = pass;
+    block_ = block;
+    const std::size_t done = (static_cast<std::size_t>(pass - 1) * block_count + static_cast<std::size_t>(block)) * frame_size;
+    const platform::Duration elapsed = platform::clock().now() - start_;
+    const std::string what = "pass " + std::to_string(pass) + " of " + std::to_string(program_passes);
+    if (terminal_) {
+      draw(progress_bar(what, done, program_total, time_left(done, program_total, elapsed)));
+    } else if (block == block_count) {
+      err_ << "qm590: " << what << " sent, " << minutes_text(time_left(done, program_total, elapsed))
+           << " left\n";
+    }
+    return platform::interrupt_requested();
+  }
+
+  void programming_ended() override {
+    platform::release_interrupt();
+    end_bar();
+  }
+
+  void look_at_led() override {
+    if (platform::interrupt_requested()) {
+      err_ << "qm590: " << a_.device << ": programming stopped by Ctrl-C in pass " << pass_ << " after block "
+           << block_ << "; the radio may hold a partial image\n";
+    }
+    err_ << lines_of(led_message());
+  }
+
+  void line_failed(const std::string& reason) override {
+    err_ << "qm590: " << reason << " (programming stopped in pass " << pass_ << " after block " << block_
+         << ")\n";
+  }
+
+  void reading_started() override {
+    err_ << "qm590: waiting for the radio's image\n";
+    start_ = platform::clock().now();
+    first_frame_ = true;
+  }
+
+  void image_progress(std::size_t received) override {
+    if (!terminal_) return;
+    // The pace counts from the first frame, not from the wait for the radio.
+    if (first_frame_) {
+      start_ = platform::clock().now();
+      first_ = received;
+      first_frame_ = false;
+    }
+    const platform::Duration left =
+        time_left(received - first_, radio_image_size - first_, platform::clock().now() - start_);
+    draw(progress_bar("image", received, radio_image_size, left));
+  }
+
+  void image_received() override {
+    end_bar();
+    err_ << "qm590: image received\n";
+  }
+
+  bool retry_read(const std::string& reason) override {
+    end_bar();
+    err_ << "qm590: " << reason << "\n";
+    if (a_.yes) return false;  // a script would wait for ever on a radio that is off
+    err_ << "Communication failed. Retry? [y/N] " << std::flush;
+    std::string answer;
+    if (!std::getline(in_, answer)) {
+      err_ << "\n";
+      return false;
+    }
+    return answer == "y" || answer == "Y" || answer == "yes";
+  }
+
+ private:
+  void fail(const std::string& name, const std::string& reason) { command_failure(name, reason, err_); }
+
+  // Redraws the bar in place when its text changes, blanking what a longer
+  // one left.
+  void draw(const std::string& bar) {
+    if (bar == drawn_) return;
+    err_ << "\r" << bar;
+    if (bar.size() < drawn_.size()) err_ << std::string(drawn_.size() - bar.size(), ' ');
+    err_ << std::flush;
+    drawn_ = bar;
+  }
+  void end_bar() {
+    if (!drawn_.empty()) err_ << "\n";
+    drawn_.clear();
+  }
+
+  const Arguments& a_;
+  std::istream& in_;
+  std::ostream& err_;
+  bool terminal_;
+  platform::TimePoint start_{};
+  int pass_ = 0;
+  int block_ = 0;
+  bool first_frame_ = true;
+  std::size_t first_ = 0;
+  std::string drawn_;
+};
+
+// The device given is COM1, and the only port: it is taken as given, and
+// opening it tells what is wrong with it. A console port is still passed over.
+void use_port(const std::string& device) {
+  serial_configure_ports(device, "none");
+  PortProbe probe = default_port_probe();
+  probe.is_terminal = [](const std::string&) { return true; };
+  serial_use_probe(probe);
+  serial_calibrate();
+  port_mask = com1_base = com2_base = 0;
+  serial_detect_ports(port_mask, com1_base, com2_base);
+  app_config.com_port = choose_port(port_mask);
+}
+
+}  // namespace
+
+std::string progress_bar(const std::string& what, std::size_t done, std::size_t total,
+                         platform::Duration left) {
+  if (done > total) done = total;
+  const std::size_t filled = total == 0 ? 0 : done * bar_width / total;
+  const std::size_t percent = total == 0 ? 0 : done * 100 / total;
+  char tail[48];
+  std::snprintf(tail, sizeof tail, "] %3zu%%  ", percent);
+  std::string bar = what + " [" + std::string(filled, '#') + std::string(bar_width - filled, '.') + tail;
+  bar += (left < platform::Duration{0} ? std::string("-:--") : minutes_text(left)) + " left";
+  return bar;
+}
+
+int run_transfer_command(TransferDirection direction, const std::vector<std::string>& args,
+                         std::istream& in, std::ostream& err, bool terminal) {
+  Arguments a;
+  if (int status = parse_arguments(direction, args, a, err); status != 0) return status;
+
+  set_defaults();  // as at start-up; Read decodes onto these, as in the program
+  reference_step = 0.0;
+  if (direction == TransferDirection::program) {
+    std::string reason;
+    if (!read_data_file_named(a.file, programming_data, reason)) return command_failure(a.file, reason, err);
+  } else {
+    // Found out now, not after the radio has sent its image.
+    platform::ReplacementFile probe;
+    if (platform::DiskError e = probe.open(a.file); e != platform::DiskError::none)
+      return command_failure(a.file, disk_error_text(e), err);
+  }
+
+  use_port(a.device);
+  BatchFace face(a, in, err, terminal);
+  const TransferResult result =
+      direction == TransferDirection::program ? program_command(face) : read_command(face);
+  serial_close();
+
+  switch (result) {
+    case TransferResult::completed: break;
+    case TransferResult::cancelled: err << "qm590: cancelled\n"; return 1;
+    default: return 1;  // the face has said why
+  }
+  if (direction == TransferDirection::program) return 0;
+
+  platform::ReplacementFile out;
+  platform::DiskError e = out.open(a.file);
+  if (e == platform::DiskError::none) e = out.write(format_data_file(programming_data));
+  if (e == platform::DiskError::none) e = out.commit();
+  if (e != platform::DiskError::none) return command_failure(a.file, disk_error_text(e), err);
+  return 0;
+}
+
+int program_command_line(const std::vector<std::string>& args) {
+  return run_transfer_command(TransferDirection::program, args, std::cin, std::cerr,
+                              platform::stderr_is_terminal());
+}
+
+int read_command_line(const std::vector<std::string>& args) {
+  return run_transfer_command(TransferDirection::read, args, std::cin, std::cerr,
+                              platform::stderr_is_terminal());
+}
+
+}  // namespace qm590

@@ -1,0 +1,34 @@
+#pragma once
+// qm590 program FILE.DAT --port DEVICE and qm590 read FILE.DAT --port DEVICE:
+// Program and Read without the dialogs. The operator instructions become
+// prompts on the terminal (--yes answers them), progress goes to standard
+// error as a bar on a terminal or a line per pass otherwise, and Ctrl-C stops
+// programming after the block in progress.
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace qm590 {
+
+// The arguments after the command's name. 0 when the transfer completed (and,
+// for read, the data file was written), 1 when it was refused, cancelled or
+// failed, 2 on a usage error.
+int program_command_line(const std::vector<std::string>& args);
+int read_command_line(const std::vector<std::string>& args);
+
+// The same with the operator's answers read from `in`, the messages written
+// to `err`, and whether `err` is a terminal (a progress bar) or not.
+enum class TransferDirection : uint8_t { program, read };
+int run_transfer_command(TransferDirection direction, const std::vector<std::string>& args,
+                         std::istream& in, std::ostream& err, bool terminal);
+
+// One state of the progress bar: "pass 3 of 7 [####....]  38%  6:50 left";
+// a negative time left is not known yet ("-:--").
+std::string progress_bar(const std::string& what, std::size_t done, std::size_t total,
+                         platform::Duration left);
+
+}  // namespace qm590

@@ -1,0 +1,16 @@
+#pragma once
+// What the batch commands need of the process beside the serial line: whether
+// standard error is a terminal (a progress bar) or a file (plain lines), and
+// Ctrl-C turned into a request that a transfer looks at between blocks.
+
+namespace qm590::platform {
+
+bool stderr_is_terminal();
+
+// From catch_interrupt until release_interrupt, Ctrl-C (SIGINT) only sets the
+// request; outside, it ends the program as usual.
+void catch_interrupt();
+void release_interrupt();
+bool interrupt_requested();
+
+}  // namespace qm590::platform

@@ -1,0 +1,275 @@
+#include "wriread/transfer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/startup.h"
+#include "app/wait_box.h"
+#include "editors/channel_editor.h"
+#include "model/app_config.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+#include "toolkit/general.h"
+#include "toolkit/window.h"
+#include "wriread/data_check.h"
+#include "wriread/image_decode.h"
+#include "wriread/radio_image.h"
+#include "wriread/serial_port.h"
+
+namespace qm590 {
+namespace {
+
+const std::string box_on_text =
+    "  ***** Deactivate the PB770 programmer *****||"
+    "   1. Turn Off the QM590 radio.|"
+    "   2. Turn On  the PB770 programmer.|";
+const std::string radio_on_text =
+    "|"
+    "   1. Turn On the QM590 radio.|"
+    "   2. Press Enter to continue.|";
+const std::string cloning_text =
+    "|"
+    "   1. Press the Cloning buttons while|"
+    "      turning on the QM590 radio.|"
+    "   2. Press Enter to continue.|";
+const std::string led_text =
+    "If the LED is blinking, programming was successful.|"
+    "If the LED is not blinking, programming has failed.|";
+
+// The sync bytes that start the radio's image; the receiver keeps them in
+// place as the first three bytes.
+constexpr uint8_t sync_bytes[] = {0x60, 0x70, 0x80};
+
+int16_t selected_base() { return app_config.com_port == 1 ? com1_base : app_config.com_port == 2 ? com2_base : 0; }
+
+// What the messages call the line: its device, or the port.
+std::string line_name() {
+  const std::string device = serial_device_for_base(selected_base());
+  if (!device.empty()) return device;
+  return app_config.com_port == 2 ? "COM2" : "COM1";
+}
+
+// Both set-ups, on the selected port, before every Program and every Read.
+bool set_up_line(TransferFace& face) {
+  const int16_t base = selected_base();
+  if (serial_open_box(base) != serial_ok || serial_open_radio(base) != serial_ok) {
+    face.set_up_failed(serial_error_message());
+    return false;
+  }
+  return true;
+}
+
+// The frame's first steps, shared by Program and Read: false when there is no
+// port to use.
+bool port_available(TransferFace& face) {
+  if (app_config.com_port == 0 || selected_base() == 0) {
+    face.no_port();
+    return false;
+  }
+  return true;
+}
+
+// One attempt of Read into the buffer; "" when the image came whole, else
+// why not.
+std::string receive_image(RadioImage& image_buffer, TransferFace& face) {
+  std::copy(std::begin(sync_bytes), std::end(sync_bytes), image_buffer.begin());
+  if (serial_wait_sync() != 1) {
+    if (!serial_line_ok()) return serial_error_message();
+    return line_name() + ": the radio sent no image (no sync bytes within 82 seconds)";
+  }
+  for (std::size_t i = std::size(sync_bytes); i < image_buffer.size(); ++i) {
+    image_buffer[i] = static_cast<uint8_t>(serial_receive_byte());
+    // The first byte that does not come ends the read: waiting 5.5 s for each
+    // of the rest would hold the operator for hours.
+    if (serial_timed_out()) {
+      if (!serial_line_ok()) return serial_error_message();
+      return line_name() + ": the radio stopped sending after " + std::to_string(i) + " of " +
+             std::to_string(radio_image_size) + " bytes";
+    }
+    if ((i + 1) % frame_size == 0) face.image_progress(i + 1);
+  }
+  return {};
+}
+
+// Lines of at most `width` characters, broken at blanks.
+std::string wrapped(const std::string& text, std::size_t width, int& lines) {
+  std::string out, line;
+  lines = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "|";
+      ++lines;
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  if (!line.empty()) {
+    out += line + "|";
+    ++lines;
+  }
+  return out;
+}
+
+// A message over the middle of the screen: its heading, then the reason.
+int alert_with_reason(const std::string& heading, const std::string& reason, const std::string& b1,
+                      const std::string& b2) {
+  int lines = 0;
+  const std::string text = heading + "|" + wrapped(reason, 56, lines);
+  return ui_alert(print_centred, text, 6, 10, 9 + lines, 71, b1, b2, "");
+}
+
+// The menu commands: the dialogs, the editor when the check refuses, the
+// keyboard looked at after each block.
+class DialogFace final : public TransferFace {
+ public:
+  void no_port() override { ui_alert(print_centred, "COM port is unavailable", 6, 22, 9, 58, "Cancel", "", ""); }
+  bool data_check_passed() override {
+    if (check_programming_data() == check_passed) return true;
+    edit_channels();  // on the channel that the check made current
+    return false;
+  }
+  bool confirm(Instruction instruction) override {
+    switch (instruction) {
+      case Instruction::switch_box_on:
+      case Instruction::radio_on:
+        return ui_alert(print_cut, instruction_text(instruction), 8, 18, 14, 63, "OK", "Cancel", "") == 1;
+      case Instruction::radio_cloning:
+        return ui_alert(print_cut, instruction_text(instruction), 8, 20, 14, 60, "OK", "Cancel", "") == 1;
+    }
+    return false;
+  }
+  void set_up_failed(const std::string& reason) override {
+    alert_with_reason("COM port is unavailable", reason, "Cancel", "");
+  }
+
+  void programming_started() override {
+    show_wait_box("....Programming....", "Please Wait Approximately 4 Minutes", "< ESC: Abort >");
+    platform::refresh();
+  }
+  // Any other key is taken and ignored.
+  bool stop_after_block(int, int) override { return ui_inkey() == keys::esc; }
+  void programming_ended() override {
+    ui_close_window(wait_box_window);
+    ui_beep();
+  }
+  void look_at_led() override { ui_alert(print_centred, led_message(), 6, 12, 10, 67, "OK", "", ""); }
+  void line_failed(const std::string& reason) override {
+    alert_with_reason("Communication failed", reason, "OK", "");
+  }
+
+  void reading_started() override {
+    show_wait_box("....Reading....", "Please Wait Approximately 1 Minute", "");
+    platform::refresh();  // no key is read while reading, and only a key read shows the screen
+  }
+  void image_progress(std::size_t) override {}
+  void image_received() override {
+    ui_close_window(wait_box_window);
+    ui_beep();
+  }
+  bool retry_read(const std::string&) override {
+    ui_close_window(wait_box_window);
+    return ui_alert(print_centred, "Communication failed", 6, 28, 9, 62, "Retry", "Cancel", "") == 1;
+  }
+};
+
+}  // namespace
+
+const std::string& instruction_text(Instruction instruction) {
+  switch (instruction) {
+    case Instruction::switch_box_on: return box_on_text;
+    case Instruction::radio_on: return radio_on_text;
+    case Instruction::radio_cloning: return cloning_text;
+  }
+  return box_on_text;
+}
+
+const std::string& led_message() { return led_text; }
+
+TransferResult program_command(TransferFace& face) {
+  if (!port_available(face)) return TransferResult::no_port;
+  if (!face.data_check_passed()) return TransferResult::data_refused;
+  if (!face.confirm(Instruction::switch_box_on)) return TransferResult::cancelled;
+  if (!set_up_line(face)) return TransferResult::set_up_failed;
+  if (!face.confirm(Instruction::radio_on)) return TransferResult::cancelled;
+  return program_radio(face);
+}
+
+TransferResult read_command(TransferFace& face) {
+  if (!port_available(face)) return TransferResult::no_port;
+  if (!face.confirm(Instruction::switch_box_on)) return TransferResult::cancelled;
+  if (!set_up_line(face)) return TransferResult::set_up_failed;
+  if (!face.confirm(Instruction::radio_cloning)) return TransferResult::cancelled;
+  return read_radio(face);
+}
+
+TransferResult program_radio(TransferFace& face) {
+  face.programming_started();
+  bool stop = false;
+  bool all_sent = false;
+  for (int pass = 1; pass <= program_passes && !stop; ++pass) {
+    PassState pass_state;  // running number 1, no code written yet
+    for (int k = 1; k <= block_count; ++k) {
+      // The block is built while it is sent; the image is never held whole.
+      const BlockFrame frame = frame_block(block_address(k), encode_block(k, pass_state));
+      for (uint8_t b : frame) serial_send_byte(b);
+      if (!serial_line_ok()) {
+        // Nothing more reaches the radio; the rest would only fail too.
+        face.programming_ended();
+        face.line_failed(serial_error_message());
+        return TransferResult::failed;
+      }
+      all_sent = pass == program_passes && k == block_count;
+      // A block is never cut short: the keyboard is looked at between blocks.
+      if (face.stop_after_block(pass, k)) {
+        stop = true;
+        break;
+      }
+    }
+  }
+  face.programming_ended();
+  face.look_at_led();
+  return all_sent ? TransferResult::completed : TransferResult::stopped;
+}
+
+TransferResult read_radio(TransferFace& face) {
+  RadioImage image_buffer{};
+  for (;;) {
+    face.reading_started();
+    const std::string failure = receive_image(image_buffer, face);
+    if (failure.empty()) {
+      // The data changes only here, once the whole image is in.
+      decode_image(image_buffer);
+      face.image_received();
+      return TransferResult::completed;
+    }
+    // Retry waits again on the same line set-up.
+    if (!face.retry_read(failure)) return TransferResult::failed;
+  }
+}
+
+void program_command() {
+  DialogFace face;
+  program_command(face);
+}
+
+void read_command() {
+  DialogFace face;
+  read_command(face);
+}
+
+void program_radio() {
+  DialogFace face;
+  program_radio(face);
+}
+
+void read_radio() {
+  DialogFace face;
+  read_radio(face);
+}
+
+}  // namespace qm590

@@ -1,0 +1,286 @@
+// qm590 program and qm590 read on the memory line and a manual clock: their
+// arguments, prompts, progress, Ctrl-C, messages and exit statuses.
+
+#include "app/command_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "files/data_file.h"
+#include "model/defaults.h"
+#include "platform/clock.h"
+#include "platform/serial_line.h"
+#include "support/fixture_files.h"
+#include "support/temp_dir.h"
+#include "wriread/data_check.h"
+#include "wriread/image_decode.h"
+#include "wriread/radio_image.h"
+#include "wriread/serial_port.h"
+
+namespace qm590 {
+namespace {
+
+using platform::Duration;
+using platform::TimePoint;
+using Bytes = std::vector<uint8_t>;
+
+constexpr Duration tick = platform::bios_tick_length;
+constexpr Duration byte_period{5'492'500};
+constexpr Duration set_up_time = 50 * (18 * tick / 8) + tick / 8;
+constexpr std::size_t box_bytes = 38;
+// Never opened: the memory line stands in for every device.
+const std::string device = "/dev/qm590-test-line";
+const std::string fixture = testing::fixture_path("emergency-ch5.dat");
+
+// A manual clock that raises SIGINT once, when it passes a moment.
+class InterruptingClock final : public platform::ClockSource {
+ public:
+  explicit InterruptingClock(Duration after) : at_(now_ + after) { platform::use_clock(this); }
+  ~InterruptingClock() override { platform::use_clock(nullptr); }
+  TimePoint now() override { return now_; }
+  void sleep_until(TimePoint deadline) override {
+    if (deadline <= now_) return;
+    now_ = deadline;
+    if (!raised_ && now_ >= at_) {
+      raised_ = true;
+      std::raise(SIGINT);
+    }
+  }
+
+ private:
+  TimePoint now_{std::chrono::seconds(1000)};
+  TimePoint at_;
+  bool raised_ = false;
+};
+
+class TransferCommand : public ::testing::Test {
+ protected:
+  TransferCommand() { serial_use_line(&line); }
+  ~TransferCommand() override {
+    serial_use_line(nullptr);
+    serial_configure_ports("", "");
+    serial_use_probe(default_port_probe());
+  }
+
+  int run(TransferDirection direction, const std::vector<std::string>& args, const std::string& answers = "",
+          bool terminal = false) {
+    std::istringstream in(answers);
+    err.str("");
+    return run_transfer_command(direction, args, in, err, terminal);
+  }
+  bool said(const std::string& text) const { return err.str().find(text) != std::string::npos; }
+  std::size_t radio_bytes() const {
+    const std::size_t n = line.written().size();
+    return n < box_bytes ? 0 : n - box_bytes;
+  }
+
+  // The bytes of a radio switched on after the set-up that a command about
+  // to run makes, one every character time.
+  void radio_sends(const Bytes& bytes) {
+    const TimePoint from = platform::clock().now() + set_up_time;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      line.feed_at(from + static_cast<long>(i + 1) * Duration{1'250'000}, bytes[i]);
+  }
+
+  platform::MemoryLine line;
+  std::ostringstream err;
+};
+
+TEST_F(TransferCommand, UsageErrorsExitTwoWithTheUsage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "the data file is missing"},
+      {{"A.DAT"}, "--port DEVICE is missing"},
+      {{"A.DAT", "--port"}, "--port needs a serial device"},
+      {{"A.DAT", "--port="}, "--port needs a serial device"},
+      {{"A.DAT", "--port", "x", "--port", "y"}, "--port is given twice"},
+      {{"A.DAT", "B.DAT", "--port", "x"}, "one data file only, B.DAT is one too many"},
+      {{"A.DAT", "--port", "x", "-v"}, "unknown option -v"},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(find_command("read")->run(c.args), 2) << c.message;
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(text.find(std::string("qm590: read: ") + c.message), std::string::npos) << text;
+    EXPECT_NE(text.find("usage: qm590 read FILE.DAT --port DEVICE [--yes]"), std::string::npos) << text;
+  }
+  EXPECT_TRUE(line.events().empty());
+}
+
+TEST_F(TransferCommand, FailuresNameTheFileOrDeviceAndTheReason) {
+  testing::TempDir dir;
+  dir.write("empty.dat", testing::fixture_bytes("defaults.dat"));
+  dir.write("junk.dat", "not a data file\r\n");
+  const std::string d = dir.path().string();
+  struct Case {
+    TransferDirection direction;
+    std::vector<std::string> args;
+    bool real_device;  // the device is opened, not the memory line
+    std::string message;
+  };
+  const Case cases[] = {
+      {TransferDirection::program, {d + "/missing.dat", "--port", device}, false,
+       "qm590: " + d + "/missing.dat: no such file or directory\n"},
+      {TransferDirection::program, {d + "/junk.dat", "--port", device}, false,
+       "qm590: " + d + "/junk.dat: not a data file of the QM590 radio (its first line is not QM590)\n"},
+      {TransferDirection::program, {d + "/empty.dat", "--port", device, "--yes"}, false,
+       "qm590: " + d + "/empty.dat: at least one channel must be programmed\n"},
+      {TransferDirection::read, {d + "/gone/RADIO.DAT", "--port", device}, false,
+       "qm590: " + d + "/gone/RADIO.DAT: its directory is missing or cannot be read\n"},
+      {TransferDirection::program, {fixture, "--port", "none", "--yes"}, false,
+       "qm590: none: COM port is unavailable (the port is none)\n"},
+      {TransferDirection::read, {d + "/RADIO.DAT", "--port", d + "/no-such-tty", "--yes"}, true,
+       "qm590: " + d + "/no-such-tty: no such device\n"},
+      {TransferDirection::program, {fixture, "--port", "/dev/null", "--yes"}, true,
+       "qm590: /dev/null: not a serial device\n"},
+  };
+  for (const Case& c : cases) {
+    serial_use_line(c.real_device ? nullptr : &line);
+    EXPECT_EQ(run(c.direction, c.args), 1) << c.message;
+    EXPECT_EQ(err.str(), c.message);
+  }
+  EXPECT_TRUE(line.events().empty()) << "nothing reached the line";
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "RADIO.DAT"));
+}
+
+TEST_F(TransferCommand, ProgramRunsTheWholeSequenceAndSaysWhereItIs) {
+  platform::ManualClock clock;
+  EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}), 0) << err.str();
+  EXPECT_EQ(radio_bytes(), 7 * 17424u);
+  // A line per pass off a terminal, with the time left at the pace so far.
+  EXPECT_TRUE(said("qm590: pass 1 of 7 sent, 9:34 left\n")) << err.str();
+  EXPECT_TRUE(said("qm590: pass 7 of 7 sent, 0:00 left\n")) << err.str();
+  EXPECT_TRUE(said("If the LED is blinking, programming was successful.\n"
+                   "If the LED is not blinking, programming has failed.\n"));
+  EXPECT_FALSE(said("\r"));
+  EXPECT_FALSE(said("Turn Off")) << "--yes answers the instructions";
+}
+
+TEST_F(TransferCommand, TheInstructionsArePromptsThatTheOperatorAnswers) {
+  struct Case {
+    const char* answers;
+    int status;
+    std::size_t written;
+  };
+  const Case cases[] = {
+      {"\n\n", 0, box_bytes + 7 * 17424u},
+      {"q\n", 1, 0},
+      {"\nq\n", 1, box_bytes},
+      {"", 1, 0},  // no one there to answer
+  };
+  for (const Case& c : cases) {
+    platform::MemoryLine fresh;
+    serial_use_line(&fresh);
+    platform::ManualClock clock;
+    EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device}, c.answers), c.status) << c.answers;
+    EXPECT_EQ(fresh.written().size(), c.written) << c.answers;
+    EXPECT_TRUE(said("  ***** Deactivate the PB770 programmer *****\n\n"
+                     "   1. Turn Off the QM590 radio.\n"
+                     "   2. Turn On  the PB770 programmer.\n"
+                     "[Enter: OK, q: Cancel] "))
+        << err.str();
+    EXPECT_EQ(said("   1. Turn On the QM590 radio.\n"), c.written > 0) << c.answers;
+    EXPECT_EQ(said("qm590: cancelled\n"), c.status == 1) << c.answers;
+  }
+}
+
+TEST_F(TransferCommand, OnATerminalTheBarIsRedrawnInPlace) {
+  platform::ManualClock clock;
+  EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}, "", true), 0);
+  const std::string text = err.str();
+  EXPECT_NE(text.find("\rpass 1 of 7 [..............................]   0%  11:09 left"), std::string::npos);
+  EXPECT_NE(text.find("\rpass 4 of 7 [###############...............]  50%  5:34 left"), std::string::npos);
+  EXPECT_NE(text.find("\rpass 7 of 7 [##############################] 100%  0:00 left\n"), std::string::npos);
+  EXPECT_FALSE(said(" sent, ")) << "no plain lines on a terminal";
+  // Redrawn when what it shows changes, not after every block.
+  std::size_t redraws = 0;
+  for (char ch : text) redraws += ch == '\r';
+  EXPECT_LT(redraws, 7u * 484u);
+}
+
+TEST_F(TransferCommand, ProgressBarStates) {
+  struct Case {
+    std::size_t done, total;
+    Duration left;
+    const char* bar;
+  };
+  const Case cases[] = {
+      {0, 100, Duration{-1}, "x [..............................]   0%  -:-- left"},
+      {1, 3, std::chrono::seconds(61), "x [##########....................]  33%  1:01 left"},
+      {100, 100, Duration{0}, "x [##############################] 100%  0:00 left"},
+      {150, 100, Duration{0}, "x [##############################] 100%  0:00 left"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(progress_bar("x", c.done, c.total, c.left), c.bar);
+}
+
+TEST_F(TransferCommand, CtrlCStopsProgrammingAfterTheBlockInProgress) {
+  // Byte 20000 of the transfer is in block 72 of pass 2.
+  InterruptingClock clock(set_up_time + 20000 * byte_period - Duration{1});
+  EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}), 1);
+  EXPECT_EQ(radio_bytes(), 17424u + 72 * 36);
+  EXPECT_TRUE(said("qm590: " + device +
+                   ": programming stopped by Ctrl-C in pass 2 after block 72; the radio may hold a partial image\n"))
+      << err.str();
+  EXPECT_LT(err.str().find("Ctrl-C"), err.str().find("If the LED is blinking")) << err.str();
+  // Outside the passes Ctrl-C ends the program as usual again.
+  struct sigaction now {};
+  ::sigaction(SIGINT, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST_F(TransferCommand, ReadWritesTheDecodedDataToTheFile) {
+  platform::ManualClock clock;
+  testing::TempDir dir;
+  // The image of the fixture, and the data file a read of it gives.
+  set_defaults();
+  ASSERT_TRUE(read_data_file(testing::fixture_bytes("emergency-ch5.dat"), programming_data));
+  reference_step = find_reference_step(programming_data.channels, programming_data.band).step;
+  const RadioImage image = encode_image();
+  set_defaults();
+  decode_image(image);
+  const std::string expected = format_data_file(programming_data);
+  dir.write("RADIO.DAT", "the old file");
+
+  Bytes bytes = {0xFF, 0x60, 0x60};
+  bytes.insert(bytes.end(), image.begin(), image.end());
+  radio_sends(bytes);
+  const std::string out = (dir.path() / "RADIO.DAT").string();
+  EXPECT_EQ(run(TransferDirection::read, {out, "--port", device, "--yes"}), 0) << err.str();
+  EXPECT_EQ(dir.read("RADIO.DAT"), expected);
+  EXPECT_EQ(err.str(), "qm590: waiting for the radio's image\nqm590: image received\n");
+}
+
+TEST_F(TransferCommand, AFailedReadLeavesTheFileAndMayBeRetried) {
+  testing::TempDir dir;
+  dir.write("RADIO.DAT", "the old file");
+  const std::string out = (dir.path() / "RADIO.DAT").string();
+  struct Case {
+    const char* answers;  // "" with --yes
+    int waits;
+  };
+  const Case cases[] = {{"", 1}, {"\n\ny\nn\n", 2}, {"\n\ny\n", 2}};
+  for (const Case& c : cases) {
+    platform::ManualClock clock;
+    const TimePoint start = clock.now();
+    std::vector<std::string> args = {out, "--port", device};
+    if (*c.answers == '\0') args.push_back("--yes");
+    EXPECT_EQ(run(TransferDirection::read, args, c.answers), 1) << c.answers;
+    const Duration waited = clock.now() - start - set_up_time;
+    EXPECT_GT(waited, c.waits * 1500 * tick) << c.answers;
+    EXPECT_LE(waited, c.waits * 1501 * tick) << c.answers;
+    EXPECT_TRUE(said("qm590: " + device + ": the radio sent no image (no sync bytes within 82 seconds)\n"))
+        << err.str();
+    EXPECT_EQ(dir.read("RADIO.DAT"), "the old file");
+  }
+}
+
+}  // namespace
+}  // namespace qm590

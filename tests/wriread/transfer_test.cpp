@@ -1,0 +1,576 @@
+// Program and Read on the headless terminal, the manual clock and the memory
+// line: what goes out on the line and when, what the operator sees, and what
+// becomes of the data.
+
+#include "wriread/transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "files/data_file.h"
+#include "model/app_config.h"
+#include "model/defaults.h"
+#include "platform/clock.h"
+#include "platform/serial_line.h"
+#include "support/fixture_files.h"
+#include "support/fast_clock.h"
+#include "support/headless_fixture.h"
+#include "support/screen_recorder.h"
+#include "support/sim_process.h"
+#include "support/temp_dir.h"
+#include "wriread/data_check.h"
+#include "wriread/image_decode.h"
+#include "wriread/radio_image.h"
+#include "wriread/serial_port.h"
+
+namespace qm590 {
+namespace {
+
+using platform::Duration;
+using platform::TimePoint;
+using Kind = platform::LineEvent::Kind;
+using Bytes = std::vector<uint8_t>;
+
+// Worked by hand from the 54.925 ms tick.
+constexpr Duration tick = platform::bios_tick_length;
+constexpr Duration byte_period{5'492'500};  // tick / 10
+// The box set-up: 50 command pauses of 18 eighths of a tick, then the short
+// pause of the radio set-up.
+constexpr Duration set_up_time = 50 * (18 * tick / 8) + tick / 8;
+constexpr Duration char_time{1'250'000};
+const std::string box_commands = "X\rL:05000000658A80040385\rR:0000000000\r";
+
+bool screen_shows(const platform::Screen& s, const std::string& text) {
+  for (int r = 1; r <= platform::screen_rows; ++r)
+    if (s.text(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+class TransferTest : public testing::HeadlessTest {
+ protected:
+  TransferTest() {
+    set_defaults();
+    reference_step = 0.0;
+    serial_calibrate();
+    serial_use_line(&line);
+    app_config = AppConfig{};
+    app_config.com_port = 1;
+    com1_base = com1_primary;
+    port_mask = 1;
+  }
+  ~TransferTest() override {
+    serial_use_line(nullptr);
+    app_config = AppConfig{};
+    com1_base = 0;
+    port_mask = 0;
+  }
+
+  static void load_fixture(const std::string& name) {
+    ASSERT_TRUE(read_data_file(testing::fixture_bytes(name), programming_data)) << name;
+  }
+
+  // The first screen presented that shows the text, -1 when none did.
+  int first_showing(const std::string& text) const {
+    for (std::size_t i = 0; i < shown.screens().size(); ++i)
+      if (screen_shows(shown.screens()[i], text)) return static_cast<int>(i);
+    return -1;
+  }
+  bool showed(const std::string& text) const { return first_showing(text) >= 0; }
+  // How many times the text came onto the screen.
+  int times_shown(const std::string& text) const {
+    int n = 0;
+    bool before = false;
+    for (const auto& s : shown.screens()) {
+      const bool now = screen_shows(s, text);
+      n += now && !before;
+      before = now;
+    }
+    return n;
+  }
+
+  // What went out after the box commands.
+  Bytes radio_bytes() const {
+    const Bytes all = line.written();
+    if (all.size() < box_commands.size()) return {};
+    return Bytes(all.begin() + static_cast<long>(box_commands.size()), all.end());
+  }
+
+  // Passes of the image back to back, n bytes in all.
+  static Bytes repeated_image(std::size_t n) {
+    const RadioImage image = encode_image();
+    Bytes out;
+    for (std::size_t i = 0; i < n; ++i) out.push_back(image[i % image.size()]);
+    return out;
+  }
+
+  // The radio's bytes, one every character time (1.25 ms at 9600 bit/s with
+  // 12 bits a character) from the end of the set-up that a command about to
+  // run makes; what came before would be flushed by it.
+  void send_after_set_up(platform::MemoryLine& l, const Bytes& bytes) {
+    const TimePoint from = clock.now() + set_up_time;
+    for (std::size_t i = 0; i < bytes.size(); ++i) l.feed_at(from + static_cast<long>(i + 1) * char_time, bytes[i]);
+  }
+
+  void answer(int enters) {
+    for (int i = 0; i < enters; ++i) term.key(keys::enter);
+  }
+
+  platform::ManualClock clock;
+  platform::MemoryLine line;
+  testing::ScreenRecorder shown{term};
+};
+
+TEST_F(TransferTest, ProgramSendsSevenPassesOnTheByteSchedule) {
+  load_fixture("emergency-ch5.dat");
+  answer(2);  // the two instructions
+  // The keyboard is looked at once after every block: other keys are taken
+  // and ignored, so the key for the LED message must come after them.
+  for (int i = 0; i < 7 * 484; ++i) term.key("x");
+  answer(1);
+  program_command();
+  EXPECT_FALSE(term.starved());
+  EXPECT_EQ(term.pending(), 0u);
+
+  const auto writes = line.events_of(Kind::write);
+  ASSERT_EQ(writes.size(), box_commands.size() + 7 * 17424u);
+  const Bytes all = line.written();
+  EXPECT_EQ(Bytes(all.begin(), all.begin() + 38), Bytes(box_commands.begin(), box_commands.end()));
+  // Every pass is the whole image from a fresh pass state: a running number
+  // or code flag carried over would change the later passes.
+  const Bytes sent = radio_bytes();
+  EXPECT_EQ(sent, repeated_image(7 * 17424u));
+  // The first and the last frame headers, worked by hand: 0x0000 and 0x1E30.
+  EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 4), (Bytes{0x60, 0x70, 0x80, 0x90}));
+  EXPECT_EQ(Bytes(sent.begin() + 17424 - 36, sent.begin() + 17424 - 32), (Bytes{0x61, 0x7E, 0x83, 0x90}));
+
+  // Byte k of the transfer is due k byte periods after the first, also
+  // across passes and key reads.
+  const TimePoint first = writes[box_commands.size()].time;
+  EXPECT_EQ(first - writes.front().time, set_up_time);
+  for (std::size_t k = 0; k < sent.size(); ++k) {
+    const TimePoint at = writes[box_commands.size() + k].time;
+    ASSERT_EQ(at, first + static_cast<long>(k) * byte_period) << "byte " << k;
+  }
+
+  // The instructions in order, the wait box, the LED message last.
+  const int box_on = first_showing("***** Deactivate the PB770 programmer *****");
+  const int radio_on = first_showing("1. Turn On the QM590 radio.");
+  const int waiting = first_showing("Please Wait Approximately 4 Minutes");
+  const int led = first_showing("If the LED is blinking, programming was successful.");
+  EXPECT_GE(box_on, 0);
+  EXPECT_LT(box_on, radio_on);
+  EXPECT_LT(radio_on, waiting);
+  EXPECT_LT(waiting, led);
+  EXPECT_TRUE(showed("If the LED is not blinking, programming has failed."));
+  EXPECT_EQ(term.beeps(), 1);
+  EXPECT_DOUBLE_EQ(reference_step, 6.25);  // the data check ran
+}
+
+TEST_F(TransferTest, EscEndsProgrammingAfterTheBlockInProgress) {
+  load_fixture("emergency-ch5.dat");
+  struct Case {
+    const char* what;
+    int other_keys;  // taken and ignored, one per block, before the Esc
+    std::size_t sent;
+  };
+  const Case cases[] = {
+      {"Esc during block 1 of pass 1: that block only", 0, 36},
+      {"Esc during the last block of pass 1: no further pass", 483, 17424},
+      {"Esc during block 1 of pass 2", 484, 17424 + 36},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryLine fresh;
+    serial_use_line(&fresh);
+    shown.clear();
+    const int beeps = term.beeps();
+    answer(2);
+    for (int i = 0; i < c.other_keys; ++i) term.key("x");
+    term.key(keys::esc);
+    answer(1);  // the LED message
+    program_command();
+
+    const Bytes all = fresh.written();
+    ASSERT_GE(all.size(), box_commands.size()) << c.what;
+    EXPECT_EQ(Bytes(all.begin() + 38, all.end()), repeated_image(c.sent)) << c.what;
+    EXPECT_TRUE(showed("If the LED is blinking, programming was successful.")) << c.what;
+    EXPECT_EQ(term.beeps(), beeps + 1) << c.what;
+    EXPECT_EQ(term.pending(), 0u) << c.what;
+  }
+  EXPECT_FALSE(term.starved());
+}
+
+TEST_F(TransferTest, WithoutAPortBothCommandsShowOnlyThatMessage) {
+  load_fixture("emergency-ch5.dat");
+  app_config.com_port = 0;
+  com1_base = 0;
+  port_mask = 0;
+  for (void (*command)() : {+[] { program_command(); }, +[] { read_command(); }}) {
+    shown.clear();
+    answer(1);
+    command();
+    EXPECT_TRUE(showed("COM port is unavailable"));
+    EXPECT_FALSE(showed("Checking"));
+    EXPECT_FALSE(showed("Deactivate"));
+    EXPECT_EQ(term.pending(), 0u);
+  }
+  EXPECT_TRUE(line.events().empty());
+  EXPECT_FALSE(term.starved());
+}
+
+TEST_F(TransferTest, ARefusedDataCheckOpensTheEditorOnTheChannelItNames) {
+  struct Case {
+    const char* what;
+    std::vector<double> rx;  // receive-only channels from 1
+    const char* message;
+    const char* channel;
+  };
+  const Case cases[] = {
+      {"no channel programmed", {}, "At least one channel must be programmed", "CHANNEL 1"},
+      // 5.0, 6.25 and 12.5 kHz each fit 24 slots; 5.0 kHz wins the tie and
+      // 450.0125 MHz on channel 2 is its first misfit.
+      {"no common step", {450.0050, 450.0125, 450.0001}, "Common Reference Frequency could not be found",
+       "CHANNEL 2"},
+  };
+  for (const Case& c : cases) {
+    set_defaults();
+    programming_data.band = band_u;
+    for (std::size_t i = 0; i < c.rx.size(); ++i)
+      programming_data.channels[static_cast<int>(i) + 1].rx_frequency = c.rx[i];
+    shown.clear();
+    term.key(keys::enter);  // the message
+    term.key(keys::esc);    // the editor
+    program_command();
+
+    EXPECT_TRUE(showed(c.message)) << c.what;
+    const int editor = first_showing(" CHANNEL DATA ");
+    ASSERT_GE(editor, 0) << c.what;
+    EXPECT_TRUE(screen_shows(shown.screens()[static_cast<std::size_t>(editor)], c.channel)) << c.what;
+    EXPECT_FALSE(showed("Deactivate")) << c.what;
+    EXPECT_EQ(term.pending(), 0u) << c.what;
+  }
+  EXPECT_TRUE(line.events().empty());
+  EXPECT_FALSE(term.starved());
+}
+
+TEST_F(TransferTest, CancelInAnInstructionAbandonsTheTransfer) {
+  load_fixture("emergency-ch5.dat");
+  const ProgrammingData before = programming_data;
+  struct Case {
+    const char* what;
+    void (*command)();
+    int accepted;       // instructions answered OK before the Cancel
+    std::size_t bytes;  // written in all
+  };
+  const Case cases[] = {
+      {"Program, first instruction: no set-up", +[] { program_command(); }, 0, 0},
+      {"Program, second instruction: the box set-up has run", +[] { program_command(); }, 1, 38},
+      {"Read, first instruction", +[] { read_command(); }, 0, 0},
+      {"Read, second instruction", +[] { read_command(); }, 1, 38},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryLine fresh;
+    serial_use_line(&fresh);
+    answer(c.accepted);
+    term.key(keys::tab);  // to Cancel
+    term.key(keys::enter);
+    c.command();
+    EXPECT_EQ(fresh.written().size(), c.bytes) << c.what;
+    EXPECT_EQ(term.pending(), 0u) << c.what;
+  }
+  EXPECT_EQ(programming_data, before);
+  EXPECT_EQ(term.beeps(), 0);
+  EXPECT_FALSE(term.starved());
+}
+
+TEST_F(TransferTest, AFailedSetUpNamesTheReasonAndGoesNoFurther) {
+  load_fixture("emergency-ch5.dat");
+  line.hang_up();
+  for (void (*command)() : {+[] { program_command(); }, +[] { read_command(); }}) {
+    shown.clear();
+    answer(2);  // the first instruction, the message
+    command();
+    EXPECT_TRUE(showed("COM port is unavailable"));
+    EXPECT_TRUE(showed("test line: the line was hung up"));
+    EXPECT_FALSE(showed("Press Enter to continue."));
+    EXPECT_EQ(term.pending(), 0u);
+  }
+  EXPECT_FALSE(term.starved());
+}
+
+// The image of the fixture and the data a read of it gives, decoded from the
+// state that the read starts from.
+struct ReadFixture {
+  RadioImage image{};
+  ProgrammingData decoded;
+};
+
+ReadFixture image_of(const std::string& name, const std::function<void(RadioImage&)>& change = {}) {
+  ReadFixture f;
+  set_defaults();
+  EXPECT_TRUE(read_data_file(testing::fixture_bytes(name), programming_data));
+  EXPECT_EQ(find_reference_step(programming_data.channels, programming_data.band).result, check_passed);
+  reference_step = find_reference_step(programming_data.channels, programming_data.band).step;
+  f.image = encode_image();
+  if (change) change(f.image);
+  set_defaults();
+  decode_image(f.image);
+  f.decoded = programming_data;
+  set_defaults();
+  return f;
+}
+
+TEST_F(TransferTest, ReadSkipsWhatComesBeforeTheSyncBytesAndDecodesTheImage) {
+  const ReadFixture f = image_of("emergency-ch5.dat");
+  // Data that the read must replace.
+  programming_data.band = band_v;
+  programming_data.channels[3].rx_frequency = 150.0;
+  Bytes bytes = {0x00, 0xFF, 0x60, 0x60, 0x70, 0x60, 0x70, 0x81};
+  bytes.insert(bytes.end(), f.image.begin(), f.image.end());
+  send_after_set_up(line, bytes);
+  answer(2);
+  read_command();
+
+  EXPECT_EQ(programming_data, f.decoded);
+  // As the fixture holds it: channel 1 receives on 450.025 MHz, channel 5 is
+  // the emergency channel.
+  EXPECT_DOUBLE_EQ(programming_data.channels[1].rx_frequency, 450.025);
+  EXPECT_EQ(programming_data.emergency_channel, 5);
+  EXPECT_EQ(line.unread(), 0u);
+  // A beep and no message.
+  EXPECT_EQ(term.beeps(), 1);
+  EXPECT_TRUE(showed("Please Wait Approximately 1 Minute"));
+  EXPECT_FALSE(showed("Communication failed"));
+  EXPECT_EQ(ui_current_window(), 0);  // the wait box is closed
+  EXPECT_EQ(term.pending(), 0u);
+  EXPECT_FALSE(term.starved());
+}
+
+TEST_F(TransferTest, ReadEndsInBoundedTimeWhateverTheRadioSends) {
+  const ReadFixture whole = image_of("emergency-ch5.dat");
+  // A frame byte that reads 0x00: a byte like any other, not a time-out.
+  const ReadFixture zero = image_of("emergency-ch5.dat", [](RadioImage& image) { image[1000] = 0x00; });
+  const Bytes image(whole.image.begin(), whole.image.end());
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool completes;
+    int limit;  // tick changes waited after the last byte, at most
+  };
+  const Case cases[] = {
+      {"silent radio", {}, false, 1501},
+      // A second 0x60 is a mismatch in the middle, not a new start.
+      {"bytes, but never the sync sequence", {0x60, 0x60, 0x70, 0x80, 0x60, 0x70, 0x7F}, false, 1501},
+      {"the radio stops after the sync bytes", {0x60, 0x70, 0x80}, false, 101},
+      {"the radio stops in the middle of the image", Bytes(image.begin(), image.begin() + 9000), false, 101},
+      {"a zero byte in the image", Bytes(zero.image.begin(), zero.image.end()), true, 0},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryLine fresh;
+    serial_use_line(&fresh);
+    set_defaults();
+    programming_data.channels[2].rx_frequency = 450.5;
+    const ProgrammingData before = programming_data;
+    shown.clear();
+    send_after_set_up(fresh, c.bytes);
+    answer(2);
+    if (!c.completes) term.key(keys::esc);  // Cancel
+    const TimePoint start = clock.now();
+    read_command();
+
+    const Duration bytes_time = static_cast<long>(c.bytes.size()) * char_time;
+    EXPECT_LE(clock.now() - start - set_up_time, bytes_time + (c.limit + 1) * tick) << c.what;
+    EXPECT_EQ(showed("Communication failed"), !c.completes) << c.what;
+    EXPECT_EQ(programming_data, c.completes ? zero.decoded : before) << c.what;
+    EXPECT_EQ(term.pending(), 0u) << c.what;
+  }
+  EXPECT_FALSE(term.starved());
+}
+
+TEST_F(TransferTest, RetryWaitsAgainOnTheSameSetUpAndCancelKeepsTheData) {
+  load_fixture("emergency-ch5.dat");
+  const ProgrammingData before = programming_data;
+  answer(2);
+  term.key(keys::enter);  // Retry
+  term.key(keys::tab);    // Cancel
+  term.key(keys::enter);
+  const TimePoint start = clock.now();
+  read_command();
+
+  EXPECT_EQ(times_shown("Please Wait Approximately 1 Minute"), 2);
+  EXPECT_EQ(times_shown("Communication failed"), 2);
+  // Two whole sync waits of 1501 tick changes, and no second set-up.
+  const Duration waited = clock.now() - start - set_up_time;
+  EXPECT_GT(waited, 2 * 1500 * tick);
+  EXPECT_LE(waited, 2 * 1501 * tick);
+  EXPECT_EQ(line.events_of(Kind::configure).size(), 2u);
+  EXPECT_EQ(line.written().size(), box_commands.size());
+  EXPECT_EQ(programming_data, before);
+  EXPECT_EQ(term.beeps(), 0);
+  EXPECT_FALSE(term.starved());
+}
+
+// A face that answers OK to everything and can stop or break the line at a
+// chosen block.
+class ScriptedFace final : public TransferFace {
+ public:
+  std::function<bool(int pass, int block)> after_block = [](int, int) { return false; };
+  std::vector<std::string> calls;
+
+  void no_port() override { calls.push_back("no port"); }
+  bool data_check_passed() override { return true; }
+  bool confirm(Instruction) override { return true; }
+  void set_up_failed(const std::string& reason) override { calls.push_back("set-up failed: " + reason); }
+  void programming_started() override { calls.push_back("started"); }
+  bool stop_after_block(int pass, int block) override { return after_block(pass, block); }
+  void programming_ended() override { calls.push_back("ended"); }
+  void look_at_led() override { calls.push_back("LED"); }
+  void line_failed(const std::string& reason) override { calls.push_back("line failed: " + reason); }
+  void reading_started() override {}
+  void image_progress(std::size_t) override {}
+  void image_received() override {}
+  bool retry_read(const std::string&) override { return false; }
+};
+
+TEST_F(TransferTest, ProgramCompletesOnlyWhenTheLastBlockOfTheLastPassIsSent) {
+  load_fixture("emergency-ch5.dat");
+  reference_step = 6.25;
+  using Calls = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::function<bool(platform::MemoryLine&, int, int)> after_block;
+    TransferResult result;
+    std::size_t sent;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"no stop", [](platform::MemoryLine&, int, int) { return false; }, TransferResult::completed, 7 * 17424,
+       {"started", "ended", "LED"}},
+      {"a stop after the very last block changes nothing",
+       [](platform::MemoryLine&, int pass, int block) { return pass == 7 && block == 484; },
+       TransferResult::completed, 7 * 17424, {"started", "ended", "LED"}},
+      {"a stop after block 483 of pass 7",
+       [](platform::MemoryLine&, int pass, int block) { return pass == 7 && block == 483; },
+       TransferResult::stopped, 7 * 17424 - 36, {"started", "ended", "LED"}},
+      {"the line fails after block 10: nothing more is sent",
+       [](platform::MemoryLine& l, int, int block) {
+         if (block == 10) l.hang_up();
+         return false;
+       },
+       TransferResult::failed, 10 * 36, {"started", "ended", "line failed: test line: the line was hung up"}},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryLine fresh;
+    serial_use_line(&fresh);
+    ASSERT_EQ(serial_open_radio(com1_primary), serial_ok);
+    ScriptedFace face;
+    face.after_block = [&](int pass, int block) { return c.after_block(fresh, pass, block); };
+    EXPECT_EQ(program_radio(face), c.result) << c.what;
+    EXPECT_EQ(fresh.written().size(), c.sent) << c.what;
+    EXPECT_EQ(face.calls, c.calls) << c.what;
+  }
+}
+
+// Through a real pseudo-terminal, with the simulated box and radio at the
+// other end. The clock runs fast (the box commands a few times, everything
+// else fifty times faster than real time), so one pass takes about two
+// seconds; Program stops after its first pass to keep the test short.
+class TransferThroughSim : public testing::HeadlessTest {
+ protected:
+  TransferThroughSim() {
+    set_defaults();
+    reference_step = 0.0;
+    serial_use_line(nullptr);
+    serial_calibrate();
+  }
+  ~TransferThroughSim() override {
+    serial_close();
+    serial_configure_ports("", "");
+    app_config = AppConfig{};
+    port_mask = com1_base = com2_base = 0;
+  }
+
+  // The simulator's device is COM1, the one port.
+  void use_device(const std::string& device) {
+    ASSERT_FALSE(device.empty());
+    serial_configure_ports(device, "none");
+    port_mask = com1_base = com2_base = 0;
+    serial_detect_ports(port_mask, com1_base, com2_base);
+    ASSERT_EQ(port_mask, 1);
+    app_config.com_port = 1;
+  }
+
+  testing::TempDir dir;
+  testing::FastClock clock;
+  testing::ScreenRecorder shown{term};
+};
+
+TEST_F(TransferThroughSim, ProgramDeliversTheImageOfTheData) {
+  ASSERT_TRUE(read_data_file(testing::fixture_bytes("emergency-ch5.dat"), programming_data));
+  const ProgrammingData sent = programming_data;
+  const std::string image_file = (dir.path() / "received").string();
+  testing::SimProcess sim({"--passes", "1", "--image-out", image_file}, dir);
+  use_device(sim.device());
+  term.key(keys::enter);
+  term.key(keys::enter);
+  for (int i = 0; i < 483; ++i) term.key("x");
+  term.key(keys::esc);  // in the last block of pass 1
+  term.key(keys::enter);
+  program_command();
+  EXPECT_EQ(sim.finish(), 0) << sim.report();
+  EXPECT_FALSE(term.starved());
+
+  const std::string received = dir.read("received");
+  const RadioImage expected = encode_image();
+  ASSERT_EQ(received.size(), expected.size()) << sim.report();
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), received.begin(),
+                         [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
+  // What the radio holds reads back as the data sent.
+  RadioImage image{};
+  std::copy(received.begin(), received.end(), image.begin());
+  set_defaults();
+  decode_image(image);
+  for (int ch = 1; ch <= channel_total; ++ch) {
+    EXPECT_DOUBLE_EQ(programming_data.channels[ch].rx_frequency, sent.channels[ch].rx_frequency) << ch;
+    EXPECT_DOUBLE_EQ(programming_data.channels[ch].tx_frequency, sent.channels[ch].tx_frequency) << ch;
+  }
+  EXPECT_EQ(programming_data.emergency_channel, sent.emergency_channel);
+}
+
+TEST_F(TransferThroughSim, ReadDecodesWhatTheRadioSendsAfterOtherBytes) {
+  const ReadFixture f = image_of("emergency-ch5.dat");
+  dir.write("image", std::string(f.image.begin(), f.image.end()));
+  testing::SimProcess sim({"--send", (dir.path() / "image").string(), "--prefix", "00 ff 60 60 70", "--after",
+                           "0.3", "--fast", "--sends", "1"},
+                          dir);
+  use_device(sim.device());
+  term.key(keys::enter);
+  term.key(keys::enter);
+  read_command();
+  EXPECT_EQ(sim.finish(), 0) << sim.report();
+  EXPECT_EQ(programming_data, f.decoded);
+  EXPECT_EQ(term.beeps(), 1);
+  EXPECT_FALSE(term.starved());
+}
+
+TEST_F(TransferThroughSim, ASilentRadioGivesCommunicationFailed) {
+  testing::SimProcess sim({}, dir);
+  use_device(sim.device());
+  programming_data.channels[1].rx_frequency = 450.0;
+  const ProgrammingData before = programming_data;
+  term.key(keys::enter);
+  term.key(keys::enter);
+  term.key(keys::esc);  // Cancel
+  read_command();
+  EXPECT_TRUE(screen_shows(shown.screens().back(), "Communication failed"));
+  EXPECT_EQ(programming_data, before);
+  EXPECT_EQ(sim.stop(), 0) << sim.report();
+  EXPECT_FALSE(term.starved());
+}
+
+}  // namespace
+}  // namespace qm590
