@@ -10,6 +10,13 @@ render() { mandoc -T ascii -O width=300 "$1" | col -bx; }
 # The lines of one section of a rendered page.
 section() { sed -n "/^$2\$/,/^[A-Z][A-Z ]*\$/p" <<<"$1" | sed '1d;$d'; }
 
+# The first word of every tagged paragraph (.TP) of a section of the page's
+# source: the options or commands that the section describes.
+tags() {
+  sed -n "/^\.SH $2\$/,/^\.SH /p" "$1" | awk 'tagged { print } { tagged = $1 == ".TP" }' |
+    sed -E 's/^\.[A-Z]+ +//; s/\\-/-/g; s/"//g' | awk '{ print $1 }'
+}
+
 # Everything of a section on one line, so that a wrapped line still matches.
 flat() { section "$1" "$2" | tr '\n' ' ' | tr -s ' ' ' '; }
 
@@ -51,6 +58,13 @@ check_page() {
   done < <(grep -E "^(usage: |       )$name( |\$)" <<<"$help")
   [ "$count" -gt 0 ] || install_fail "$name --help shows no usage"
 
+  # And no command in the page that --help does not know.
+  local command
+  while IFS= read -r command; do
+    grep -qE "^(usage: |       )$name $command( |\$)" <<<"$help" ||
+      install_fail "$1: COMMANDS describes $command, which $name --help does not list"
+  done < <(tags "$page" COMMANDS)
+
   # Options with their argument ("--com1 DEVICE"): the first column of every
   # line of --help that starts with an option.
   local option help_options=()
@@ -64,7 +78,7 @@ check_page() {
   while IFS= read -r option; do
     printf '%s\n' "${help_options[@]}" | grep -qxF -- "$option" ||
       install_fail "$1: OPTIONS describes $option, which $name --help does not list"
-  done < <(section "$text" OPTIONS | grep -E '^ {7}--' | sed -E 's/^ +//; s/[ ,=].*//')
+  done < <(tags "$page" OPTIONS)
 
 }
 
