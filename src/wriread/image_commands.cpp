@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iostream>
 #include <string_view>
 
 #include "app/command_support.h"
@@ -60,8 +59,7 @@ int check_command(const std::vector<std::string>& args) {
   if (int status = load_and_check({"check", "data file", false}, args, files, check); status != command_succeeded) {
     return status;
   }
-  std::cout << step_text(check.step) << "\n";
-  return command_succeeded;
+  return write_command_output("-", step_text(check.step) + "\n") ? command_succeeded : command_failed;
 }
 
 int encode_command(const std::vector<std::string>& args) {

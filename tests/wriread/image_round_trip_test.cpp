@@ -1,7 +1,7 @@
 // Programming a data set and reading it back gives the data back, except for
-// what the image does not carry; read_back below lists those differences one
-// by one. Data sets come from a generator over bands, steps, tones,
-// emergency channels and codes, and from the data files in tests/data.
+// what the image does not carry; read_back (image_fixtures.h) lists those
+// differences one by one. Data sets come from a generator over bands, steps,
+// tones, emergency channels and codes, and from the data files in tests/data.
 
 #include <gtest/gtest.h>
 
@@ -26,88 +26,7 @@ namespace qm590 {
 namespace {
 
 using testing::ImageTest;
-
-// A DTMF code as the image carries it: 32 places; the digit 0, blanks and
-// places past the end all read back as blanks.
-std::string code_as_read(const std::string& code) {
-  const std::string kept = "123456789ABCD*#";
-  std::string out;
-  for (std::size_t i = 0; i < 32; ++i) {
-    const char c = i < code.size() ? code[i] : ' ';
-    out += kept.find(c) != std::string::npos ? c : ' ';
-  }
-  return out;
-}
-
-int highest_with_mark(const ChannelTable& channels, int16_t mark) {
-  for (int n = channel_total; n >= 1; --n)
-    if (channels[n].priority_mark == mark) return n;
-  return 0;
-}
-
-// The data a read gives back after programming `data`.
-ProgrammingData read_back(const ProgrammingData& data) {
-  const CommonData start;
-  ProgrammingData x = data;
-  CommonData& c = x.common;
-  if (x.band != band_u) x.band = band_v;  // the image knows bands U and V only
-  if (c.battery_save == off) {            // settings switched off come back at their start values
-    c.battery_save_on_time = start.battery_save_on_time;
-    c.battery_save_off_time = start.battery_save_off_time;
-    c.battery_save_resume_time = start.battery_save_resume_time;
-  }
-  if (c.time_out_timer == off) {
-    c.tx_time_out_time = start.tx_time_out_time;
-    c.tx_inhibit_time = start.tx_inhibit_time;
-  }
-  if (c.extra_switch_2 != 2) c.extra_time_2 = 0.0;  // sent only when switched on
-  if (c.dtmf_signalling == off) {
-    c.dtmf_flag = start.dtmf_flag;
-    c.first_delay = start.first_delay;
-    c.tone_on = start.tone_on;
-    c.tone_off = start.tone_off;
-    c.ani_transmit_timing = start.ani_transmit_timing;
-    c.ani_code = "   ";
-  } else {
-    c.ani_code = code_as_read(c.ani_transmit_timing != ani_timing_off ? c.ani_code : "");
-  }
-  // No emergency channel reads as channel A with an empty code.
-  const int emergency = x.emergency_channel == 0 ? channel_a : x.emergency_channel;
-  const std::string emergency_code = code_as_read(data.emergency_channel ? data.channels[emergency].emergency_code : "");
-  x.emergency_channel = static_cast<int16_t>(emergency);
-  const int first_priority = highest_with_mark(data.channels, 2);
-  const int second_priority = highest_with_mark(data.channels, 3);
-
-  for (int n = 1; n <= channel_total; ++n) {
-    const ChannelRecord& r = data.channels[n];
-    ChannelRecord out;  // a channel without a receive frequency reads back empty
-    if (is_programmed_frequency(r.rx_frequency)) {
-      out = r;
-      out.tag_text = fixed_text(r.tag_text.substr(0, 3), tag_text_length);  // three characters go
-      out.emergency_code = ChannelRecord{}.emergency_code;
-      if (r.rx_tone_type == tone_none) out.rx_tone_index = 1;
-      if (r.tx_tone_type == tone_none) out.tx_tone_index = 1;
-      if (!is_programmed_frequency(r.tx_frequency)) {  // the flags travel in the transmit block
-        const ChannelRecord empty;
-        out.tx_frequency = 0.0;
-        out.tx_tone_type = empty.tx_tone_type;
-        out.tx_tone_index = empty.tx_tone_index;
-        out.tx_time_out_timer = empty.tx_time_out_timer;
-        out.tx_inhibit_timer = empty.tx_inhibit_timer;
-        out.lock_out = empty.lock_out;
-        out.tx_low_power = empty.tx_low_power;
-        out.ani_emergency = empty.ani_emergency;
-      }
-    } else if (n == emergency) {
-      out.ani_emergency = ani_emergency_emergency;
-    }
-    if (n == emergency) out.emergency_code = fixed_text(emergency_code, emergency_code_length);
-    // Only the highest channel of each priority mark is named.
-    out.priority_mark = n == second_priority ? 3 : n == first_priority ? 2 : 1;
-    x.channels[n] = out;
-  }
-  return x;
-}
+using testing::read_back;
 
 // Program then read, as the radio would: the check, one pass, a read from
 // the start values.

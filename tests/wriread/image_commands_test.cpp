@@ -1,0 +1,269 @@
+// qm590 check, encode and decode, run through the command table as main
+// runs them: their exit status, what they print, and the files they write.
+
+#include "wriread/image_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "files/data_file.h"
+#include "model/defaults.h"
+#include "platform/dos_files.h"
+#include "support/temp_dir.h"
+#include "wriread/image_fixtures.h"
+#include "wriread/radio_image.h"
+
+namespace qm590 {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ImageTest;
+using testing::TempDir;
+
+const std::string data_dir = QM590_TEST_DATA;
+
+struct CommandRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CommandRun run(const char* name, const std::vector<std::string>& args) {
+  const Command* command = find_command(name);
+  if (command == nullptr) {
+    ADD_FAILURE() << "no " << name << " command in the table";
+    return {-1, "", ""};
+  }
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int status = command->run(args);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  return {status, out, ::testing::internal::GetCapturedStderr()};
+}
+
+// "@" at the start of an argument stands for the temporary directory.
+std::vector<std::string> in_dir(const TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  for (std::string arg : args) out.push_back(arg.starts_with("@") ? dir.path().string() + arg.substr(1) : arg);
+  return out;
+}
+
+// The data of a fresh start with the given receive and transmit frequencies.
+ProgrammingData channels_on(int16_t band, const std::vector<testing::ChannelFrequencies>& list) {
+  ProgrammingData data;
+  data.band = band;
+  data.channels = testing::channel_table(list);
+  return data;
+}
+
+// A data file read as the commands read it: onto the values of a fresh start.
+ProgrammingData loaded(const std::string& bytes) {
+  set_defaults();
+  ProgrammingData data = programming_data;
+  EXPECT_TRUE(read_data_file(bytes, data));
+  return data;
+}
+
+bool has_temporaries(const fs::path& dir) {
+  return std::any_of(fs::directory_iterator(dir), fs::directory_iterator(),
+                     [](const fs::directory_entry& e) { return e.path().filename().string().starts_with("."); });
+}
+
+// One run of a command: its arguments, the status it ends with, and a text:
+// the standard output of a check that passes, else a part of the message.
+struct CommandCase {
+  const char* what;
+  std::vector<std::string> args;
+  int status;
+  const char* text;
+};
+
+// What every failure says: one line on standard error, nothing on standard
+// output; a usage error adds the usage of its command.
+void expect_failure(const CommandRun& r, const char* command, int status, const std::string& message,
+                    const std::string& what) {
+  EXPECT_EQ(r.status, status) << what << ": " << r.err;
+  EXPECT_EQ(r.out, "") << what;
+  EXPECT_NE(r.err.find(message), std::string::npos) << what << ": " << r.err;
+  EXPECT_TRUE(r.err.starts_with("qm590: ")) << what << ": " << r.err;
+  const long lines = std::count(r.err.begin(), r.err.end(), '\n');
+  if (status == 2) {
+    EXPECT_EQ(lines, 2) << what << ": " << r.err;
+    EXPECT_NE(r.err.find(std::string("\nusage: qm590 ") + command + " " + find_command(command)->arguments + "\n"),
+              std::string::npos)
+        << what << ": " << r.err;
+  } else {
+    EXPECT_EQ(lines, 1) << what << ": " << r.err;
+  }
+}
+
+class ImageCommands : public ImageTest {
+ protected:
+  void SetUp() override {
+    ImageTest::SetUp();
+    dir.write("NOTDATA.DAT", "QM591\r\n 1 \r\n");
+    dir.write("EMPTY.DAT", format_data_file(ProgrammingData{}));
+    // The worked example of the check: 5, 6.25 and 12.5 kHz each fit 24
+    // slots; 5 kHz wins the tie and 450.0125 MHz on channel 2 misses it.
+    dir.write("STEP.DAT", format_data_file(channels_on(band_u, {{1, 450.0050, 0.0}, {2, 450.0125, 0.0},
+                                                                  {3, 450.0001, 0.0}})));
+    // Every candidate fits 25 slots; the receive frequency of channel 13 misses.
+    dir.write("CHA.DAT", format_data_file(channels_on(band_v, {{1, 150.0, 150.0}, {13, 150.0001, 150.0}})));
+  }
+  TempDir dir;
+};
+
+TEST_F(ImageCommands, CheckPrintsTheStepOrWhyTheDataIsRefused) {
+  const CommandCase cases[] = {
+      {"multiples of 12.5 kHz take 6.25", {data_dir + "/emergency-ch5.dat"}, 0, "6.25\n"},
+      {"band U on 5 kHz", {data_dir + "/band-u-5k.dat"}, 0, "5\n"},
+      {"band V on 2.5 kHz", {data_dir + "/band-v-2k5.dat"}, 0, "2.5\n"},
+      {"no channel", {"@/EMPTY.DAT"}, 1, "EMPTY.DAT: At least one channel must be programmed"},
+      {"no common step", {"@/STEP.DAT"}, 1,
+       "STEP.DAT: INVALID frequency in channel 2: Common Reference Frequency could not be found"},
+      {"channel 13 is named as the editor names it", {"@/CHA.DAT"}, 1, "INVALID frequency in channel A:"},
+      {"a missing file", {"@/NONE.DAT"}, 1, "NONE.DAT: no such file or directory"},
+      {"a directory", {"@"}, 1, ": is a directory"},
+      {"not a data file", {"@/NOTDATA.DAT"}, 1, "NOTDATA.DAT: not a data file of the QM590 radio"},
+      {"no arguments", {}, 2, "qm590: check: the data file is missing"},
+      {"two files", {"@/STEP.DAT", "@/CHA.DAT"}, 2, "one data file only"},
+      {"no output to give", {"@/STEP.DAT", "-o", "@/X"}, 2, "unknown option -o"},
+  };
+  for (const CommandCase& c : cases) {
+    const CommandRun r = run("check", in_dir(dir, c.args));
+    if (c.status == 0) {
+      EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+      EXPECT_EQ(r.out, c.text) << c.what;
+      EXPECT_EQ(r.err, "") << c.what;
+    } else {
+      expect_failure(r, "check", c.status, c.text, c.what);
+    }
+  }
+}
+
+TEST_F(ImageCommands, EncodeWritesOnePassAsProgramSendsIt) {
+  // Band U on 5 kHz, everything else as at start-up.
+  dir.write("FIVE.DAT", format_data_file(channels_on(band_u, {{1, 450.005, 455.005}})));
+  fs::create_directory(dir.path() / "out");
+  const CommandRun r = run("encode", in_dir(dir, {"@/FIVE.DAT", "-o", "@/out/pass.img"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out + r.err, "");
+  const std::string image = dir.read("out/pass.img");
+  ASSERT_EQ(image.size(), 17424u);
+  EXPECT_FALSE(has_temporaries(dir.path() / "out"));
+
+  auto frame = [&](int k) { return image.substr(36 * static_cast<std::size_t>(k - 1), 36); };
+  // Block 0x0000: 0x71 (extra switch 2 on), reference field 4 x 2520 =
+  // 0x2760, battery save and time-out timer off, 2.4 s as 24, the fixed 6,
+  // band U 0x91, the closing 0xAA.
+  EXPECT_EQ(frame(1), std::string("\x60\x70\x80\x90"
+                                  "\x47\x51\x42\x57\x46\x50\x40\x50\x40\x50\x40\x50\x40\x50\x40\x50"
+                                  "\x41\x58\x40\x56\x40\x50\x40\x50\x40\x50\x40\x50\x49\x51\x4a\x5a",
+                                  36));
+  // Channel 1's receive block at 0x0540: the synthesizer 44.95 MHz below
+  // 450.005 MHz on 5 kHz is N = 405055 / 5 = 81011 = 0x13C73.
+  EXPECT_EQ(frame(85).substr(0, 12), std::string("\x60\x75\x84\x90\x40\x50\x40\x51\x43\x5c\x47\x53", 12));
+  EXPECT_EQ(frame(484).substr(0, 4), "\x61\x7e\x83\x90");
+}
+
+TEST_F(ImageCommands, EncodeFailuresLeaveTheOutputAsItWas) {
+  const CommandCase cases[] = {
+      {"the check refuses the data", {"@/STEP.DAT", "-o", "@/OUT.IMG"}, 1, "STEP.DAT: INVALID frequency in channel 2"},
+      {"no channel", {"@/EMPTY.DAT", "-o", "@/OUT.IMG"}, 1, "At least one channel must be programmed"},
+      {"a missing file", {"@/NONE.DAT", "-o", "@/OUT.IMG"}, 1, "NONE.DAT: no such file or directory"},
+      {"not a data file", {"@/NOTDATA.DAT", "-o", "@/OUT.IMG"}, 1, "NOTDATA.DAT: not a data file"},
+      {"an output in a missing folder", {data_dir + "/emergency-ch5.dat", "-o", "@/none/OUT.IMG"}, 1,
+       "none/OUT.IMG: no such file or directory"},
+      {"an output that is a folder", {data_dir + "/emergency-ch5.dat", "-o", "@"}, 1, ": is a directory"},
+      {"no output", {data_dir + "/emergency-ch5.dat"}, 2, "-o IMAGE is missing"},
+      {"-o twice", {data_dir + "/emergency-ch5.dat", "-o", "@/OUT.IMG", "-o", "@/OUT.IMG"}, 2, "-o is given twice"},
+  };
+  for (const CommandCase& c : cases) {
+    dir.write("OUT.IMG", "old image");
+    expect_failure(run("encode", in_dir(dir, c.args)), "encode", c.status, c.text, c.what);
+    EXPECT_EQ(dir.read("OUT.IMG"), "old image") << c.what;
+    EXPECT_FALSE(has_temporaries(dir.path())) << c.what;
+  }
+
+  // A disk that fills up half way through the image.
+  platform::inject_write_fault(platform::DiskError::disk_full, 9000);
+  const CommandRun r = run("encode", in_dir(dir, {data_dir + "/emergency-ch5.dat", "-o", "@/OUT.IMG"}));
+  platform::clear_write_fault();
+  expect_failure(r, "encode", 1, "OUT.IMG: no space left on device", "a full disk");
+  EXPECT_EQ(dir.read("OUT.IMG"), "old image");
+  EXPECT_FALSE(has_temporaries(dir.path()));
+}
+
+TEST_F(ImageCommands, EncodeThenDecodeGivesTheDataBackAsAReadDoes) {
+  for (const char* name : {"emergency-ch5.dat", "band-u-5k.dat"}) {
+    SCOPED_TRACE(name);
+    const std::string fixture = data_dir + "/" + name;
+    ASSERT_EQ(run("encode", {fixture, "-o", (dir.path() / "PASS.IMG").string()}).status, 0);
+    // The output is replaced through a link, which stays.
+    dir.write("old.dat", "old");
+    fs::remove(dir.path() / "LINK.DAT");
+    fs::create_symlink(dir.path() / "old.dat", dir.path() / "LINK.DAT");
+    const CommandRun r = run("decode", {(dir.path() / "PASS.IMG").string(), "-o", (dir.path() / "LINK.DAT").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "LINK.DAT"));
+
+    std::ifstream in(fixture, std::ios::binary);
+    const ProgrammingData data = loaded(std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_EQ(dir.read("old.dat"), format_data_file(testing::read_back(data)));
+  }
+}
+
+TEST_F(ImageCommands, DecodeKeepsTheDefaultBandWhenTheImageNamesNone) {
+  // A read decodes over the data in memory; the command starts afresh.
+  programming_data = channels_on(band_v, {{1, 150.0, 150.0}});
+  reference_step = 5.0;
+  testing::Blocks blocks = testing::blank_blocks();
+  testing::block_at(blocks, common_block)[1] = 0x1F;  // 6.25 kHz
+  testing::block_at(blocks, common_block)[2] = 0x80;
+  const RadioImage image = testing::frame_blocks(blocks);  // +14 is 0: neither band
+  dir.write("NOBAND.IMG", std::string(image.begin(), image.end()));
+  ASSERT_EQ(run("decode", in_dir(dir, {"@/NOBAND.IMG", "-o", "@/OUT.DAT"})).status, 0);
+  EXPECT_EQ(loaded(dir.read("OUT.DAT")).band, band_unset);
+}
+
+TEST_F(ImageCommands, DecodeRefusesWhatIsNotAWholeImage) {
+  fs::create_directory(dir.path() / "images");
+  ProgrammingData data = channels_on(band_u, {{1, 450.0, 450.0}});
+  programming_data = data;
+  reference_step = 6.25;
+  const RadioImage image = encode_image();
+  const std::string whole(image.begin(), image.end());
+  dir.write("images/SHORT.IMG", whole.substr(0, 17423));
+  dir.write("images/LONG.IMG", whole + '\x60');
+  dir.write("images/NOSYNC.IMG", std::string(17424, '\0'));
+  dir.write("images/LATE.IMG", "\x60\x70\x81" + whole.substr(3));  // the third sync byte is wrong
+
+  const CommandCase cases[] = {
+      {"one byte short", {"@/images/SHORT.IMG", "-o", "@/OUT.DAT"}, 1,
+       "SHORT.IMG: not a radio image: it holds 17423 bytes, not 17424"},
+      {"one byte over", {"@/images/LONG.IMG", "-o", "@/OUT.DAT"}, 1, "it holds more than 17424 bytes"},
+      {"no sync bytes", {"@/images/NOSYNC.IMG", "-o", "@/OUT.DAT"}, 1,
+       "NOSYNC.IMG: not a radio image: it does not begin with the sync bytes 0x60 0x70 0x80"},
+      {"a wrong third sync byte", {"@/images/LATE.IMG", "-o", "@/OUT.DAT"}, 1, "does not begin with the sync bytes"},
+      {"a data file", {data_dir + "/defaults.dat", "-o", "@/OUT.DAT"}, 1, "defaults.dat: not a radio image"},
+      {"a missing file", {"@/images/NONE.IMG", "-o", "@/OUT.DAT"}, 1, "NONE.IMG: no such file or directory"},
+      {"no output", {"@/images/SHORT.IMG"}, 2, "qm590: decode: -o FILE.DAT is missing"},
+      {"two images", {"@/images/SHORT.IMG", "@/images/LONG.IMG", "-o", "@/OUT.DAT"}, 2, "one image only"},
+  };
+  for (const CommandCase& c : cases) {
+    dir.write("OUT.DAT", "old data");
+    expect_failure(run("decode", in_dir(dir, c.args)), "decode", c.status, c.text, c.what);
+    EXPECT_EQ(dir.read("OUT.DAT"), "old data") << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace qm590
