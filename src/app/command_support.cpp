@@ -55,9 +55,13 @@ bool read_bytes(const std::string& name, std::size_t limit, std::string& bytes, 
 const char* const not_a_data_file = "not a data file of the QM590 radio (its first line is not QM590)";
 
 // Reports a failure for the functions that answer true or false.
-bool failed(const std::string& name, const std::string& reason) {
-  command_failure(name, reason);
+bool failed(const std::string& name, const std::string& reason, std::ostream& err) {
+  command_failure(name, reason, err);
   return false;
+}
+
+std::string channel_name(int16_t channel) {
+  return channel == channel_a ? "channel A" : "channel " + std::to_string(channel);
 }
 
 // Devices and pipes cannot be replaced by a rename; they are written in place.
@@ -116,53 +120,53 @@ std::string errno_text(int error_number) {
   return text;
 }
 
-bool read_command_input(const std::string& name, std::size_t limit, std::string& bytes) {
+bool read_command_input(const std::string& name, std::size_t limit, std::string& bytes, std::ostream& err) {
   int error_number = 0;
   if (read_bytes(name, limit, bytes, error_number)) return true;
-  return failed(name, errno_text(error_number));
+  return failed(name, errno_text(error_number), err);
 }
 
-bool load_command_data(const std::string& name) {
+bool load_command_data(const std::string& name, std::ostream& err) {
   set_defaults();
   std::string bytes;
-  if (!read_command_input(name, data_file_read_limit, bytes)) return false;
+  if (!read_command_input(name, data_file_read_limit, bytes, err)) return false;
   ProgrammingData loaded = programming_data;
   if (!read_data_file(bytes, loaded)) {
-    return failed(name, not_a_data_file);
+    return failed(name, not_a_data_file, err);
   }
   programming_data = loaded;
   update_channel_count();
   return true;
 }
 
-bool read_data_file_named(const std::string& name, ProgrammingData& data, std::string& reason) {
-  std::string bytes;
-  int error_number = 0;
-  if (!read_bytes(name, data_file_read_limit, bytes, error_number)) {
-    reason = errno_text(error_number);
-    return false;
+bool passes_data_check(const std::string& name, DataCheck& check, std::ostream& err) {
+  check = find_reference_step(programming_data.channels, programming_data.band);
+  if (check.result == check_no_channel) {
+    return failed(name, "At least one channel must be programmed: no channel has a receive frequency", err);
   }
-  if (!read_data_file(bytes, data)) {
-    reason = not_a_data_file;
-    return false;
+  if (check.result == check_no_common_step) {
+    return failed(name,
+                  "INVALID frequency in " + channel_name(check.channel) +
+                      ": Common Reference Frequency could not be found",
+                  err);
   }
   return true;
 }
 
-bool write_command_output(const std::string& name, std::string_view bytes) {
+bool write_command_output(const std::string& name, std::string_view bytes, std::ostream& err) {
   if (name == "-") {
     std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::cout.flush();
     if (std::cout) return true;
-    return failed("standard output", errno_text(EIO));
+    return failed("standard output", errno_text(EIO), err);
   }
   struct stat st {};
   const bool exists = ::stat(name.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return failed(name, errno_text(EISDIR));
+  if (exists && S_ISDIR(st.st_mode)) return failed(name, errno_text(EISDIR), err);
   int error_number = 0;
   if (exists && !S_ISREG(st.st_mode)) {
     if (write_in_place(name, bytes, error_number)) return true;
-    return failed(name, errno_text(error_number));
+    return failed(name, errno_text(error_number), err);
   }
   // A symbolic link stays; the file it names is the one replaced.
   std::error_code ec;
@@ -176,7 +180,7 @@ bool write_command_output(const std::string& name, std::string_view bytes) {
       file.write(bytes) == platform::DiskError::none && file.commit() == platform::DiskError::none) {
     return true;
   }
-  return failed(name, errno_text(file.error_number() != 0 ? file.error_number() : EIO));
+  return failed(name, errno_text(file.error_number() != 0 ? file.error_number() : EIO), err);
 }
 
 }  // namespace qm590

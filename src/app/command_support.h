@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/programming_data.h"
+#include "wriread/data_check.h"
 
 namespace qm590 {
 
@@ -43,18 +44,19 @@ int command_failure(const std::string& name, const std::string& reason, std::ost
 std::string errno_text(int error_number);
 
 // The first `limit` bytes of a file. False after the failure has been reported.
-bool read_command_input(const std::string& name, std::size_t limit, std::string& bytes);
+bool read_command_input(const std::string& name, std::size_t limit, std::string& bytes,
+                        std::ostream& err = std::cerr);
 // A data file into programming_data as Load reads it, from the values of a
 // fresh start. False, with the data at those values, after reporting a file
 // that cannot be read or is not a data file.
-bool load_command_data(const std::string& name);
-// The data file of that name or path onto data, as Load does. False with the
-// reason (a system error, or not a data file of the radio) when it cannot.
-bool read_data_file_named(const std::string& name, ProgrammingData& data, std::string& reason);
+bool load_command_data(const std::string& name, std::ostream& err = std::cerr);
+// The data check on programming_data, its outcome in `check`. False after
+// reporting, for the data file of that name, why it refuses the data.
+bool passes_data_check(const std::string& name, DataCheck& check, std::ostream& err = std::cerr);
 // The whole output or none: a file is replaced only once its new bytes are
 // complete and synced, and a failure leaves any earlier file as it was. A
 // device or a pipe (/dev/stdout) is written directly. False after the failure
 // has been reported.
-bool write_command_output(const std::string& name, std::string_view bytes);
+bool write_command_output(const std::string& name, std::string_view bytes, std::ostream& err = std::cerr);
 
 }  // namespace qm590

@@ -1,7 +1,9 @@
 #include "app/command_transfer.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <istream>
 #include <ostream>
@@ -34,7 +36,7 @@ struct Arguments {
   bool yes = false;
 };
 
-// 0 when the arguments are good, else the usage error's status.
+// command_succeeded when the arguments are good, else the usage error's status.
 int parse_arguments(TransferDirection direction, const std::vector<std::string>& args, Arguments& a,
                     std::ostream& err) {
   const std::string name = command_name(direction);
@@ -64,7 +66,7 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
   }
   if (a.file.empty()) return usage("the data file is missing");
   if (!have_port) return usage("--port DEVICE is missing (the serial device of the PB770 box)");
-  return 0;
+  return command_succeeded;
 }
 
 // "m:ss".
@@ -88,16 +90,6 @@ std::string lines_of(const std::string& dialog_text) {
   return out;
 }
 
-std::string disk_error_text(platform::DiskError error) {
-  switch (error) {
-    case platform::DiskError::disk_full: return "the disk is full";
-    case platform::DiskError::write_protected:
-      return "the file or its directory is write-protected (permission denied)";
-    case platform::DiskError::not_ready: return "its directory is missing or cannot be read";
-    default: return "the file cannot be written there";
-  }
-}
-
 // The prompts, messages and progress of the batch commands.
 class BatchFace final : public TransferFace {
  public:
@@ -110,18 +102,10 @@ class BatchFace final : public TransferFace {
   }
 
   bool data_check_passed() override {
-    const DataCheck check = find_reference_step(programming_data.channels, programming_data.band);
-    if (check.result == check_passed) {
-      reference_step = check.step;
-      return true;
-    }
-    if (check.result == check_no_channel) {
-      fail(a_.file, "at least one channel must be programmed");
-    } else {
-      fail(a_.file, "INVALID frequency on channel " + std::to_string(check.channel) +
-                        ": common reference frequency could not be found");
-    }
-    return false;
+    DataCheck check;
+    if (!passes_data_check(a_.file, check, err_)) return false;
+    reference_step = check.step;
+    return true;
   }
 
   bool confirm(Instruction instruction) override {
@@ -254,6 +238,23 @@ void use_port(const std::string& device) {
   app_config.com_port = choose_port(port_mask);
 }
 
+// Whether the data file can be written where it is named, found out before
+// the radio sends its image rather than after. Devices and pipes are written
+// in place and are not tried.
+bool can_replace(const std::string& name, std::ostream& err) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(name, ec);
+  if (std::filesystem::is_directory(status)) {
+    command_failure(name, errno_text(EISDIR), err);
+    return false;
+  }
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return true;
+  platform::ReplacementFile probe;
+  if (probe.open_path(name) == platform::DiskError::none) return true;  // the probe leaves nothing behind
+  command_failure(name, errno_text(probe.error_number()), err);
+  return false;
+}
+
 }  // namespace
 
 std::string progress_bar(const std::string& what, std::size_t done, std::size_t total,
@@ -271,18 +272,14 @@ std::string progress_bar(const std::string& what, std::size_t done, std::size_t 
 int run_transfer_command(TransferDirection direction, const std::vector<std::string>& args,
                          std::istream& in, std::ostream& err, bool terminal) {
   Arguments a;
-  if (int status = parse_arguments(direction, args, a, err); status != 0) return status;
+  if (int status = parse_arguments(direction, args, a, err); status != command_succeeded) return status;
 
   set_defaults();  // as at start-up; Read decodes onto these, as in the program
   reference_step = 0.0;
   if (direction == TransferDirection::program) {
-    std::string reason;
-    if (!read_data_file_named(a.file, programming_data, reason)) return command_failure(a.file, reason, err);
-  } else {
-    // Found out now, not after the radio has sent its image.
-    platform::ReplacementFile probe;
-    if (platform::DiskError e = probe.open(a.file); e != platform::DiskError::none)
-      return command_failure(a.file, disk_error_text(e), err);
+    if (!load_command_data(a.file, err)) return command_failed;
+  } else if (!can_replace(a.file, err)) {
+    return command_failed;
   }
 
   use_port(a.device);
@@ -293,17 +290,12 @@ int run_transfer_command(TransferDirection direction, const std::vector<std::str
 
   switch (result) {
     case TransferResult::completed: break;
-    case TransferResult::cancelled: err << "qm590: cancelled\n"; return 1;
-    default: return 1;  // the face has said why
+    case TransferResult::cancelled: err << "qm590: cancelled\n"; return command_failed;
+    default: return command_failed;  // the face has said why
   }
-  if (direction == TransferDirection::program) return 0;
-
-  platform::ReplacementFile out;
-  platform::DiskError e = out.open(a.file);
-  if (e == platform::DiskError::none) e = out.write(format_data_file(programming_data));
-  if (e == platform::DiskError::none) e = out.commit();
-  if (e != platform::DiskError::none) return command_failure(a.file, disk_error_text(e), err);
-  return 0;
+  if (direction == TransferDirection::program) return command_succeeded;
+  return write_command_output(a.file, format_data_file(programming_data), err) ? command_succeeded
+                                                                              : command_failed;
 }
 
 int program_command_line(const std::vector<std::string>& args) {

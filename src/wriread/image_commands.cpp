@@ -18,10 +18,6 @@ namespace {
 // The bytes the radio sends first; a read keeps them as bytes 1 to 3.
 constexpr std::string_view sync_bytes = "\x60\x70\x80";
 
-std::string channel_name(int16_t channel) {
-  return channel == channel_a ? "channel A" : "channel " + std::to_string(channel);
-}
-
 // The step as a plain decimal: "2.5", "5", "6.25".
 std::string step_text(double step_khz) {
   char text[32];
@@ -29,26 +25,11 @@ std::string step_text(double step_khz) {
   return std::string(text, end);
 }
 
-// The data check on the loaded data: the messages of the check, one line each.
-bool passes_check(const std::string& name, DataCheck& check) {
-  check = find_reference_step(programming_data.channels, programming_data.band);
-  if (check.result == check_no_channel) {
-    command_failure(name, "At least one channel must be programmed: no channel has a receive frequency");
-    return false;
-  }
-  if (check.result == check_no_common_step) {
-    command_failure(name, "INVALID frequency in " + channel_name(check.channel) +
-                              ": Common Reference Frequency could not be found");
-    return false;
-  }
-  return true;
-}
-
 // The arguments, the data file they name, and the data check on it.
 int load_and_check(const CommandForm& form, const std::vector<std::string>& args, CommandFiles& files,
                    DataCheck& check) {
   if (int status = parse_command_files(form, args, files); status != command_succeeded) return status;
-  if (!load_command_data(files.input) || !passes_check(files.input, check)) return command_failed;
+  if (!load_command_data(files.input) || !passes_data_check(files.input, check)) return command_failed;
   return command_succeeded;
 }
 

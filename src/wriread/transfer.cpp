@@ -8,7 +8,6 @@
 #include "editors/channel_editor.h"
 #include "model/app_config.h"
 #include "platform/keys.h"
-#include "platform/terminal.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"
 #include "wriread/data_check.h"
@@ -149,7 +148,6 @@ class DialogFace final : public TransferFace {
 
   void programming_started() override {
     show_wait_box("....Programming....", "Please Wait Approximately 4 Minutes", "< ESC: Abort >");
-    platform::refresh();
   }
   // Any other key is taken and ignored.
   bool stop_after_block(int, int) override { return ui_inkey() == keys::esc; }
@@ -164,7 +162,6 @@ class DialogFace final : public TransferFace {
 
   void reading_started() override {
     show_wait_box("....Reading....", "Please Wait Approximately 1 Minute", "");
-    platform::refresh();  // no key is read while reading, and only a key read shows the screen
   }
   void image_progress(std::size_t) override {}
   void image_received() override {
