@@ -7,7 +7,7 @@
 # Program sends the image to the simulated radio (about 11 minutes for the
 # seven passes; Esc stops after the block in progress). Read then gets back
 # what the radio was last programmed with, or IMAGE (a raw image file of
-# 17424 bytes) when one is given. The program works in a fresh directory,
+# 17424 bytes, or a .DAT data file) when one is given. The program works in a fresh directory,
 # which is kept with the simulator's report for a look afterwards.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

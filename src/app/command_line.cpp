@@ -1,8 +1,6 @@
 #include "app/command_line.h"
 
-#ifndef QM590_VERSION
-#error "QM590_VERSION comes from the project version in CMake"
-#endif
+#include "qm590_version.h"  // written by the build: the project version and the git description
 
 namespace qm590 {
 namespace {
@@ -81,8 +79,11 @@ std::string help_text() {
   if (!commands().empty()) {
     text += "\ncommands:\n";
     for (const Command& command : commands()) {
+      constexpr std::size_t summary_column = 34;
       std::string head = std::string("  ") + command.name + " " + command.arguments;
-      if (head.size() < 34) head.resize(34, ' ');
+      // A usage too long for the column puts its summary on the next line, under the others.
+      if (head.size() >= summary_column) head += "\n" + std::string(summary_column, ' ');
+      else head.resize(summary_column, ' ');
       text += head + " " + command.summary + "\n";
     }
   }
