@@ -59,15 +59,17 @@ template <typename T>
 void step_value(int event, T& value, std::type_identity_t<T> minimum,
                 std::type_identity_t<T> maximum, std::type_identity_t<T> step) {
   static_assert(std::is_arithmetic_v<T>);
-  if (event == event_plus || event == event_down) {
-    value = static_cast<T>(value + step);
-  } else {
-    value = static_cast<T>(value - step);
-  }
-  if (value > maximum) {
+  // Wide enough that a 16-bit value from a data file cannot overflow on its
+  // way past the range.
+  using Wide = std::common_type_t<T, long>;
+  const Wide stepped = event == event_plus || event == event_down ? Wide{value} + Wide{step}
+                                                                   : Wide{value} - Wide{step};
+  if (stepped > Wide{maximum}) {
     value = minimum;
-  } else if (value < minimum) {
+  } else if (stepped < Wide{minimum}) {
     value = maximum;
+  } else {
+    value = static_cast<T>(stepped);
   }
 }
 

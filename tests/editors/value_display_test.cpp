@@ -26,6 +26,9 @@ TEST(StepValue, StepsAndWrapsAtBothEnds) {
       {"Down moves to the next field", event_down, 3, 1, 10, 1, 4},
       {"Down from the last field", event_down, 10, 1, 10, 1, 1},
       {"Up from the first field", event_up, 1, 1, 11, 1, 11},
+      // A data file may hold any 16-bit value; the step still wraps to the other end.
+      {"on time + from the largest file value", event_plus, 32767, 50, 2000, 50, 50},
+      {"first delay - from the smallest file value", event_minus, -32768, 50, 2550, 50, 2550},
   };
   for (const Case& c : cases) {
     int16_t value = static_cast<int16_t>(c.value);
