@@ -35,16 +35,8 @@ const KindTexts* find_kind(int kind) {
   return nullptr;
 }
 
-std::string ctcss_text(int index) {
-  if (index < 1 || index > ctcss_tone_count) return "";
-  int tenths = ctcss_tones[static_cast<std::size_t>(index - 1)];
-  return " " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " ";
-}
-
-std::string dcs_text(int index) {
-  if (index < 1 || index > dcs_code_count) return "";
-  return " " + std::to_string(dcs_code(index)) + " ";
-}
+// A tone or code between its blanks; an index outside its table draws nothing.
+std::string tone_value(const std::string& text) { return text.empty() ? text : " " + text + " "; }
 
 struct LabelEntry {
   int dialog, field, row, col;
@@ -128,9 +120,9 @@ std::string value_text(int kind, int value, double real, int width) {
       return text + " ";
     }
     case kind_ctcss_tone:
-      return ctcss_text(value);
+      return tone_value(ctcss_tone_text(value));
     case kind_dcs_code:
-      return dcs_text(value);
+      return tone_value(dcs_code_text(value));
     default:
       break;
   }

@@ -12,25 +12,16 @@ namespace qm590 {
 namespace {
 
 // A table index that a data file brought in outside its table prints as "?".
-std::string ctcss_tone_text(int index) {
-  if (index < 1 || index > ctcss_tone_count) return " ? ";
-  const int tenths = ctcss_tones[static_cast<std::size_t>(index - 1)];
-  return " " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " ";
-}
-
-std::string dcs_code_text(int index) {
-  if (index < 1 || index > dcs_code_count) return " ? ";
-  return " " + std::to_string(dcs_code(index)) + " ";
-}
+std::string tone_value(const std::string& text) { return " " + (text.empty() ? "?" : text) + " "; }
 
 std::string on_off_text(int16_t value) { return value == off ? " OFF" : " ON "; }
 
 std::string tone_text(int16_t type, int16_t index, const std::string& label) {
   switch (type) {
     case tone_none: return " NO TONE";
-    case tone_ctcss: return " CTCSS            " + label + ctcss_tone_text(index);
-    case tone_dcs_invert: return " DCS INVERT       DCS Code      :" + dcs_code_text(index);
-    default: return " DCS NONINVERT    DCS Code      :" + dcs_code_text(index);
+    case tone_ctcss: return " CTCSS            " + label + tone_value(ctcss_tone_text(index));
+    case tone_dcs_invert: return " DCS INVERT       DCS Code      :" + tone_value(dcs_code_text(index));
+    default: return " DCS NONINVERT    DCS Code      :" + tone_value(dcs_code_text(index));
   }
 }
 

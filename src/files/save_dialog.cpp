@@ -1,5 +1,7 @@
 #include "files/save_dialog.h"
 
+#include "model/entry_rules.h"
+
 #include <string>
 
 #include "app/help.h"
@@ -16,12 +18,6 @@ namespace {
 constexpr int name_field = 1;
 constexpr int ok_button = 1, cancel_button = 2, help_button = 3;
 constexpr std::size_t bare_name_limit = 8;
-
-std::string trimmed(const std::string& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // The first entry takes 8 characters, every one after a rejection 12.
 void open_name_field(int width) {
@@ -122,7 +118,7 @@ void save_data() {
       default: break;
     }
     if (pressed == ok_button) {
-      data_file_name = trimmed(ui_field_text(name_field));
+      data_file_name = trim_blanks(ui_field_text(name_field));
       if (check_file_name() == file_name_accepted) {
         write_data_file();
         ui_close_window(handle);

@@ -37,6 +37,17 @@ int dcs_code(int index) {
   return dcs_codes[static_cast<std::size_t>(index - 1)];
 }
 
+std::string ctcss_tone_text(int index) {
+  if (index < 1 || index > ctcss_tone_count) return {};
+  const int tenths = ctcss_tones[static_cast<std::size_t>(index - 1)];
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+std::string dcs_code_text(int index) {
+  if (index < 1 || index > dcs_code_count) return {};
+  return std::to_string(dcs_code(index));
+}
+
 bool is_empty_channel(const ChannelRecord& record) { return record.rx_frequency == 0.0; }
 
 int tone_index_range(int16_t tone_type) {

@@ -118,6 +118,10 @@ extern const std::array<int16_t, dcs_code_count> dcs_codes;
 // The tone of a table index 1..50, in Hz, and the DCS code of an index 1..104.
 double ctcss_tone_hz(int index);
 int dcs_code(int index);
+// The tone of an index as the dialogs and the sheet write it ("67.0"), and the
+// DCS code of an index ("23"); empty for an index outside its table.
+std::string ctcss_tone_text(int index);
+std::string dcs_code_text(int index);
 
 bool is_empty_channel(const ChannelRecord& record);
 // 50 for CTCSS, 104 for either DCS type, 0 for NO TONE (and anything else).
