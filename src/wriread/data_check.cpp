@@ -50,8 +50,13 @@ StepTest test_step(const ChannelTable& channels, int16_t band, int k) {
     bool slot_fits[2] = {true, true};
     if (is_programmed_frequency(record.rx_frequency)) {
       slot_fits[0] = fits_step(record.rx_frequency, Conversion::receive, band, k);
-      if (is_programmed_frequency(record.tx_frequency))
+      if (is_programmed_frequency(record.tx_frequency)) {
         slot_fits[1] = fits_step(record.tx_frequency, Conversion::transmit, band, k);
+        // A duplex channel's transmit block carries its receive frequency
+        // too, through the transmit synthesizer, which must reach it as well.
+        if (frequency_hz(record.tx_frequency) != frequency_hz(record.rx_frequency))
+          slot_fits[0] = slot_fits[0] && fits_step(record.rx_frequency, Conversion::transmit, band, k);
+      }
     }
     for (int s = 0; s < 2; ++s) {
       if (slot_fits[s]) {

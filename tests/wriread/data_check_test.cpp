@@ -66,7 +66,12 @@ TEST(ReferenceStepSearch, ChannelSets) {
        band_v, {{1, 150.0025, 150.0075}, {2, 150.0, 138.6025}}, {check_no_common_step, 0.0, 2}},
       {"2.5 kHz receive frequency the synthesizer cannot reach",
        band_v, {{1, 150.0025, 0.0}, {5, 144.0525, 144.0525}}, {check_no_common_step, 0.0, 5}},
-      {"138.6025 MHz received is reached", band_v, {{1, 138.6025, 0.0}}, {check_passed, 2.5, 0}},
+      {"138.6025 MHz received is reached (receive-only: sent once)", band_v, {{1, 138.6025, 0.0}},
+       {check_passed, 2.5, 0}},
+      // A duplex channel's transmit block carries its receive frequency too,
+      // through the transmit synthesizer, which cannot reach 138.6025 MHz.
+      {"2.5 kHz receive frequency of a duplex channel the transmit synthesizer cannot reach",
+       band_v, {{1, 138.6025, 150.0}}, {check_no_common_step, 0.0, 1}},
   };
   for (const CheckCase& c : cases) {
     EXPECT_EQ(find_reference_step(channel_table(c.channels), c.band), c.expected) << c.name;
