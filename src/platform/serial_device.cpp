@@ -285,13 +285,17 @@ bool tty_has_uart(const std::string& device) {
   return uart;
 }
 
-bool tty_is_terminal(const std::string& device) {
+bool tty_is_terminal(const std::string& device) { return tty_terminal_problem(device).empty(); }
+
+std::string tty_terminal_problem(const std::string& device) {
+  OpenError why = OpenError::failed;
   int fd = open_to_look(device);
-  if (fd < 0) return false;
+  if (fd < 0) return open_reason(device, errno, why);
   termios settings{};
-  bool terminal = ::tcgetattr(fd, &settings) == 0;
+  const bool terminal = ::tcgetattr(fd, &settings) == 0;
+  const int error_number = errno;
   ::close(fd);
-  return terminal;
+  return terminal ? std::string() : open_reason(device, error_number == 0 ? ENOTTY : error_number, why);
 }
 
 PseudoTerminal::PseudoTerminal() {

@@ -25,6 +25,9 @@ bool carries_console(const std::string& device, const std::vector<std::string>& 
 bool tty_has_uart(const std::string& device);
 // A device named by the operator: it is a terminal.
 bool tty_is_terminal(const std::string& device);
+// Why a device named by the operator is not a terminal that can be used
+// ("permission denied (...)", "no such device"); empty when it is one.
+std::string tty_terminal_problem(const std::string& device);
 
 // Why a tty line did not open.
 enum class OpenError : uint8_t {

@@ -25,17 +25,25 @@ struct FoundPort {
 };
 // The devices found by the last detection, one per port.
 std::array<FoundPort, 2> found_ports;
+// Why a device given by option was not taken, per port.
+std::array<std::string, 2> port_problems;
 
 // Finds one port: the device given by option, else the first built-in
 // candidate that is a real UART. Ports that carry the console are passed over
 // before anything opens them.
 FoundPort find_port(const PortOption& option, const std::array<std::string, 2>& candidates,
                     const std::array<int16_t, 2>& bases,
-                    const std::vector<std::string>& consoles) {
+                    const std::vector<std::string>& consoles, std::string& problem) {
+  problem.clear();
   if (option.device == "none") return {};
   if (!option.device.empty()) {
-    if (platform::carries_console(option.device, consoles)) return {};
+    if (platform::carries_console(option.device, consoles)) {
+      problem = option.device + ": the device carries the system console";
+      return {};
+    }
     if (probe.is_terminal(option.device)) return {bases[0], option.device};
+    const std::string reason = probe.terminal_problem ? probe.terminal_problem(option.device) : "";
+    problem = option.device + ": " + (reason.empty() ? "not a serial device" : reason);
     return {};
   }
   for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -251,6 +259,7 @@ PortProbe default_port_probe() {
   PortProbe p;
   p.has_uart = platform::tty_has_uart;
   p.is_terminal = platform::tty_is_terminal;
+  p.terminal_problem = platform::tty_terminal_problem;
   return p;
 }
 
@@ -259,6 +268,7 @@ void serial_use_probe(const PortProbe& p) { probe = p; }
 void serial_configure_ports(const std::string& com1_option, const std::string& com2_option) {
   port_options = {PortOption{com1_option}, PortOption{com2_option}};
   found_ports = {};
+  port_problems = {};
 }
 
 uint32_t serial_calibrate() {
@@ -269,14 +279,16 @@ uint32_t serial_calibrate() {
 void serial_detect_ports(int16_t& port_mask, int16_t& com1_base, int16_t& com2_base) {
   const auto consoles = platform::console_ttys(probe.console_list);
   found_ports[0] = find_port(port_options[0], probe.com1_candidates,
-                             {com1_primary, com1_secondary}, consoles);
+                             {com1_primary, com1_secondary}, consoles, port_problems[0]);
   found_ports[1] = find_port(port_options[1], probe.com2_candidates,
-                             {com2_primary, com2_secondary}, consoles);
+                             {com2_primary, com2_secondary}, consoles, port_problems[1]);
   if (found_ports[0].base != 0) com1_base = found_ports[0].base;
   if (found_ports[1].base != 0) com2_base = found_ports[1].base;
   port_mask = static_cast<int16_t>((found_ports[0].base != 0 ? 1 : 0) |
                                    (found_ports[1].base != 0 ? 2 : 0));
 }
+
+std::string serial_port_problem() { return !port_problems[0].empty() ? port_problems[0] : port_problems[1]; }
 
 std::string serial_device_for_base(int16_t base) {
   for (const auto& port : found_ports)

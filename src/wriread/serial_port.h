@@ -41,6 +41,9 @@ uint32_t serial_calibrate();
 void serial_detect_ports(int16_t& port_mask, int16_t& com1_base, int16_t& com2_base);
 // The device that a base found by detection stands for ("" when unknown).
 std::string serial_device_for_base(int16_t base);
+// Why the first device given by option was not taken at the last detection
+// ("/dev/ttyUSB0: permission denied (...)"); empty when every one was.
+std::string serial_port_problem();
 
 // Results of the two line set-ups; serial_error_message says more.
 inline constexpr int16_t serial_ok = 0;
@@ -86,6 +89,8 @@ struct PortProbe {
   std::string console_list = "/sys/class/tty/console/active";
   std::function<bool(const std::string&)> has_uart;     // built-in candidates
   std::function<bool(const std::string&)> is_terminal;  // devices given by option
+  // Why a device given by option is not taken; may be left empty.
+  std::function<std::string(const std::string&)> terminal_problem;
 };
 // The probe that the program uses: the kernel's names and checks.
 PortProbe default_port_probe();

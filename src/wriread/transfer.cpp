@@ -126,7 +126,15 @@ int alert_with_reason(const std::string& heading, const std::string& reason, con
 // keyboard looked at after each block.
 class DialogFace final : public TransferFace {
  public:
-  void no_port() override { ui_alert(print_centred, "COM port is unavailable", 6, 22, 9, 58, "Cancel", "", ""); }
+  void no_port() override {
+    // A device the operator named but detection could not take: say why.
+    const std::string problem = serial_port_problem();
+    if (!problem.empty()) {
+      alert_with_reason("COM port is unavailable", problem, "Cancel", "");
+      return;
+    }
+    ui_alert(print_centred, "COM port is unavailable", 6, 22, 9, 58, "Cancel", "", "");
+  }
   bool data_check_passed() override {
     if (check_programming_data() == check_passed) return true;
     edit_channels();  // on the channel that the check made current

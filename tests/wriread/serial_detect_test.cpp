@@ -168,5 +168,30 @@ TEST(SerialCalibrate, FixesTheDelayUnitWithoutWaiting) {
   EXPECT_EQ(clock.now(), before);
 }
 
+// A device the operator named that detection cannot take is absent, and the
+// reason is kept for the message that says the port is unavailable.
+TEST(SerialDetectProblem, SaysWhyADeviceGivenByOptionIsNotTaken) {
+  testing::TempDir dir;
+  const std::string missing_path = (dir.path() / "ttyUSB9").string();
+  platform::PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  const struct {
+    std::string com1, com2, problem;
+  } cases[] = {
+      {missing_path, "none", missing_path + ": no such device"},
+      {"none", "/dev/null", "/dev/null: not a serial device"},
+      {terminal.slave_path(), "none", ""},
+      {"none", "none", ""},
+  };
+  for (const auto& c : cases) {
+    serial_configure_ports(c.com1, c.com2);
+    int16_t mask = -1, com1_base = 0, com2_base = 0;
+    serial_detect_ports(mask, com1_base, com2_base);
+    EXPECT_EQ(serial_port_problem(), c.problem) << c.com1 << " " << c.com2;
+    EXPECT_EQ(mask, c.problem.empty() && c.com1 != "none" ? 1 : 0) << c.com1 << " " << c.com2;
+  }
+  serial_configure_ports("none", "none");
+}
+
 }  // namespace
 }  // namespace qm590

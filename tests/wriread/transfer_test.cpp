@@ -222,6 +222,22 @@ TEST_F(TransferTest, WithoutAPortBothCommandsShowOnlyThatMessage) {
   EXPECT_FALSE(term.starved());
 }
 
+TEST_F(TransferTest, WithoutAPortTheMessageSaysWhyANamedDeviceWasNotTaken) {
+  load_fixture("emergency-ch5.dat");
+  serial_configure_ports("/dev/null", "none");
+  int16_t mask = -1, com1 = 0, com2 = 0;
+  serial_detect_ports(mask, com1, com2);
+  ASSERT_EQ(mask, 0);
+  app_config.com_port = 0;
+  answer(1);
+  program_command();
+  EXPECT_TRUE(showed("COM port is unavailable"));
+  EXPECT_TRUE(showed("/dev/null: not a serial device"));
+  EXPECT_EQ(term.pending(), 0u);
+  serial_configure_ports("none", "none");
+  EXPECT_FALSE(term.starved());
+}
+
 TEST_F(TransferTest, ARefusedDataCheckOpensTheEditorOnTheChannelItNames) {
   struct Case {
     const char* what;
