@@ -83,8 +83,9 @@ Duration command_pause() { return 18 * short_pause(); }
 Duration byte_pause() { return bios_tick_length * (loops_per_tick / 10) / loops_per_tick; }
 
 // A late byte still goes out on its own schedule, but never closer than this
-// to the byte before it, so the radio is not sent a burst.
-Duration closest_byte_gap() { return byte_pause() / 2; }
+// to the byte before it: the radio gets about a byte pause between any two
+// bytes, and the schedule catches up over the following bytes.
+Duration closest_byte_gap() { return byte_pause() * 9 / 10; }
 // A byte later than this starts the schedule afresh: the transfer was held up
 // (a dialog, a stopped process), and catching up would be a burst.
 constexpr Duration schedule_slack = bios_tick_length;

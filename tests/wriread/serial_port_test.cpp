@@ -117,11 +117,13 @@ TEST_F(SerialPortTest, LateBytesKeepTheScheduleUnlessHeldUp) {
     Duration byte5, byte6;      // their times after the start
   };
   const Case cases[] = {
-      {"a little late: byte 6 on time", Duration{1'000'000}, 5 * byte_period + Duration{1'000'000},
+      {"a little late: byte 6 on time", Duration{500'000}, 5 * byte_period + Duration{500'000},
        6 * byte_period},
-      {"nearly a period late: byte 6 half a period after", Duration{5'000'000},
+      {"late by a millisecond: byte 6 nine tenths of a period after", Duration{1'000'000},
+       5 * byte_period + Duration{1'000'000}, 5 * byte_period + Duration{1'000'000} + byte_period * 9 / 10},
+      {"nearly a period late: byte 6 nine tenths of a period after", Duration{5'000'000},
        5 * byte_period + Duration{5'000'000},
-       5 * byte_period + Duration{5'000'000} + byte_period / 2},
+       5 * byte_period + Duration{5'000'000} + byte_period * 9 / 10},
       {"held up past a tick: the schedule starts again", tick + Duration{1},
        5 * byte_period + tick + Duration{1}, 6 * byte_period + tick + Duration{1}},
   };
