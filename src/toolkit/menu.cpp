@@ -187,17 +187,21 @@ class MenuInteraction {
             text.compare(text.size() - label.size(), label.size(), label) == 0)
           return try_choose(i);
       }
-    } else if (char letter = k.size() == 1 ? upper(k[0]) : alt_letter(k); letter > ' ') {
+    } else if (char alt = alt_letter(k)) {
+      // As Alt and then the letter: the open pull-down gives way to that letter's menu.
+      open_title_of(alt);
+    } else if (char letter = k.size() == 1 ? upper(k[0]) : 0; letter > ' ') {
       this->letter(letter);
     }
   }
 
   void letter(char letter) {
-    if (window_) {
-      for (int i = 1; i <= menus[title_].rows; ++i)
-        if (selectable(entry(title_, i)) && access_letter(entry(title_, i)) == letter) return try_choose(i);
-      return;
-    }
+    if (!window_) return open_title_of(letter);
+    for (int i = 1; i <= menus[title_].rows; ++i)
+      if (selectable(entry(title_, i)) && access_letter(entry(title_, i)) == letter) return try_choose(i);
+  }
+
+  void open_title_of(char letter) {
     for (int m = 1; m <= max_menus; ++m)
       if (title_enabled(m) && access_letter(entry(m, 0)) == letter) return select_title(m, true);
   }

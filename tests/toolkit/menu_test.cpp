@@ -166,6 +166,7 @@ TEST_F(MenuBar, KeyboardInteraction) {
       {"an access letter in a pull-down chooses", {keys::alt('t'), "r"}, {3, 2}, 0},
       {"access letters compare in capitals", {keys::alt('s'), "m"}, {4, 2}, 0},
       {"a letter on the bar opens its menu", {keys::f(10), "t", "p"}, {3, 1}, 0},
+      {"Alt and a letter in a pull-down open that menu, not an item", {alt_f, keys::alt('s'), keys::enter}, {4, 1}, 0},
       {"a letter matching nothing is ignored", {alt_f, "z", "h"}, {1, 6}, 0},
       {"Down skips the separator", {alt_f, keys::down, keys::down, keys::down, keys::down, keys::enter}, {1, 6}, 0},
       {"Up wraps to the last item", {alt_f, keys::up, keys::enter}, {1, 7}, 0},
