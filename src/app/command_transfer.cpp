@@ -155,8 +155,12 @@ class BatchFace final : public TransferFace {
   }
 
   void line_failed(const std::string& reason) override {
-    err_ << "qm590: " << reason << " (programming stopped in pass " << pass_ << " after block " << block_
-         << ")\n";
+    err_ << "qm590: " << reason;
+    if (pass_ == 0) {
+      err_ << " (programming stopped in the first block)\n";
+    } else {
+      err_ << " (programming stopped in pass " << pass_ << " after block " << block_ << ")\n";
+    }
   }
 
   void reading_started() override {
