@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 
 #include "support/programming_data_print.h"
+#include "support/fixture_files.h"
 
 namespace qm590 {
 namespace {
@@ -32,12 +31,7 @@ std::string join(const std::vector<std::string>& lines, const char* end = "\r\n"
   return file;
 }
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(QM590_TEST_DATA) + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string fixture(const std::string& name) { return testing::fixture_bytes(name); }
 
 // The line of a channel field in the file: block line 1..14 of channel 1..13.
 int channel_line(int channel, int block_line) { return 22 + 14 * (channel - 1) + block_line; }

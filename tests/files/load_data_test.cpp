@@ -4,26 +4,20 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/wait_box.h"
 #include "files/data_file.h"
 #include "support/file_dialog_fixture.h"
 #include "support/programming_data_print.h"
+#include "support/fixture_files.h"
 
 namespace qm590 {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(QM590_TEST_DATA) + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string fixture(const std::string& name) { return testing::fixture_bytes(name); }
 
 class LoadData : public testing::FileDialogTest {
  protected:
