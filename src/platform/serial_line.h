@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -53,6 +54,7 @@ struct LineEvent {
   bool rts = false;         // modem
   FlushQueue queue{};       // flush
   uint8_t byte = 0;         // write
+  TimePoint returned{};     // write: when the write came back to its caller
 };
 
 class MemoryLine final : public SerialLine {
@@ -69,7 +71,9 @@ class MemoryLine final : public SerialLine {
   // From now on every call fails, as on a device that was unplugged.
   void hang_up();
   // Each write takes this long on the clock, as a slow device's would.
-  void set_write_duration(Duration d) { write_duration_ = d; }
+  void set_write_duration(Duration d) { write_durations_ = {d}; }
+  // Write n takes durations[n % size]: writes that are held up now and then.
+  void set_write_durations(std::vector<Duration> durations) { write_durations_ = std::move(durations); }
 
   const std::vector<LineEvent>& events() const { return events_; }
   std::vector<LineEvent> events_of(LineEvent::Kind kind) const;
@@ -85,7 +89,8 @@ class MemoryLine final : public SerialLine {
   std::vector<LineEvent> events_;
   std::deque<Arrival> incoming_;
   bool hung_up_ = false;
-  Duration write_duration_{0};
+  std::vector<Duration> write_durations_{Duration{0}};
+  std::size_t writes_ = 0;
 };
 
 }  // namespace qm590::platform

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "wriread/byte_sender.h"
+
 namespace qm590 {
 namespace platform {
 class SerialLine;
@@ -73,8 +75,13 @@ bool serial_timed_out();
 std::string serial_error_message();
 // True while the line is open and has not failed.
 bool serial_line_ok();
-// Gives the device back to the system.
+// Gives the device back to the system: after each transfer, so that another
+// program can use the port in between.
 void serial_close();
+// The line that the last set-up opened, for a sender of its own (nullptr when
+// none is open), and the pacing of the radio's bytes on it.
+platform::SerialLine* serial_line();
+BytePacing serial_radio_pacing();
 
 // Tests: the line the set-ups use instead of opening a device (nullptr: the
 // device). The caller keeps it alive while it is in use.

@@ -8,8 +8,10 @@
 #include "editors/channel_editor.h"
 #include "model/app_config.h"
 #include "platform/keys.h"
+#include "platform/serial_line.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"
+#include "wriread/byte_sender.h"
 #include "wriread/data_check.h"
 #include "wriread/image_decode.h"
 #include "wriread/radio_image.h"
@@ -39,6 +41,9 @@ const std::string led_text =
 // place as the first three bytes.
 constexpr uint8_t sync_bytes[] = {0x60, 0x70, 0x80};
 
+// What the last Program sent.
+SendRecord last_record;
+
 int16_t selected_base() { return app_config.com_port == 1 ? com1_base : app_config.com_port == 2 ? com2_base : 0; }
 
 // What the messages call the line: its device, or the port.
@@ -47,6 +52,15 @@ std::string line_name() {
   if (!device.empty()) return device;
   return app_config.com_port == 2 ? "COM2" : "COM1";
 }
+
+// The port is the transfer's from its set-up to its end, however it ends;
+// then another program, or another qm590, may use it until the next one.
+struct PortHeld {
+  PortHeld() = default;
+  PortHeld(const PortHeld&) = delete;
+  PortHeld& operator=(const PortHeld&) = delete;
+  ~PortHeld() { serial_close(); }
+};
 
 // Both set-ups, on the selected port, before every Program and every Read.
 bool set_up_line(TransferFace& face) {
@@ -195,10 +209,13 @@ const std::string& instruction_text(Instruction instruction) {
 
 const std::string& led_message() { return led_text; }
 
+const SendRecord& last_program_record() { return last_record; }
+
 TransferResult program_command(TransferFace& face) {
   if (!port_available(face)) return TransferResult::no_port;
   if (!face.data_check_passed()) return TransferResult::data_refused;
   if (!face.confirm(Instruction::switch_box_on)) return TransferResult::cancelled;
+  const PortHeld held;
   if (!set_up_line(face)) return TransferResult::set_up_failed;
   if (!face.confirm(Instruction::radio_on)) return TransferResult::cancelled;
   return program_radio(face);
@@ -207,6 +224,7 @@ TransferResult program_command(TransferFace& face) {
 TransferResult read_command(TransferFace& face) {
   if (!port_available(face)) return TransferResult::no_port;
   if (!face.confirm(Instruction::switch_box_on)) return TransferResult::cancelled;
+  const PortHeld held;
   if (!set_up_line(face)) return TransferResult::set_up_failed;
   if (!face.confirm(Instruction::radio_cloning)) return TransferResult::cancelled;
   return read_radio(face);
@@ -214,31 +232,51 @@ TransferResult read_command(TransferFace& face) {
 
 TransferResult program_radio(TransferFace& face) {
   face.programming_started();
+  platform::SerialLine* line = serial_line();
+  if (!line) {
+    face.programming_ended();
+    face.line_failed(serial_error_message());
+    return TransferResult::failed;
+  }
+  // The bytes go out from a thread of their own, on their own schedule; this
+  // thread builds the frames ahead of them and looks at the keyboard after
+  // each block.
+  PacedSender sender(*line, serial_radio_pacing(), PacedSender::options_for_clock());
+  if (!sender.pacing().refusal.empty()) face.pacing_refused(sender.pacing().refusal);
+  constexpr std::size_t total = static_cast<std::size_t>(program_passes) * block_count;
+  PassState pass_state;
+  std::size_t queued = 0, handled = 0;
   bool stop = false;
-  bool all_sent = false;
-  for (int pass = 1; pass <= program_passes && !stop; ++pass) {
-    PassState pass_state;  // running number 1, no code written yet
-    for (int k = 1; k <= block_count; ++k) {
-      // The block is built while it is sent; the image is never held whole.
-      const BlockFrame frame = frame_block(block_address(k), encode_block(k, pass_state));
-      for (uint8_t b : frame) serial_send_byte(b);
-      if (!serial_line_ok()) {
-        // Nothing more reaches the radio; the rest would only fail too.
-        face.programming_ended();
-        face.line_failed(serial_error_message());
-        return TransferResult::failed;
-      }
-      all_sent = pass == program_passes && k == block_count;
-      // A block is never cut short: the keyboard is looked at between blocks.
-      if (face.stop_after_block(pass, k)) {
+  for (;;) {
+    const PacedSender::Progress progress = sender.wait(handled, queued < total);
+    // A block is never cut short: the keyboard is looked at between blocks.
+    for (; handled < progress.sent && !stop; ++handled) {
+      const int pass = static_cast<int>(handled / block_count) + 1;
+      const int block = static_cast<int>(handled % block_count) + 1;
+      if (face.stop_after_block(pass, block)) {
+        sender.stop();
         stop = true;
-        break;
       }
     }
+    if (stop || progress.failed || (queued == total && handled == total)) break;
+    if (queued < total && progress.room) {
+      const int k = static_cast<int>(queued % block_count) + 1;
+      if (k == 1) pass_state = PassState{};  // running number 1, no code written yet
+      // The block is built just before it is sent; the image is never held whole.
+      const BlockFrame frame = frame_block(block_address(k), encode_block(k, pass_state));
+      sender.queue(std::vector<uint8_t>(frame.begin(), frame.end()));
+      ++queued;
+    }
   }
+  last_record = sender.finish();
   face.programming_ended();
+  if (last_record.line_failed) {
+    // Nothing more reaches the radio; the rest would only fail too.
+    face.line_failed(serial_error_message());
+    return TransferResult::failed;
+  }
   face.look_at_led();
-  return all_sent ? TransferResult::completed : TransferResult::stopped;
+  return last_record.frames == total ? TransferResult::completed : TransferResult::stopped;
 }
 
 TransferResult read_radio(TransferFace& face) {

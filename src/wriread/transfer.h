@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "wriread/byte_sender.h"
+
 namespace qm590 {
 
 inline constexpr int program_passes = 7;
@@ -53,6 +55,9 @@ class TransferFace {
 
   // The wait box of Program, then the passes.
   virtual void programming_started() = 0;
+  // The system would not let the bytes be paced in real time; they go out at
+  // normal priority. The reason says what would allow it.
+  virtual void pacing_refused(const std::string& /*reason*/) {}
   // After each block: the pass 1..7 and block 1..484 just sent. True to stop
   // here; it must not wait.
   virtual bool stop_after_block(int pass, int block) = 0;
@@ -88,5 +93,9 @@ void program_radio();
 void read_radio();
 TransferResult program_radio(TransferFace& face);
 TransferResult read_radio(TransferFace& face);
+
+// What the last Program sent: bytes and whole blocks, the byte periods as the
+// writes returned, and the pacing it had.
+const SendRecord& last_program_record();
 
 }  // namespace qm590

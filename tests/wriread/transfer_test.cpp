@@ -16,6 +16,7 @@
 #include "model/app_config.h"
 #include "model/defaults.h"
 #include "platform/clock.h"
+#include "platform/serial_device.h"
 #include "platform/serial_line.h"
 #include "support/fixture_files.h"
 #include "support/fast_clock.h"
@@ -520,6 +521,13 @@ class TransferThroughSim : public testing::HeadlessTest {
     app_config.com_port = 1;
   }
 
+  // Another program could take the device now.
+  static bool device_free(const std::string& device) {
+    platform::OpenError why{};
+    std::string reason;
+    return platform::TtyLine::open(device, why, reason) != nullptr;
+  }
+
   testing::TempDir dir;
   testing::FastClock clock;
   testing::ScreenRecorder shown{term};
@@ -537,6 +545,7 @@ TEST_F(TransferThroughSim, ProgramDeliversTheImageOfTheData) {
   term.key(keys::esc);  // in the last block of pass 1
   term.key(keys::enter);
   program_command();
+  EXPECT_TRUE(device_free(sim.device()));  // released once the transfer is over
   EXPECT_EQ(sim.finish(), 0) << sim.report();
   EXPECT_FALSE(term.starved());
 
@@ -582,6 +591,7 @@ TEST_F(TransferThroughSim, ASilentRadioGivesCommunicationFailed) {
   term.key(keys::enter);
   term.key(keys::esc);  // Cancel
   read_command();
+  EXPECT_TRUE(device_free(sim.device()));
   EXPECT_TRUE(screen_shows(shown.screens().back(), "Communication failed"));
   EXPECT_EQ(programming_data, before);
   EXPECT_EQ(sim.stop(), 0) << sim.report();
