@@ -191,20 +191,24 @@ DiskError ReplacementFile::open(const std::string& name) {
   return open_beside(target.empty() ? name : target, ".", "");
 }
 
-DiskError ReplacementFile::open_path(const std::string& path) {
+DiskError ReplacementFile::open_path(const std::string& path) { return open_path_with_mode(path, -1); }
+
+DiskError ReplacementFile::open_private(const std::string& path) { return open_path_with_mode(path, 0600); }
+
+DiskError ReplacementFile::open_path_with_mode(const std::string& path, int mode) {
   abandon();
   error_number_ = 0;
   std::size_t slash = path.rfind('/');
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty() || base == "." || base == "..") return fail(path.empty() ? ENOENT : EISDIR);
   std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  return open_beside(path, prefix.empty() ? "." : prefix, prefix);
+  return open_beside(path, prefix.empty() ? "." : prefix, prefix, mode);
 }
 
 // The temporary file is the target's directory prefix, a dot, the target's
 // base name and a unique suffix: a hidden file that no directory search lists.
 DiskError ReplacementFile::open_beside(const std::string& target, const std::string& directory,
-                                       const std::string& prefix) {
+                                       const std::string& prefix, int mode) {
   target_ = target;
   directory_ = directory;
   std::string pattern = prefix + "." + target_.substr(prefix.size()) + ".XXXXXX";
@@ -213,7 +217,9 @@ DiskError ReplacementFile::open_beside(const std::string& target, const std::str
   fd_ = fd;
   temporary_ = pattern;
   written_ = 0;
-  if (::fchmod(fd_, mode_for(target_)) != 0) return fail(errno);
+  // mkstemp made it 0600: a private file keeps that.
+  if (mode != 0600 && ::fchmod(fd_, mode < 0 ? mode_for(target_) : static_cast<mode_t>(mode)) != 0)
+    return fail(errno);
   return DiskError::none;
 }
 

@@ -1,5 +1,6 @@
 #include "wriread/image_decode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,14 @@ RadioBlock unpack_block(const RadioImage& image, uint16_t address) {
   for (std::size_t i = 0; i < block_size; ++i)
     block[i] = static_cast<uint8_t>((image[at + 2 * i] & 0x0F) << 4 | (image[at + 2 * i + 1] & 0x0F));
   return block;
+}
+
+// The 2.5 kHz grid of the fine step.
+constexpr int64_t fine_step_hz = 2500;
+
+int64_t floor_div(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
 bool is_missing_frequency(const RadioBlock& b) { return b[0] == 0 && b[1] == 2 && b[2] == 0 && b[3] == 0; }
@@ -87,10 +96,13 @@ void decode_channel_count(const RadioBlock& b) {
   if (const int16_t second = channel_number(b[4])) programming_data.channels[second].priority_mark = 3;
 }
 
-std::string code_text(const RadioBlock& first, const RadioBlock& second) {
+// A DTMF code by its length: the first `length` code bytes of the two blocks
+// (at most 32). The digit 0 and a blank share the code 0 in the image, so
+// only the length tells the digits from the padding.
+std::string code_text(const RadioBlock& first, const RadioBlock& second, uint8_t length) {
   std::string text;
-  for (uint8_t code : first) text += dtmf_char(code);
-  for (uint8_t code : second) text += dtmf_char(code);
+  const std::size_t count = std::min<std::size_t>(length, 2 * block_size);
+  for (std::size_t i = 0; i < count; ++i) text += dtmf_char(i < block_size ? first[i] : second[i - block_size]);
   return text;
 }
 
@@ -177,11 +189,13 @@ void decode_image(const RadioImage& image) {
   update_channel_count();
   decode_channel_count(unpack_block(image, channel_count_block));
 
-  programming_data.common.ani_code =
-      code_text(unpack_block(image, ani_code_block), unpack_block(image, ani_code_block + 0x10));
-  const std::string emergency_code =
-      code_text(unpack_block(image, emergency_code_block), unpack_block(image, emergency_code_block + 0x10));
-  if (!emergency_code.empty()) {
+  const RadioBlock lengths = unpack_block(image, code_length_block);
+  const std::string ani_code =
+      code_text(unpack_block(image, ani_code_block), unpack_block(image, ani_code_block + 0x10), lengths[10]);
+  programming_data.common.ani_code = ani_code.empty() ? " " : ani_code;  // +10: ANI code length
+  const std::string emergency_code = code_text(unpack_block(image, emergency_code_block),
+                                               unpack_block(image, emergency_code_block + 0x10), lengths[11]);
+  if (!emergency_code.empty()) {  // +11: a length of 0 is no emergency code
     int16_t& emergency = programming_data.emergency_channel;
     if (emergency == 0) emergency = channel_a;
     ChannelRecord& record = programming_data.channels[emergency];
@@ -210,7 +224,11 @@ double frequency_from_word(uint8_t bit16, uint8_t high, uint8_t low, Conversion 
     if (channel_divider < 1) return 0.0;
     const int64_t hz_times_r =
         m * reference_oscillator_hz + offset_sign * intermediate_frequency_hz * channel_divider;
-    mhz = static_cast<double>(hz_times_r) / (static_cast<double>(channel_divider) * 1e6);
+    // The divider puts the synthesizer within 1250 Hz of a 2.5 kHz channel; the
+    // channel meant is the nearest one, a tie going up.
+    const int64_t grid_times_r = fine_step_hz * channel_divider;
+    const int64_t channels = floor_div(2 * hz_times_r + grid_times_r, 2 * grid_times_r);
+    mhz = static_cast<double>(channels * fine_step_hz) / 1e6;
   } else {
     const double step = reference_step;
     if (!(step > 0.0 && std::isfinite(step))) return 0.0;
@@ -273,7 +291,7 @@ int dcs_index(uint16_t word) {
 }
 
 std::string dtmf_char(uint8_t code) {
-  static constexpr char characters[] = " 123456789ABCD*#";
+  static constexpr char characters[] = "0123456789ABCD*#";
   if (code > 15) return "";
   return std::string(1, characters[code]);
 }

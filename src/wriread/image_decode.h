@@ -23,7 +23,9 @@ void decode_image(const RadioImage& image_buffer);
 
 // The frequency in MHz of a divider word, from band, reference_step and, in
 // 2.5 kHz mode, the channel's divider R; rounded by round_frequency. 0 when
-// the step is not known.
+// the step is not known. In 2.5 kHz mode the divider only comes close to the
+// frequency, so the word gives the nearest frequency of the 2.5 kHz grid
+// (a tie going up).
 double frequency_from_word(uint8_t bit16, uint8_t high, uint8_t low, Conversion conversion,
                            int32_t channel_divider);
 // Cuts f to four decimals of its 16-digit text and repairs the nines that
@@ -32,7 +34,8 @@ double frequency_from_word(uint8_t bit16, uint8_t high, uint8_t low, Conversion 
 double round_frequency(double mhz);
 // The dcs_codes index 1..104 of a 12-bit DCS word, 0 when it is none of them.
 int dcs_index(uint16_t word);
-// The character of a DTMF digit code: a blank for 0, "" for codes above 15.
+// The character of a DTMF digit code inside a code's length: "0" for 0,
+// "" for codes above 15.
 std::string dtmf_char(uint8_t code);
 
 }  // namespace qm590

@@ -55,8 +55,17 @@ TEST_F(WordFrequencies, InverseOfTheWorkedExamples) {
       {band_v, 5.0, 0xEA30, Conversion::transmit, 0, 150.0},
       {band_v, 5.0, 0x1308E, Conversion::receive, 0, 150.0},
       {band_v, 2.5, 0xF39A, Conversion::receive, 2016, 150.0125},
-      // 17286 * 12.6 MHz / 1452 = 150.0024793...: the 21 Hz of the divider are cut.
-      {band_v, 2.5, 0x8706, Conversion::transmit, 1452, 150.0024},
+      // 17286 * 12.6 MHz / 1452 = 150.0024793...: the nearest 2.5 kHz channel.
+      {band_v, 2.5, 0x8706, Conversion::transmit, 1452, 150.0025},
+      // (150.0025 + 44.95) MHz at R 1541: 23843 * 12.6 MHz / 1541 - 44.95 MHz = 150.0024984...
+      {band_v, 2.5, 0xBA23, Conversion::receive, 1541, 150.0025},
+      // R 10080 is a step of 1250 Hz: an odd word lies halfway between two
+      // channels and goes to the upper one (unpacked words, band U).
+      {band_u, 2.5, 120001, Conversion::transmit, 10080, 150.0025},
+      {band_u, 2.5, 120003, Conversion::transmit, 10080, 150.005},
+      {band_u, 2.5, 120002, Conversion::transmit, 10080, 150.0025},
+      // Below 0 Hz the nearest channel is still the one meant.
+      {band_v, 2.5, 1, Conversion::receive, 5040, -44.9475},
       // A band kept as not set reads as band V.
       {band_unset, 5.0, 0x1308E, Conversion::receive, 0, 150.0},
       // A step that cannot be known gives no frequency.
@@ -84,7 +93,7 @@ TEST(DcsIndex, InverseOfTheToneCode) {
 }
 
 TEST(DtmfChar, EveryCode) {
-  const std::string characters = " 123456789ABCD*#";
+  const std::string characters = "0123456789ABCD*#";
   for (uint8_t code = 0; code < 16; ++code) EXPECT_EQ(dtmf_char(code), characters.substr(code, 1));
   EXPECT_EQ(dtmf_char(16), "");
   EXPECT_EQ(dtmf_char(255), "");
@@ -203,13 +212,50 @@ TEST_F(DecodeBlocks, DtmfOffResetsTheDtmfSettings) {
   EXPECT_EQ(c.ani_code, "   ");
 }
 
-TEST_F(DecodeBlocks, AniCodeReadsThirtyTwoCharacters) {
-  block_at(blocks, 0x0280) = Bytes{1, 2, 0, 3};
-  block_at(blocks, 0x0290) = Bytes{15, 16, 14, 200};  // codes above 15 give no character
-  block_at(blocks, 0x0330) = Bytes{0, 50, 3, 2, 1};
-  decode();
-  EXPECT_EQ(common().ani_code, "12 3" + std::string(12, ' ') + "#*" + std::string(12, ' '));
-  EXPECT_EQ(common().ani_transmit_timing, ani_timing_ptt_on);
+// The codes are read by the lengths in block 0x0320: inside the length the
+// code 0 is the digit 0, and a length of 0 is no code.
+TEST_F(DecodeBlocks, CodesAreReadByTheirLengths) {
+  struct Case {
+    const char* what;
+    Bytes ani_first, ani_second, emergency_first;
+    uint8_t ani_length, emergency_length, emergency_channel;
+    std::string ani_code;
+    int16_t emergency_read;  // the emergency channel read back
+    std::string emergency_code;  // of that channel, unpadded
+  };
+  const Case cases[] = {
+      {"a 0 at the end of the ANI code stays", Bytes{1, 2, 3, 0}, {}, {}, 4, 0, 0, "1230", 0, ""},
+      {"a 0 inside it is the digit", Bytes{1, 0, 0, 3}, {}, {}, 4, 0, 0, "1003", 0, ""},
+      {"places past the length are not read", Bytes{1, 2, 3, 4}, {}, {}, 2, 0, 0, "12", 0, ""},
+      {"an ANI length of 0 is the empty code", Bytes{1, 2}, {}, {}, 0, 0, 0, " ", 0, ""},
+      {"the second block holds characters 17 to 32", Bytes{}, Bytes{15, 14}, {}, 18,
+       0, 0, std::string(16, '0') + "#*", 0, ""},
+      {"a length beyond 32 reads 32", Bytes{9}, Bytes{}, {}, 200, 0, 0, "9" + std::string(31, '0'), 0, ""},
+      {"codes above 15 give no character", Bytes{1, 16, 2, 255}, {}, {}, 4, 0, 0, "12", 0, ""},
+      {"an empty emergency code is no emergency channel", {}, {}, Bytes{}, 1, 0, 0, "0", 0, ""},
+      {"an emergency channel without a code keeps its number", {}, {}, Bytes{}, 1, 0, 5, "0", 5, ""},
+      {"an emergency code ending in 0", {}, {}, Bytes{9, 1, 1, 0}, 1, 4, 5, "0", 5, "9110"},
+      {"an emergency code without a channel goes to channel A", {}, {}, Bytes{0, 12}, 1, 2, 0, "0", 13, "0C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    blocks = blank_blocks();
+    block_at(blocks, 0x0330) = Bytes{0, 50, 3, 2, 1};  // DTMF on, ANI at PTT ON
+    block_at(blocks, 0x0280) = c.ani_first;
+    block_at(blocks, 0x0290) = c.ani_second;
+    block_at(blocks, 0x02A0) = c.emergency_first;
+    block_at(blocks, 0x0320)[10] = c.ani_length;
+    block_at(blocks, 0x0320)[11] = c.emergency_length;
+    block_at(blocks, 0x00A0)[7] = c.emergency_channel;
+    decode();
+    EXPECT_EQ(common().ani_code, c.ani_code);
+    EXPECT_EQ(programming_data.emergency_channel, c.emergency_read);
+    for (int n = 1; n <= channel_total; ++n) {
+      const bool holds_code = n == c.emergency_read && !c.emergency_code.empty();
+      EXPECT_EQ(channel(n).emergency_code, fixed_text(holds_code ? c.emergency_code : "", 33)) << n;
+      EXPECT_EQ(channel(n).ani_emergency, holds_code ? ani_emergency_emergency : ani_emergency_off) << n;
+    }
+  }
 }
 
 // ---- Emergency and priority channels ----
@@ -218,6 +264,7 @@ TEST_F(DecodeBlocks, EmergencyCodeGoesToTheEmergencyChannel) {
   block_at(blocks, 0x00A0)[7] = 5;
   block_at(blocks, 0x00B0) = Bytes{13, 5, 9, 0, 4, 0, 5};
   block_at(blocks, 0x02A0) = Bytes{9, 11};
+  block_at(blocks, 0x0320)[11] = 2;
   decode();
   EXPECT_EQ(programming_data.emergency_channel, 5);
   EXPECT_EQ(channel_count, 13);  // from block 0x00B0
@@ -229,19 +276,11 @@ TEST_F(DecodeBlocks, EmergencyCodeGoesToTheEmergencyChannel) {
   EXPECT_EQ(current_channel, 1);
 }
 
-TEST_F(DecodeBlocks, NoEmergencyChannelMakesChannelA) {
-  block_at(blocks, 0x00B0)[0] = 13;
-  decode();  // the all-zero code blocks still give 32 blanks
-  EXPECT_EQ(programming_data.emergency_channel, 13);
-  EXPECT_EQ(channel(13).ani_emergency, ani_emergency_emergency);
-  EXPECT_EQ(channel(13).emergency_code, std::string(33, ' '));
-  EXPECT_EQ(channel_count, 13);
-}
-
 TEST_F(DecodeBlocks, ChannelNumbersThatNameNoChannelAreNotTaken) {
   block_at(blocks, 0x00A0)[7] = 14;
   block_at(blocks, 0x00B0) = Bytes{200, 14, 255, 0, 99};
   block_at(blocks, 0x02A0) = Bytes{1};
+  block_at(blocks, 0x0320)[11] = 1;
   decode();
   // The emergency number is dropped, so the code lands on channel A as for none.
   EXPECT_EQ(programming_data.emergency_channel, 13);
@@ -373,7 +412,7 @@ TEST_F(DecodeChannels, FineStepEveryFrequencyHasItsOwnDivider) {
   decode();
   EXPECT_EQ(reference_step, 2.5);
   EXPECT_EQ(channel(1).rx_frequency, 150.0125);
-  EXPECT_EQ(channel(1).tx_frequency, 150.0024);
+  EXPECT_EQ(channel(1).tx_frequency, 150.0025);
   EXPECT_EQ(channel(2).rx_frequency, 150.0);
   EXPECT_EQ(channel(2).tx_frequency, 0.0);
 }
@@ -403,7 +442,7 @@ TEST_F(DecodeBlocks, AniCode1203ProgrammedAgainSendsTheSameBytes) {
   programming_data.common.ani_transmit_timing = ani_timing_ptt_on;
   programming_data.common.ani_code = "1203";
   decode_image(frame_blocks(encode_pass()));
-  EXPECT_EQ(common().ani_code, "12 3" + std::string(28, ' '));
+  EXPECT_EQ(common().ani_code, "1203");
   const Blocks again = encode_pass();
   EXPECT_EQ(block_at(again, 0x0280), (Bytes{1, 2, 0, 3}));
   EXPECT_EQ(block_at(again, 0x0320)[10], 4);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/defaults.h"
+#include "model/entry_rules.h"
 #include "model/programming_data.h"
 #include "wriread/data_check.h"
 #include "wriread/radio_image.h"
@@ -75,14 +76,18 @@ inline Blocks blank_blocks() {
   return blocks;
 }
 
-// A DTMF code as the image carries it: 32 places; the digit 0, blanks and
-// places past the end all read back as blanks.
-inline std::string code_as_read(const std::string& code) {
-  const std::string kept = "123456789ABCD*#";
+// A DTMF code as the image carries it: its length is that of the code from
+// its first to its last character that is not a blank (at most 32), and
+// each place in it reads back as the character sent, or as the digit 0 for
+// the code 0 (a blank, "0" or any character that is no DTMF digit). When the
+// code's blocks are not written (`sent` false) every place is a 0.
+inline std::string code_as_read(const std::string& code, bool sent) {
+  const std::string kept = "0123456789ABCD*#";
+  const std::size_t length = std::min<std::size_t>(trim_blanks(code).size(), 32);
   std::string out;
-  for (std::size_t i = 0; i < 32; ++i) {
-    const char c = i < code.size() ? code[i] : ' ';
-    out += kept.find(c) != std::string::npos ? c : ' ';
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = sent && i < code.size() ? code[i] : '0';
+    out += kept.find(c) != std::string::npos ? c : '0';
   }
   return out;
 }
@@ -117,12 +122,13 @@ inline ProgrammingData read_back(const ProgrammingData& data) {
     c.ani_transmit_timing = start.ani_transmit_timing;
     c.ani_code = "   ";
   } else {
-    c.ani_code = code_as_read(c.ani_transmit_timing != ani_timing_off ? c.ani_code : "");
+    c.ani_code = code_as_read(c.ani_code, c.ani_transmit_timing != ani_timing_off);
+    if (c.ani_code.empty()) c.ani_code = " ";
   }
-  // No emergency channel reads as channel A with an empty code.
-  const int emergency = x.emergency_channel == 0 ? channel_a : x.emergency_channel;
-  const std::string emergency_code = code_as_read(data.emergency_channel ? data.channels[emergency].emergency_code : "");
-  x.emergency_channel = static_cast<int16_t>(emergency);
+  // The emergency code goes with the emergency channel; an empty one is sent
+  // with the length 0 and reads back as none.
+  const int emergency = x.emergency_channel;
+  const std::string emergency_code = emergency ? code_as_read(data.channels[emergency].emergency_code, true) : "";
   const int first_priority = highest_with_mark(data.channels, 2);
   const int second_priority = highest_with_mark(data.channels, 3);
 
@@ -146,7 +152,7 @@ inline ProgrammingData read_back(const ProgrammingData& data) {
         out.tx_low_power = empty.tx_low_power;
         out.ani_emergency = empty.ani_emergency;
       }
-    } else if (n == emergency) {
+    } else if (n == emergency && !emergency_code.empty()) {
       out.ani_emergency = ani_emergency_emergency;
     }
     if (n == emergency) out.emergency_code = fixed_text(emergency_code, emergency_code_length);

@@ -1,11 +1,16 @@
 // Programming a data set and reading it back gives the data back, except for
 // what the image does not carry; read_back (image_fixtures.h) lists those
-// differences one by one. Data sets come from a generator over bands, steps,
-// tones, emergency channels and codes, and from the data files in tests/data.
+// differences one by one. And a radio read and programmed again is the same
+// radio: the read-back encodes to the very bytes that were programmed. Data
+// sets come from a generator over bands, steps, tones, emergency channels and
+// codes, from random data sets as the editors make them, and from the data
+// files in tests/data.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +21,7 @@
 
 #include "files/data_file.h"
 #include "model/defaults.h"
+#include "model/entry_rules.h"
 #include "support/programming_data_print.h"
 #include "wriread/data_check.h"
 #include "wriread/image_decode.h"
@@ -55,6 +61,59 @@ void expect_round_trip(const ProgrammingData& data, const std::string& name) {
   EXPECT_EQ(program_and_read(expected, step), expected);
 }
 
+// Cloning: the image of a data set, decoded and encoded again, is the same
+// image byte for byte, and what was decoded passes the check. `data` must
+// pass the check and hold only what its image carries (see carried_only).
+void expect_same_radio(const ProgrammingData& data, const std::string& name) {
+  SCOPED_TRACE(name);
+  programming_data = data;
+  const DataCheck check = find_reference_step(data.channels, data.band);
+  ASSERT_EQ(check.result, check_passed);
+  reference_step = check.step;
+  const RadioImage programmed = encode_image();
+  set_defaults();
+  reference_step = 0.0;
+  decode_image(programmed);
+  const ProgrammingData read = programming_data;
+  const DataCheck again = find_reference_step(read.channels, read.band);
+  ASSERT_EQ(again.result, check_passed) << "the read-back is refused, channel " << again.channel;
+  reference_step = again.step;
+  const RadioImage reprogrammed = encode_image();
+  for (int k = 1; k <= block_count; ++k) {
+    const auto at = static_cast<std::ptrdiff_t>((k - 1) * frame_size);
+    EXPECT_TRUE(std::equal(programmed.begin() + at, programmed.begin() + at + frame_size, reprogrammed.begin() + at))
+        << "block 0x" << std::hex << block_address(k);
+  }
+}
+
+// What the image cannot carry, taken out of a data set:
+// - a transmit frequency on a channel without a receive frequency: the
+//   transmit block is written, but a read empties the whole channel;
+// - two channels with the same priority mark: only the highest is named;
+// - an ANI code while DTMF signalling is off: its length is written, its
+//   digits are not, and a read of DTMF off gives no ANI code;
+// - blanks before the first character of a code: the code's digits are sent
+//   from its first place, its length counts from its first character;
+// - an ANI code with no character at all (""; the editors store a single
+//   blank for none): the same length 0 as a blank, told apart only by a code
+//   flag that a read does not take.
+ProgrammingData carried_only(ProgrammingData d) {
+  CommonData& c = d.common;
+  if (c.dtmf_signalling == off || trim_blanks(c.ani_code).empty()) c.ani_code = " ";
+  c.ani_code = c.ani_code.substr(std::min(c.ani_code.find_first_not_of(' '), c.ani_code.size() - 1));
+  bool marked[4] = {};
+  for (int n = channel_total; n >= 1; --n) {
+    ChannelRecord& r = d.channels[n];
+    if (!is_programmed_frequency(r.rx_frequency)) r.tx_frequency = 0.0;
+    if (r.priority_mark == 2 || r.priority_mark == 3) {
+      if (marked[r.priority_mark]) r.priority_mark = 1;
+      marked[r.priority_mark] = true;
+    }
+    r.emergency_code = fixed_text(trim_blanks(r.emergency_code), emergency_code_length);
+  }
+  return d;
+}
+
 // ---- Generated data sets ----
 
 struct BandPlan {
@@ -86,6 +145,9 @@ template <class T, std::size_t N>
 const T& pick(std::mt19937& random, const T (&options)[N]) {
   return options[std::uniform_int_distribution<std::size_t>(0, N - 1)(random)];
 }
+int pick(std::mt19937& random, std::initializer_list<int> options) {
+  return options.begin()[std::uniform_int_distribution<std::size_t>(0, options.size() - 1)(random)];
+}
 int16_t between(std::mt19937& random, int low, int high, int step = 1) {
   return static_cast<int16_t>(low + step * std::uniform_int_distribution<int>(0, (high - low) / step)(random));
 }
@@ -95,12 +157,8 @@ void random_tone(std::mt19937& random, int16_t& type, int16_t& index) {
   index = type == tone_none ? 1 : between(random, 1, tone_index_range(type));
 }
 
-ProgrammingData generated(const BandPlan& plan, int emergency, unsigned seed) {
-  std::mt19937 random(seed);
-  ProgrammingData d;
-  d.band = plan.band;
-  d.emergency_channel = static_cast<int16_t>(emergency);
-  CommonData& c = d.common;
+// The battery save and time-out timers, over the ranges of their dialogs.
+void random_timers(std::mt19937& random, CommonData& c) {
   c.battery_save = between(random, off, on);
   c.battery_save_on_time = between(random, 50, 2000, 50);
   c.battery_save_off_time = between(random, 200, 2000, 50);
@@ -108,6 +166,15 @@ ProgrammingData generated(const BandPlan& plan, int emergency, unsigned seed) {
   c.time_out_timer = between(random, off, on);
   c.tx_time_out_time = between(random, 1, 17) * 0.5;
   c.tx_inhibit_time = between(random, 2, 500, 2);
+}
+
+ProgrammingData generated(const BandPlan& plan, int emergency, unsigned seed) {
+  std::mt19937 random(seed);
+  ProgrammingData d;
+  d.band = plan.band;
+  d.emergency_channel = static_cast<int16_t>(emergency);
+  CommonData& c = d.common;
+  random_timers(random, c);
   c.extra_time_1 = between(random, 0, 255) / 10.0;
   c.extra_switch_2 = between(random, 1, 2);
   c.extra_time_2 = between(random, 0, 255) / 10.0;
@@ -157,8 +224,10 @@ TEST_F(RoundTrip, GeneratedDataSets) {
   for (const BandPlan& plan : plans)
     for (int emergency = 0; emergency <= channel_total; ++emergency, ++seed) {
       const ProgrammingData data = generated(plan, emergency, seed);
-      expect_round_trip(data, std::string(plan.name) + ", emergency channel " + std::to_string(emergency) +
-                                  ", seed " + std::to_string(seed));
+      const std::string name = std::string(plan.name) + ", emergency channel " + std::to_string(emergency) +
+                               ", seed " + std::to_string(seed);
+      expect_round_trip(data, name);
+      expect_same_radio(carried_only(data), name);
       double step = 0.0;
       program_and_read(data, step);
       EXPECT_EQ(step, plan.step) << plan.name;
@@ -174,29 +243,106 @@ TEST_F(RoundTrip, DataFiles) {
     ProgrammingData data = programming_data;
     ASSERT_TRUE(read_data_file(bytes, data)) << entry.path();
     if (find_reference_step(data.channels, data.band).result != check_passed) continue;  // not programmable
-    SCOPED_TRACE(entry.path().filename().string());
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
     double step = 0.0;
-    const ProgrammingData read = program_and_read(data, step);
-    ProgrammingData expected = read_back(data);
-    if (step == 2.5) {
-      // The divider of a frequency may miss it by less than 1250 Hz, and the
-      // four decimals cut what is read: each frequency comes back that close.
-      for (int n = 1; n <= channel_total; ++n) {
-        double* programmed[] = {&expected.channels[n].rx_frequency, &expected.channels[n].tx_frequency};
-        const double got[] = {read.channels[n].rx_frequency, read.channels[n].tx_frequency};
-        for (int i = 0; i < 2; ++i) {
-          EXPECT_LT(std::abs(frequency_hz(got[i]) - frequency_hz(*programmed[i])), 1350) << "channel " << n;
-          *programmed[i] = got[i];
-        }
-      }
-    }
-    EXPECT_EQ(read, expected);
+    EXPECT_EQ(program_and_read(data, step), read_back(data));
+    expect_same_radio(carried_only(data), name);
   }
 }
 
-TEST_F(RoundTrip, FineStepDividersWithAnErrorReadBackCut) {
-  // 150.0025 MHz: the closest dividers are 21 Hz (transmit, R 1452) and a few
-  // hertz (receive, R 1541) below it; the four decimals cut them to 150.0024.
+// ---- Random data sets as the editors make them ----
+
+const char dtmf_digits[] = "0123456789ABCD*#";
+
+// A code as typed: DTMF characters with blanks between them, none in front
+// (see carried_only); `blank` when it has no character.
+std::string random_code(std::mt19937& random, const std::string& blank) {
+  const int length = between(random, 0, 32);
+  std::string code;
+  for (int i = 0; i < length; ++i)
+    code += i > 0 && between(random, 0, 5) == 0 ? ' ' : dtmf_digits[between(random, 0, 15)];
+  code = trim_right_blanks(code);
+  return code.empty() ? blank : code;
+}
+
+ProgrammingData editor_data(unsigned seed) {
+  std::mt19937 random(seed);
+  ProgrammingData d;
+  d.band = between(random, band_u, band_v);
+  // A step the band has, and frequencies on it with the four decimals the
+  // editor takes (so 6.25 kHz comes with the multiples of 12.5 kHz; a fifth
+  // decimal from a data file would be cut by the read, as the editors show it).
+  const int step_hz = d.band == band_u ? pick(random, {5000, 12500}) : pick(random, {2500, 5000, 12500});
+  const int64_t low = d.band == band_u ? 402'000'000 : 138'000'000;
+  const int64_t high = d.band == band_u ? 512'000'000 : 175'000'000;
+  auto frequency = [&] {
+    const auto steps = std::uniform_int_distribution<int64_t>(0, (high - low) / step_hz)(random);
+    return static_cast<double>(low + steps * step_hz) / 1e6;
+  };
+  CommonData& c = d.common;
+  random_timers(random, c);
+  c.ctcss_reverse_burst = between(random, off, on);
+  c.first_delay = between(random, 50, 2550, 50);
+  std::tie(c.tone_on, c.tone_off) = pick(random, tone_pairs);
+  c.ani_transmit_timing = between(random, ani_timing_off, ani_timing_ptt_on_off);
+  c.ani_code = random_code(random, " ");
+  d.emergency_channel = between(random, 0, channel_total);
+  for (int n = 1; n <= channel_total; ++n) {
+    ChannelRecord& r = d.channels[n];
+    if (between(random, 0, 4) == 0 && n != 1) continue;  // empty, as the editor stores it
+    r.rx_frequency = frequency();
+    const int shape = between(random, 0, 2);
+    r.tx_frequency = shape == 0 ? r.rx_frequency : shape == 1 ? 0.0 : frequency();
+    random_tone(random, r.rx_tone_type, r.rx_tone_index);
+    if (r.tx_frequency != 0.0) {
+      random_tone(random, r.tx_tone_type, r.tx_tone_index);
+      r.tx_time_out_timer = c.time_out_timer == on ? between(random, off, on) : off;
+      r.tx_inhibit_timer = r.tx_time_out_timer == on ? between(random, off, on) : off;
+      r.tx_low_power = between(random, off, on);
+    }
+    r.lock_out = between(random, lock_out_off, r.rx_tone_type == tone_none ? busy_lock_out : tone_busy_lock_out);
+    r.ani_emergency = between(random, ani_emergency_off, n == d.emergency_channel ? ani_emergency_emergency
+                                                                                  : ani_emergency_ani);
+  }
+  if (d.emergency_channel != 0) {
+    ChannelRecord& e = d.channels[d.emergency_channel];
+    e.emergency_code = fixed_text(random_code(random, ""), emergency_code_length);
+  }
+  return d;
+}
+
+TEST_F(RoundTrip, RandomEditorDataSetsProgramTheSameRadioAgain) {
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    const ProgrammingData data = editor_data(seed);
+    // A 2.5 kHz frequency that no divider reaches is refused by the check.
+    if (find_reference_step(data.channels, data.band).result != check_passed) continue;
+    expect_same_radio(data, "seed " + std::to_string(seed));
+  }
+}
+
+// Every 2.5 kHz channel of band V that the check lets through reads back as
+// itself, at both conversions, although its divider only comes close to it.
+TEST_F(RoundTrip, FineStepFrequenciesReadBackOnTheirGrid) {
+  programming_data.band = band_v;
+  reference_step = 2.5;
+  for (int64_t hz = 138'000'000; hz <= 175'000'000; hz += 2500) {
+    const double mhz = static_cast<double>(hz) / 1e6;
+    for (Conversion conversion : {Conversion::receive, Conversion::transmit}) {
+      if (!fine_step_reachable(synthesizer_hz(mhz, conversion, band_v))) continue;
+      PassState pass;
+      const DividerField field = reference_divider(mhz, conversion, pass);
+      const DividerWord word = frequency_word(mhz, conversion, pass);
+      ASSERT_EQ(pass.channel_divider, (field[0] << 8 | field[1]) / 4);
+      EXPECT_EQ(frequency_from_word(word.bit16, word.high, word.low, conversion, pass.channel_divider), mhz)
+          << hz << (conversion == Conversion::receive ? " receive" : " transmit");
+    }
+  }
+}
+
+// 150.0025 MHz: the closest dividers are 21 Hz (transmit, R 1452) and 2 Hz
+// (receive, R 1541) below it; the read gives the 2.5 kHz channel back.
+TEST_F(RoundTrip, FineStepDividersWithAnErrorReadBackOnTheChannel) {
   ProgrammingData data;
   data.band = band_v;
   data.channels[1].rx_frequency = 150.0025;
@@ -204,8 +350,8 @@ TEST_F(RoundTrip, FineStepDividersWithAnErrorReadBackCut) {
   double step = 0.0;
   const ProgrammingData read = program_and_read(data, step);
   EXPECT_EQ(step, 2.5);
-  EXPECT_EQ(read.channels[1].rx_frequency, 150.0024);
-  EXPECT_EQ(read.channels[1].tx_frequency, 150.0024);
+  EXPECT_EQ(read.channels[1].rx_frequency, 150.0025);
+  EXPECT_EQ(read.channels[1].tx_frequency, 150.0025);
 }
 
 }  // namespace

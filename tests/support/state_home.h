@@ -1,0 +1,33 @@
+#pragma once
+// XDG_STATE_HOME in a fresh temporary folder for the life of a test, so that
+// what the program keeps for its user (the journal) never reaches the real
+// home. The value before is put back at the end.
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace qm590::testing {
+
+class StateHome {
+ public:
+  StateHome();
+  ~StateHome();
+  StateHome(const StateHome&) = delete;
+  StateHome& operator=(const StateHome&) = delete;
+
+  // The state home itself, and the journal folder the program uses in it.
+  const std::filesystem::path& path() const { return dir_.path(); }
+  std::filesystem::path journal() const { return dir_.path() / "qm590" / "journal"; }
+  // The lines of journal.log, oldest first; none when there is no log.
+  std::vector<std::string> journal_lines() const;
+
+ private:
+  TempDir dir_;
+  std::optional<std::string> previous_;
+};
+
+}  // namespace qm590::testing
