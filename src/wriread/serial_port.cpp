@@ -99,7 +99,26 @@ int16_t line_failure() {
 }
 
 // DTR on and RTS off, as every operation on the port leaves them.
-bool assert_modem_lines() { return line->set_modem_lines(true, false); }
+bool assert_modem_lines(platform::SerialLine& l) { return l.set_modem_lines(true, false); }
+bool assert_modem_lines() { return assert_modem_lines(*line); }
+
+// Opens the device for this program alone; the message names it and says
+// why when it does not open.
+int16_t open_device(const std::string& device, std::unique_ptr<platform::SerialLine>& opened,
+                    std::string& message) {
+  platform::OpenError why{};
+  std::string reason;
+  opened = platform::TtyLine::open(device, why, reason);
+  if (opened) return serial_ok;
+  message = device + ": " + reason;
+  switch (why) {
+    case platform::OpenError::busy: return serial_busy;
+    case platform::OpenError::denied: return serial_denied;
+    case platform::OpenError::not_terminal: return serial_not_serial;
+    case platform::OpenError::missing: return serial_no_device;
+    default: return serial_line_failed;
+  }
+}
 
 int16_t open_line(int16_t base, bool fresh) {
   error_message.clear();
@@ -117,37 +136,23 @@ int16_t open_line(int16_t base, bool fresh) {
     error_message = "no serial device stands for this port";
     return serial_no_device;
   }
-  platform::OpenError why{};
-  std::string reason;
-  device_line = platform::TtyLine::open(device, why, reason);
-  if (!device_line) {
-    error_message = device + ": " + reason;
-    switch (why) {
-      case platform::OpenError::busy: return serial_busy;
-      case platform::OpenError::denied: return serial_denied;
-      case platform::OpenError::not_terminal: return serial_not_serial;
-      case platform::OpenError::missing: return serial_no_device;
-      default: return serial_line_failed;
-    }
-  }
+  if (int16_t r = open_device(device, device_line, error_message); r != serial_ok) return r;
   line = device_line.get();
   line_device = device;
   return serial_ok;
 }
 
 // Sets the format, DTR on and RTS off, and clears what the line holds.
-int16_t set_up(const platform::LineSettings& format) {
-  if (!line->configure(format) || !assert_modem_lines() ||
-      !line->flush(platform::FlushQueue::input))
-    return line_failure();
-  return serial_ok;
+bool set_up(platform::SerialLine& l, const platform::LineSettings& format) {
+  return l.configure(format) && assert_modem_lines(l) && l.flush(platform::FlushQueue::input);
 }
 
 // Each character of a command line is followed by command pauses, counted
 // from a deadline that moves on by whole pauses.
-bool send_command(TimePoint& deadline, const std::string& text, int pauses_after_last) {
+bool send_command(platform::SerialLine& l, TimePoint& deadline, const std::string& text,
+                  int pauses_after_last) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!line->write_byte(static_cast<uint8_t>(text[i]))) return false;
+    if (!l.write_byte(static_cast<uint8_t>(text[i]))) return false;
     const int pauses = i + 1 == text.size() ? pauses_after_last : 1;
     deadline += pauses * command_pause();
     clock().sleep_until(deadline);
@@ -157,23 +162,43 @@ bool send_command(TimePoint& deadline, const std::string& text, int pauses_after
 
 }  // namespace
 
+int16_t serial_set_up_box(platform::SerialLine& l) {
+  if (loops_per_tick == 0) serial_calibrate();
+  if (!set_up(l, box_format)) return serial_line_failed;
+  TimePoint deadline = clock().now();
+  if (!send_command(l, deadline, "X\r", 4)) return serial_line_failed;
+  if (!send_command(l, deadline, "L:05000000658A80040385\r", 10)) return serial_line_failed;
+  // Whatever the box said so far is not read.
+  if (!l.flush(platform::FlushQueue::input)) return serial_line_failed;
+  if (!send_command(l, deadline, "R:0000000000\r", 1)) return serial_line_failed;
+  return serial_ok;
+}
+
+int16_t serial_set_up_radio(platform::SerialLine& l) {
+  if (loops_per_tick == 0) serial_calibrate();
+  if (!set_up(l, radio_format)) return serial_line_failed;
+  clock().sleep_until(clock().now() + short_pause());
+  return serial_ok;
+}
+
+int16_t serial_open_device(const std::string& device, std::unique_ptr<platform::SerialLine>& opened,
+                           std::string& message) {
+  opened.reset();
+  if (platform::carries_console(device, platform::console_ttys(probe.console_list))) {
+    message = device + ": the device carries the system console";
+    return serial_not_serial;
+  }
+  return open_device(device, opened, message);
+}
+
 int16_t serial_open_box(int16_t base) {
   if (int16_t r = open_line(base, true); r != serial_ok) return r;
-  if (int16_t r = set_up(box_format); r != serial_ok) return r;
-  TimePoint deadline = clock().now();
-  if (!send_command(deadline, "X\r", 4)) return line_failure();
-  if (!send_command(deadline, "L:05000000658A80040385\r", 10)) return line_failure();
-  // Whatever the box said so far is not read.
-  if (!line->flush(platform::FlushQueue::input)) return line_failure();
-  if (!send_command(deadline, "R:0000000000\r", 1)) return line_failure();
-  return serial_ok;
+  return serial_set_up_box(*line) == serial_ok ? serial_ok : line_failure();
 }
 
 int16_t serial_open_radio(int16_t base) {
   if (int16_t r = open_line(base, false); r != serial_ok) return r;
-  if (int16_t r = set_up(radio_format); r != serial_ok) return r;
-  clock().sleep_until(clock().now() + short_pause());
-  return serial_ok;
+  return serial_set_up_radio(*line) == serial_ok ? serial_ok : line_failure();
 }
 
 void serial_send_byte(int16_t value) {

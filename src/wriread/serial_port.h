@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "wriread/byte_sender.h"
@@ -60,6 +61,16 @@ inline constexpr int16_t serial_line_failed = 5;  // the device refused the sett
 int16_t serial_open_box(int16_t base);
 // 9600 bit/s, 8 data bits, even parity, 2 stop bits, for the radio data.
 int16_t serial_open_radio(int16_t base);
+// The two set-ups on a line of the caller's own, for a transfer that drives
+// several ports at once: serial_ok, or serial_line_failed with line.error()
+// saying why. Each line may be set up on a thread of its own.
+int16_t serial_set_up_box(platform::SerialLine& line);
+int16_t serial_set_up_radio(platform::SerialLine& line);
+// Opens a device for this program alone, as the set-ups do, never one that
+// carries the system console: serial_ok with the line, else a result above
+// and in `message` why, naming the device.
+int16_t serial_open_device(const std::string& device, std::unique_ptr<platform::SerialLine>& line,
+                           std::string& message);
 // Writes the low 8 bits of the value; the bytes of a transfer go out on a
 // fixed schedule, one every tenth of a tick from the first.
 void serial_send_byte(int16_t value);
