@@ -17,8 +17,10 @@ const std::vector<Command>& commands() {
        decode_command},
       {"sheet", "FILE.DAT -o FILE", "writes the data sheet as it goes to the printer (- for standard output)",
        sheet_command},
-      {"program", "FILE.DAT --port DEVICE [--yes]",
-       "programs the radio with the data file through the PB770 box on DEVICE", program_command_line},
+      {"program", "FILE.DAT --port DEVICE [--port DEVICE...] [--repeat | --yes]",
+       "programs the radio through the PB770 box on DEVICE; several DEVICEs side by side, --repeat batch "
+       "after batch",
+       program_command_line},
       {"read", "FILE.DAT --port DEVICE [--yes]",
        "reads the radio through the PB770 box on DEVICE and writes its data to the file", read_command_line},
   };

@@ -10,6 +10,7 @@
 
 #include "app/startup.h"
 #include "cli/command_support.h"
+#include "cli/fleet_command.h"
 #include "files/data_file.h"
 #include "model/app_config.h"
 #include "model/defaults.h"
@@ -32,8 +33,10 @@ const char* command_name(TransferDirection direction) {
 
 struct Arguments {
   std::string file;
-  std::string device;
+  std::string device;                // the first --port
+  std::vector<std::string> devices;  // program: every --port, in order
   bool yes = false;
+  bool repeat = false;
 };
 
 // command_succeeded when the arguments are good, else the usage error's status.
@@ -45,17 +48,27 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--port" || arg.starts_with("--port=")) {
-      if (have_port) return usage("--port is given twice");
+      // Program drives a radio on each port given; read takes one.
+      if (have_port && direction != TransferDirection::program) return usage("--port is given twice");
+      std::string device;
       if (arg == "--port") {
         if (i + 1 >= args.size()) return usage("--port needs a serial device");
-        a.device = args[++i];
+        device = args[++i];
       } else {
-        a.device = arg.substr(7);
+        device = arg.substr(7);
       }
-      if (a.device.empty()) return usage("--port needs a serial device");
+      if (device.empty()) return usage("--port needs a serial device");
+      for (const std::string& earlier : a.devices)
+        if (same_device(earlier, device))
+          return usage(device == earlier ? device + " is given twice"
+                                         : device + " is given twice (it is " + earlier + ")");
+      if (!have_port) a.device = device;
+      a.devices.push_back(device);
       have_port = true;
     } else if (arg == "--yes") {
       a.yes = true;
+    } else if (arg == "--repeat" && direction == TransferDirection::program) {
+      a.repeat = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return usage("unknown option " + arg);
     } else if (a.file.empty()) {
@@ -66,6 +79,9 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
   }
   if (a.file.empty()) return usage("the data file is missing");
   if (!have_port) return usage("--port DEVICE is missing (the serial device of the PB770 box)");
+  // Each batch waits for the technician; an answer given in advance would
+  // start the next one on radios nobody has changed.
+  if (a.repeat && a.yes) return usage("--repeat asks before each batch and cannot go with --yes");
   return command_succeeded;
 }
 
@@ -84,11 +100,6 @@ platform::Duration time_left(std::size_t done, std::size_t total, platform::Dura
   return elapsed * static_cast<int64_t>(total - done) / static_cast<int64_t>(done);
 }
 
-std::string lines_of(const std::string& dialog_text) {
-  std::string out;
-  for (char c : dialog_text) out += c == '|' ? '\n' : c;
-  return out;
-}
 
 // The prompts, messages and progress of the batch commands.
 class BatchFace final : public TransferFace {
@@ -109,14 +120,7 @@ class BatchFace final : public TransferFace {
   }
 
   bool confirm(Instruction instruction) override {
-    if (a_.yes) return true;
-    err_ << lines_of(instruction_text(instruction)) << "[Enter: OK, q: Cancel] " << std::flush;
-    std::string answer;
-    if (!std::getline(in_, answer)) {
-      err_ << "\n";
-      return false;  // no one to answer
-    }
-    return answer.empty() || answer == "y" || answer == "yes" || answer == "ok" || answer == "OK";
+    return a_.yes || ask_instruction(instruction_text(instruction), in_, err_);
   }
 
   void set_up_failed(const std::string& reason) override { err_ << "qm590: " << reason << "\n"; }
@@ -261,6 +265,22 @@ bool can_replace(const std::string& name, std::ostream& err) {
 
 }  // namespace
 
+std::string lines_of(const std::string& dialog_text) {
+  std::string out;
+  for (char c : dialog_text) out += c == '|' ? '\n' : c;
+  return out;
+}
+
+bool ask_instruction(const std::string& dialog_text, std::istream& in, std::ostream& err) {
+  err << lines_of(dialog_text) << "[Enter: OK, q: Cancel] " << std::flush;
+  std::string answer;
+  if (!std::getline(in, answer)) {
+    err << "\n";
+    return false;  // no one to answer
+  }
+  return answer.empty() || answer == "y" || answer == "yes" || answer == "ok" || answer == "OK";
+}
+
 std::string progress_bar(const std::string& what, std::size_t done, std::size_t total,
                          platform::Duration left) {
   if (done > total) done = total;
@@ -277,6 +297,9 @@ int run_transfer_command(TransferDirection direction, const std::vector<std::str
                          std::istream& in, std::ostream& err, bool terminal) {
   Arguments a;
   if (int status = parse_arguments(direction, args, a, err); status != command_succeeded) return status;
+  if (direction == TransferDirection::program && (a.devices.size() > 1 || a.repeat))
+    return run_fleet_command({.file = a.file, .devices = a.devices, .repeat = a.repeat, .yes = a.yes}, in, err,
+                             terminal);
 
   set_defaults();  // as at start-up; Read decodes onto these, as in the program
   reference_step = 0.0;

@@ -26,6 +26,12 @@ enum class TransferDirection : uint8_t { program, read };
 int run_transfer_command(TransferDirection direction, const std::vector<std::string>& args,
                          std::istream& in, std::ostream& err, bool terminal);
 
+// A dialog's text as lines on the terminal ("|" ends each line).
+std::string lines_of(const std::string& dialog_text);
+// An operator instruction as a prompt: true when the answer is OK (Enter);
+// false on q, or when no answer comes (end of input).
+bool ask_instruction(const std::string& dialog_text, std::istream& in, std::ostream& err);
+
 // One state of the progress bar: "pass 3 of 7 [####....]  38%  6:50 left";
 // a negative time left is not known yet ("-:--").
 std::string progress_bar(const std::string& what, std::size_t done, std::size_t total,

@@ -241,12 +241,13 @@ TEST_F(FleetTest, AStopEndsEveryPortAfterItsBlockInProgress) {
   // after the block it is sending then.
   std::atomic<bool> interrupted{false};
   platform::TimePoint interrupt_time{};
+  constexpr Duration byte_period{5'492'500};
   ScriptedFleetFace face;
   face.after_block = [&](std::size_t port, int pass, int block) {
     // Read on the port's own thread while its sender waits for the next
-    // frame: the time its block ended.
+    // frame: its block ended a byte period after its last write.
     if (port == 2 && pass == 1 && block == 100) {
-      interrupt_time = lines[2].events().back().time;
+      interrupt_time = lines[2].events().back().time + byte_period;
       interrupted = true;
     }
     return interrupted.load();
@@ -254,7 +255,6 @@ TEST_F(FleetTest, AStopEndsEveryPortAfterItsBlockInProgress) {
   const FleetRun run = program_fleet(ports_on(lines), "FIELD.DAT", face);
   EXPECT_EQ(run.result, TransferResult::stopped);
   EXPECT_EQ(run.ports[2].blocks, 100u);
-  constexpr Duration byte_period{5'492'500};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(run.ports[i].outcome, FleetOutcome::stopped) << i;
     // Whole blocks only, on the single schedule, and none begun after the
@@ -264,7 +264,8 @@ TEST_F(FleetTest, AStopEndsEveryPortAfterItsBlockInProgress) {
     EXPECT_GT(run.ports[i].blocks, 0u) << i;
     EXPECT_LT(run.ports[i].blocks, fleet_blocks) << i;
     EXPECT_EQ(parting(sent, single), "") << i;
-    EXPECT_LT(lines[i].events_of(Kind::write).back().time, interrupt_time + frame_size * byte_period) << i;
+    // A block begun at the stop at the latest: its last byte 35 periods on.
+    EXPECT_LE(lines[i].events_of(Kind::write).back().time, interrupt_time + (frame_size - 1) * byte_period) << i;
   }
   EXPECT_EQ(face.calls.back(), "LED");  // as after a stop on one port
 }
