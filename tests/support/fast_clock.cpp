@@ -18,17 +18,26 @@ FastClock::~FastClock() {
   if (&platform::clock() == this) platform::use_clock(nullptr);
 }
 
-platform::TimePoint FastClock::now() { return virtual_base_ + (real_.now() - real_base_) * rate_; }
+platform::TimePoint FastClock::now() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return virtual_base_ + (real_.now() - real_base_) * rate_;
+}
 
 void FastClock::sleep_until(platform::TimePoint deadline) {
-  // A new pace from here on; the time so far is kept, so the clock never
-  // jumps or goes back.
-  virtual_base_ = now();
-  real_base_ = real_.now();
-  const platform::Duration left = deadline - virtual_base_;
-  if (left <= platform::Duration{0}) return;
-  rate_ = left >= long_pause ? slow_ : fast_;
-  real_.sleep_until(real_base_ + left / rate_);
+  platform::TimePoint wake;
+  {
+    // A new pace from here on; the time so far is kept, so the clock never
+    // jumps or goes back.
+    std::lock_guard<std::mutex> hold(mutex_);
+    const platform::TimePoint real_now = real_.now();
+    virtual_base_ += (real_now - real_base_) * rate_;
+    real_base_ = real_now;
+    const platform::Duration left = deadline - virtual_base_;
+    if (left <= platform::Duration{0}) return;
+    rate_ = left >= long_pause ? slow_ : fast_;
+    wake = real_base_ + left / rate_;
+  }
+  real_.sleep_until(wake);
 }
 
 }  // namespace qm590::testing

@@ -5,6 +5,9 @@
 // time until the next: long pauses (the box commands, a tenth of a second
 // and more) go only a little faster, so that the box's line keeps its gaps;
 // everything else, the byte pauses and the waits for bytes, goes fast.
+// Several threads may use it at once; the pace is the last sleeper's.
+
+#include <mutex>
 
 #include "platform/clock.h"
 
@@ -22,6 +25,8 @@ class FastClock final : public platform::ClockSource {
   void sleep_until(platform::TimePoint deadline) override;
 
  private:
+  // The pace and its bases; the real clock needs no guard.
+  std::mutex mutex_;
   platform::SteadyClock real_;
   int fast_, slow_;
   int rate_;

@@ -17,9 +17,12 @@
 #include "model/app_config.h"
 #include "model/defaults.h"
 #include "platform/serial_line.h"
+#include "support/fast_clock.h"
 #include "support/fixture_files.h"
+#include "support/sim_process.h"
 #include "support/state_home.h"
 #include "support/stepped_clock.h"
+#include "support/temp_dir.h"
 #include "wriread/data_check.h"
 #include "wriread/journal.h"
 #include "wriread/serial_port.h"
@@ -288,6 +291,35 @@ TEST_F(FleetTest, CancelBeforeThePassesSendsNoRadioByte) {
   const FleetRun run = program_fleet(ports_on(lines), "FIELD.DAT", face);
   EXPECT_EQ(run.result, TransferResult::cancelled);
   for (const auto& line : lines) EXPECT_EQ(line.written().size(), box_bytes);  // the set-up ran
+}
+
+// Through real pseudo-terminals, a simulated box and radio on each. The clock
+// runs fast (see FastClock), and every port stops after its first pass, so
+// the test takes seconds.
+TEST_F(FleetTest, FourSimulatedRadiosEachReceiveTheImageOfTheData) {
+  testing::TempDir dir;
+  testing::FastClock clock;
+  std::vector<std::unique_ptr<testing::SimProcess>> sims;
+  std::vector<FleetPort> ports;
+  for (int i = 0; i < 4; ++i) {
+    const std::string image_file = (dir.path() / ("received" + std::to_string(i))).string();
+    sims.push_back(std::make_unique<testing::SimProcess>(
+        std::vector<std::string>{"--passes", "1", "--image-out", image_file, "--quiet"}, dir));
+    ASSERT_FALSE(sims.back()->device().empty());
+    ports.push_back({sims.back()->device(), nullptr});
+  }
+  ScriptedFleetFace face;
+  face.after_block = [](std::size_t, int pass, int block) { return pass == 1 && block == block_count; };
+  const FleetRun run = program_fleet(ports, "FIELD.DAT", face);
+  EXPECT_EQ(run.result, TransferResult::stopped);
+  const RadioImage expected = encode_image();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(run.ports[i].outcome, FleetOutcome::stopped) << i << " " << run.ports[i].reason;
+    EXPECT_EQ(run.ports[i].blocks, std::size_t{block_count}) << i;
+    EXPECT_EQ(sims[i]->finish(), 0) << sims[i]->report();
+    const std::string received = dir.read("received" + std::to_string(i));
+    EXPECT_EQ(received, std::string(expected.begin(), expected.end())) << "radio " << i;
+  }
 }
 
 }  // namespace
