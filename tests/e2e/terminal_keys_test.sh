@@ -2,7 +2,7 @@
 # ESC [ 4 ~, unknown to xterm's description) open the go-to and copy dialogs
 # of the channel editor; sequences that mean nothing leave the editor and the
 # frequency typed in it as they were; the keypad's + and - in application
-# mode step a value.
+# mode step a value; a mouse click in the SGR form of reports opens a menu.
 source "${QM590_E2E_LIB:?the shared helpers, tests/e2e/lib.sh}"
 
 # Raw bytes, as a terminal sends them.
@@ -20,6 +20,11 @@ for term in xterm-256color screen; do
   e2e_tmux kill-server 2>/dev/null || true
   e2e_start --com1 none --com2 none
   e2e_wait_for "** QM590"
+  # A click on File in the SGR form of mouse reports: ESC [ < 0 ; 3 ; 1 M, then m.
+  send_bytes 1b 5b 3c 30 3b 33 3b 31 4d 1b 5b 3c 30 3b 33 3b 31 6d
+  e2e_wait_for "Load      F4"
+  e2e_keys Escape
+  e2e_wait_gone "Load      F4"
   e2e_keys F8
   e2e_wait_for " CHANNEL DATA "
   e2e_type 4500125

@@ -340,9 +340,13 @@ bool NcursesTerminal::next_raw(int timeout_ms, Raw& raw) {
   wtimeout(stdscr, timeout_ms);
   int ch = wgetch(stdscr);
   if (ch == ERR) {
-    // A terminal that has gone away answers at once, forever: end as on a hang-up.
+    // A terminal that has gone away answers at once, forever: end as on a
+    // hang-up, or, where SIGHUP is ignored (nohup), as on leaving.
     pollfd fd{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) std::raise(SIGHUP);
+    if (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      std::raise(SIGHUP);
+      request_leave();
+    }
     return false;
   }
   raw.event = ch >= KEY_MIN;
@@ -406,7 +410,7 @@ Input NcursesTerminal::read_input(int timeout_ms) {
     if (bytes_.empty()) {
       Raw raw;
       if (!next_raw(timeout_ms, raw)) {
-        if (timeout_ms < 0) continue;
+        if (timeout_ms < 0 && !leave_requested()) continue;
         return {};
       }
       if (raw.event) {
