@@ -176,12 +176,12 @@ DecodedInput decode_csi(std::string_view b, bool complete) {
     return x10_mouse(b);
   }
   std::size_t i = 2;
-  while (i < b.size() && parameter_byte(static_cast<Byte>(b[i]))) ++i;
+  while (i < b.size() && i < longest_sequence && parameter_byte(static_cast<Byte>(b[i]))) ++i;
   const std::size_t parameters_end = i;
   // rxvt ends Shift with an editing or function key in "$" (ESC [ 3 $),
   // which elsewhere would be an intermediate byte.
   auto rxvt_shift = [&](std::size_t at) { return at == parameters_end && at > 2 && b[at] == '$'; };
-  while (i < b.size() && intermediate_byte(static_cast<Byte>(b[i])) && !rxvt_shift(i)) ++i;
+  while (i < b.size() && i < longest_sequence && intermediate_byte(static_cast<Byte>(b[i])) && !rxvt_shift(i)) ++i;
   if (i >= longest_sequence) return nothing(i);
   if (i >= b.size()) return complete ? nothing(b.size()) : incomplete();
   Byte final = static_cast<Byte>(b[i]);
@@ -210,7 +210,7 @@ DecodedInput decode_csi(std::string_view b, bool complete) {
 DecodedInput decode_ss3(std::string_view b, bool complete) {
   if (b.size() < 3) return complete ? key(2, keys::alt('O')) : incomplete();
   std::size_t i = 2;
-  while (i < b.size() && parameter_byte(static_cast<Byte>(b[i]))) ++i;  // a modifier: ESC O 5 A
+  while (i < b.size() && i < longest_sequence && parameter_byte(static_cast<Byte>(b[i]))) ++i;  // a modifier: ESC O 5 A
   if (i >= longest_sequence) return nothing(i);
   if (i >= b.size()) return complete ? nothing(b.size()) : incomplete();
   Byte final = static_cast<Byte>(b[i]);
