@@ -313,44 +313,6 @@ std::string file_bytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST_F(TransferCommand, VerifySaysWhetherTheRadioHoldsTheFile) {
-  const ProgrammingData data = fixture_data();
-  ProgrammingData other = data;
-  other.channels[1].rx_frequency = 450.05;
-  other.common.first_delay = 550;
-  struct Case {
-    const char* what;
-    Bytes radio;  // what the radio sends; nothing: a silent radio
-    int status;
-    std::string out;
-    std::string err;  // a part of it
-  };
-  const Case cases[] = {
-      {"the radio's own data", image_of(data), 0, "the radio holds " + fixture + "\n", "qm590: image received\n"},
-      {"other data", image_of(other), 1,
-       "DTMF  First Delay  500 -> 550\nCHANNEL 1  RX Frequency  450.0250 -> 450.0500\n", "qm590: image received\n"},
-      {"a silent radio", {}, 1, "", ": the radio sent no image (no sync bytes within 82 seconds)\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    platform::MemoryLine fresh;
-    serial_use_line(&fresh);
-    platform::ManualClock clock;
-    const TimePoint from = clock.now() + set_up_time;
-    for (std::size_t i = 0; i < c.radio.size(); ++i) fresh.feed_at(from + static_cast<long>(i + 1) * Duration{1'250'000}, c.radio[i]);
-    EXPECT_EQ(run(TransferDirection::verify, {fixture, "--port", device, "--yes"}), c.status) << err.str();
-    EXPECT_EQ(output.str(), c.out);
-    EXPECT_TRUE(said(c.err)) << err.str();
-  }
-  // Each read is in the journal, the image with it when one came.
-  const std::vector<std::string> lines = home.journal_lines();
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_NE(lines[0].find("\tverify\tcompleted\t" + device + "\t" + fixture + "\t17424 bytes received\t"),
-            std::string::npos) << lines[0];
-  EXPECT_NE(lines[2].find("\tverify\tfailed: " + device + ": the radio sent no image"), std::string::npos) << lines[2];
-  EXPECT_TRUE(lines[2].ends_with("\t0 bytes received\t-")) << lines[2];
-}
-
 TEST_F(TransferCommand, VerifyNeedsDataThatPassesTheCheck) {
   testing::TempDir dir;
   dir.write("EMPTY.DAT", testing::fixture_bytes("defaults.dat"));

@@ -14,6 +14,8 @@ E2E_SOCKET="qm590-e2e-$$-$RANDOM"
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}  # seconds to wait for a screen
 E2E_HELPERS=()                  # process ids of the pseudo-terminal holders
 E2E_ENV=()                      # NAME=VALUE settings for the program (TERM, LC_ALL...)
+# What the program keeps for its user (the journal) stays with the test.
+export XDG_STATE_HOME="$E2E_STATE/state"
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f "$E2E_STATE/tmux.conf" "$@"; }
 
