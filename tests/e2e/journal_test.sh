@@ -9,14 +9,7 @@ sim=${QM590_SIM:?QM590_SIM must name the built qm590-sim}
 [ -x "$sim" ] || e2e_skip "no $sim"
 
 cp "$data/emergency-ch5.dat" "$E2E_DIR/FIELD.DAT"
-"$sim" --send "$E2E_DIR/FIELD.DAT" --after 1 --fast --sends 1 >"$E2E_STATE/sim.out" 2>"$E2E_STATE/sim.log" &
-E2E_HELPERS+=($!)
-deadline=$((SECONDS + E2E_TIMEOUT))
-until [ -s "$E2E_STATE/sim.out" ]; do
-  [ $SECONDS -lt $deadline ] || e2e_fail "the simulator gave no device"
-  sleep 0.05
-done
-device=$(head -n 1 "$E2E_STATE/sim.out")
+e2e_start_sim device --send "$E2E_DIR/FIELD.DAT" --after 1 --fast --sends 1
 
 e2e_start --com1 "$device" --com2 none
 e2e_wait_for "Alt= Menu"
