@@ -19,7 +19,9 @@
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
+#include "wriread/journal.h"
 #include "wriread/transfer.h"
+#include "wriread/transfer_record.h"
 
 namespace qm590 {
 namespace {
@@ -102,8 +104,25 @@ void edit_channels_from_start() {
   edit_channels();
 }
 
+// Every transfer that reached the line leaves its entry in the journal. A
+// journal that cannot be written does not trouble the full screen.
+void keep_transfer(JournalWhat what, TransferResult result, const TransferRecord& record) {
+  const bool named = !data_file_name.empty() && data_file_name != no_data_file;
+  keep_in_journal(what, result, record, what == JournalWhat::program && named ? data_file_name : "");
+}
+
 // A refused data check opens the channel editor where the check left off.
-void program_radio_from_menu() { program_command(edit_channels); }
+void program_radio_from_menu() {
+  TransferRecord record;
+  const TransferResult result = program_command(edit_channels, &record);
+  keep_transfer(JournalWhat::program, result, record);
+}
+
+void read_radio_from_menu() {
+  TransferRecord record;
+  const TransferResult result = read_command(&record);
+  keep_transfer(JournalWhat::read, result, record);
+}
 
 void choose_colour_monitor() {
   menu_set_state(menu_setup, setup_colour, menu_marked);
@@ -151,7 +170,7 @@ constexpr MenuCommand menu_commands[] = {
     {menu_data, 2, edit_common_data},
     {menu_data, 3, edit_channels_from_start},
     {menu_transfer, 1, program_radio_from_menu},
-    {menu_transfer, 2, read_command},
+    {menu_transfer, 2, read_radio_from_menu},
     {menu_setup, setup_colour, choose_colour_monitor},
     {menu_setup, setup_monochrome, choose_monochrome_monitor},
     {menu_setup, setup_first_port, choose_first_port},

@@ -1,7 +1,9 @@
 #include "cli/commands.h"
 
 // Each command, or family of commands, has its own file in cli/.
+#include "cli/diff_command.h"
 #include "cli/image_commands.h"
+#include "cli/journal_command.h"
 #include "cli/sheet_command.h"
 #include "cli/transfer_commands.h"
 
@@ -23,6 +25,13 @@ const std::vector<Command>& commands() {
        program_command_line},
       {"read", "FILE.DAT --port DEVICE [--yes]",
        "reads the radio through the PB770 box on DEVICE and writes its data to the file", read_command_line},
+      {"verify", "FILE.DAT --port DEVICE [--yes]",
+       "reads the radio through the PB770 box on DEVICE and says whether it holds FILE.DAT", verify_command_line},
+      {"diff", "A.DAT B.DAT", "lists what differs between two data files as the radio would hold them",
+       diff_command},
+      {"journal", "[--restore N -o FILE.DAT]",
+       "lists the transfers kept in the journal, newest first; --restore decodes the image of entry N",
+       journal_command},
   };
   return table;
 }

@@ -33,6 +33,8 @@ int load_and_check(const CommandForm& form, const std::vector<std::string>& args
   return command_succeeded;
 }
 
+}  // namespace
+
 bool read_radio_image(const std::string& name, RadioImage& image) {
   std::string bytes;
   if (!read_command_input(name, radio_image_size + 1, bytes)) return false;
@@ -51,7 +53,13 @@ bool read_radio_image(const std::string& name, RadioImage& image) {
   return true;
 }
 
-}  // namespace
+std::string decoded_data_file(const RadioImage& image) {
+  // A read decodes over the data in memory; here that is a fresh start's.
+  set_defaults();
+  reference_step = 0.0;
+  decode_image(image);
+  return format_data_file(programming_data);
+}
 
 int check_command(const std::vector<std::string>& args) {
   CommandFiles files;
@@ -81,12 +89,7 @@ int decode_command(const std::vector<std::string>& args) {
   }
   RadioImage image{};
   if (!read_radio_image(files.input, image)) return command_failed;
-  // A read decodes over the data in memory; here that is a fresh start's.
-  set_defaults();
-  reference_step = 0.0;
-  decode_image(image);
-  return write_command_output(files.output, format_data_file(programming_data)) ? command_succeeded
-                                                                                 : command_failed;
+  return write_command_output(files.output, decoded_data_file(image)) ? command_succeeded : command_failed;
 }
 
 }  // namespace qm590

@@ -9,10 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "wriread/radio_image.h"
+
 namespace qm590 {
 
 int check_command(const std::vector<std::string>& args);
 int encode_command(const std::vector<std::string>& args);
 int decode_command(const std::vector<std::string>& args);
+
+// A received image from a file: 17424 bytes, the sync bytes first. False
+// after saying, for the file, why it is not one.
+bool read_radio_image(const std::string& name, RadioImage& image);
+// The data file of an image decoded as decode does it, from a fresh start
+// (programming_data is left as decoded).
+std::string decoded_data_file(const RadioImage& image);
 
 }  // namespace qm590

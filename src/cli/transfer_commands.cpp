@@ -10,6 +10,7 @@
 
 #include "app/startup.h"
 #include "cli/command_support.h"
+#include "cli/data_diff.h"
 #include "cli/fleet_command.h"
 #include "files/data_file.h"
 #include "model/app_config.h"
@@ -19,7 +20,9 @@
 #include "wriread/data_check.h"
 #include "wriread/radio_image.h"
 #include "wriread/serial_port.h"
+#include "wriread/journal.h"
 #include "wriread/transfer.h"
+#include "wriread/transfer_record.h"
 
 namespace qm590 {
 namespace {
@@ -28,7 +31,21 @@ constexpr int bar_width = 30;
 constexpr std::size_t program_total = program_passes * radio_image_size;
 
 const char* command_name(TransferDirection direction) {
-  return direction == TransferDirection::program ? "program" : "read";
+  switch (direction) {
+    case TransferDirection::program: return "program";
+    case TransferDirection::read: return "read";
+    case TransferDirection::verify: return "verify";
+  }
+  return "program";
+}
+
+JournalWhat journal_what(TransferDirection direction) {
+  switch (direction) {
+    case TransferDirection::program: return JournalWhat::program;
+    case TransferDirection::read: return JournalWhat::read;
+    case TransferDirection::verify: return JournalWhat::verify;
+  }
+  return JournalWhat::program;
 }
 
 struct Arguments {
@@ -293,8 +310,26 @@ std::string progress_bar(const std::string& what, std::size_t done, std::size_t 
   return bar;
 }
 
-int run_transfer_command(TransferDirection direction, const std::vector<std::string>& args,
-                         std::istream& in, std::ostream& err, bool terminal) {
+namespace {
+
+// The transfer of a command, kept in the journal. A journal that cannot be
+// written is said in one line and changes nothing else.
+TransferResult journalled_transfer(TransferDirection direction, const Arguments& a, TransferFace& face,
+                                   std::ostream& err) {
+  RecordingFace recording(face);
+  const TransferResult result =
+      direction == TransferDirection::program ? program_command(recording) : read_command(recording);
+  TransferRecord record = recording.record();
+  record.device = a.device;
+  const JournalResult kept = keep_in_journal(journal_what(direction), result, record, a.file);
+  if (!kept.ok()) {
+    err << "qm590: " << kept.path << ": " << errno_text(kept.error) << " (the journal does not hold this transfer)\n";
+  }
+  return result;
+}
+
+int run_transfer(TransferDirection direction, const std::vector<std::string>& args, std::istream& in,
+                 std::ostream& out, std::ostream& err, bool terminal) {
   Arguments a;
   if (int status = parse_arguments(direction, args, a, err); status != command_succeeded) return status;
   if (direction == TransferDirection::program && (a.devices.size() > 1 || a.repeat))
@@ -303,16 +338,23 @@ int run_transfer_command(TransferDirection direction, const std::vector<std::str
 
   set_defaults();  // as at start-up; Read decodes onto these, as in the program
   reference_step = 0.0;
-  if (direction == TransferDirection::program) {
-    if (!load_command_data(a.file, err)) return command_failed;
-  } else if (!can_replace(a.file, err)) {
+  ProgrammingData expected;
+  if (direction == TransferDirection::read) {
+    if (!can_replace(a.file, err)) return command_failed;
+  } else if (!load_command_data(a.file, err)) {
     return command_failed;
+  }
+  if (direction == TransferDirection::verify) {
+    // Only data that can be programmed can be held by a radio.
+    DataCheck check;
+    if (!passes_data_check(a.file, check, err)) return command_failed;
+    expected = programming_data;
+    set_defaults();  // the radio's data are read as read reads them
   }
 
   use_port(a.device);
   BatchFace face(a, in, err, terminal);
-  const TransferResult result =
-      direction == TransferDirection::program ? program_command(face) : read_command(face);
+  const TransferResult result = journalled_transfer(direction, a, face, err);
   serial_close();
 
   switch (result) {
@@ -320,9 +362,32 @@ int run_transfer_command(TransferDirection direction, const std::vector<std::str
     case TransferResult::cancelled: err << "qm590: cancelled\n"; return command_failed;
     default: return command_failed;  // the face has said why
   }
-  if (direction == TransferDirection::program) return command_succeeded;
-  return write_command_output(a.file, format_data_file(programming_data), err) ? command_succeeded
-                                                                              : command_failed;
+  switch (direction) {
+    case TransferDirection::program: return command_succeeded;
+    case TransferDirection::read:
+      return write_command_output(a.file, format_data_file(programming_data), err) ? command_succeeded
+                                                                                  : command_failed;
+    case TransferDirection::verify: break;
+  }
+  const std::vector<std::string> differences = radio_differences(expected, programming_data);
+  if (differences.empty()) {
+    out << "the radio holds " << a.file << "\n";
+    return command_succeeded;
+  }
+  for (const std::string& line : differences) out << line << "\n";
+  return command_failed;
+}
+
+}  // namespace
+
+int run_transfer_command(TransferDirection direction, const std::vector<std::string>& args,
+                         std::istream& in, std::ostream& err, bool terminal) {
+  return run_transfer(direction, args, in, std::cout, err, terminal);
+}
+
+int run_verify_command(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                       std::ostream& err, bool terminal) {
+  return run_transfer(TransferDirection::verify, args, in, out, err, terminal);
 }
 
 int program_command_line(const std::vector<std::string>& args) {
@@ -333,6 +398,10 @@ int program_command_line(const std::vector<std::string>& args) {
 int read_command_line(const std::vector<std::string>& args) {
   return run_transfer_command(TransferDirection::read, args, std::cin, std::cerr,
                               platform::stderr_is_terminal());
+}
+
+int verify_command_line(const std::vector<std::string>& args) {
+  return run_verify_command(args, std::cin, std::cout, std::cerr, platform::stderr_is_terminal());
 }
 
 }  // namespace qm590

@@ -1,6 +1,8 @@
 #pragma once
-// qm590 program FILE.DAT --port DEVICE and qm590 read FILE.DAT --port DEVICE:
-// Program and Read without the dialogs. The operator instructions become
+// qm590 program FILE.DAT --port DEVICE, qm590 read FILE.DAT --port DEVICE and
+// qm590 verify FILE.DAT --port DEVICE: Program and Read without the dialogs,
+// and a Read compared with what a data file programs. Each transfer is kept
+// in the journal. The operator instructions become
 // prompts on the terminal (--yes answers them), progress goes to standard
 // error as a bar on a terminal or a line per pass otherwise, and Ctrl-C stops
 // programming after the block in progress.
@@ -19,12 +21,19 @@ namespace qm590 {
 // failed, 2 on a usage error.
 int program_command_line(const std::vector<std::string>& args);
 int read_command_line(const std::vector<std::string>& args);
+// 0 when the radio holds what FILE.DAT programs ("the radio holds FILE.DAT"
+// on standard output), 1 with the differences as diff prints them, or when
+// the file does not pass the check or the read fails.
+int verify_command_line(const std::vector<std::string>& args);
 
 // The same with the operator's answers read from `in`, the messages written
 // to `err`, and whether `err` is a terminal (a progress bar) or not.
-enum class TransferDirection : uint8_t { program, read };
+enum class TransferDirection : uint8_t { program, read, verify };
 int run_transfer_command(TransferDirection direction, const std::vector<std::string>& args,
                          std::istream& in, std::ostream& err, bool terminal);
+// verify, its result to `out`.
+int run_verify_command(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                       std::ostream& err, bool terminal);
 
 // A dialog's text as lines on the terminal ("|" ends each line).
 std::string lines_of(const std::string& dialog_text);

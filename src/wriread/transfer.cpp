@@ -14,6 +14,7 @@
 #include "wriread/image_decode.h"
 #include "wriread/radio_image.h"
 #include "wriread/serial_port.h"
+#include "wriread/transfer_record.h"
 
 namespace qm590 {
 namespace {
@@ -82,12 +83,14 @@ bool port_available(TransferFace& face) {
 
 // One attempt of Read into the buffer; "" when the image came whole, else
 // why not.
-std::string receive_image(RadioImage& image_buffer, TransferFace& face) {
+std::string receive_image(RadioImage& image_buffer, TransferFace& face, std::size_t& received) {
   std::copy(std::begin(sync_bytes), std::end(sync_bytes), image_buffer.begin());
+  received = 0;
   if (serial_wait_sync() != 1) {
     if (!serial_line_ok()) return serial_error_message();
     return line_name() + ": the radio sent no image (no sync bytes within 82 seconds)";
   }
+  received = std::size(sync_bytes);
   for (std::size_t i = std::size(sync_bytes); i < image_buffer.size(); ++i) {
     image_buffer[i] = static_cast<uint8_t>(serial_receive_byte());
     // The first byte that does not come ends the read: waiting 5.5 s for each
@@ -97,6 +100,7 @@ std::string receive_image(RadioImage& image_buffer, TransferFace& face) {
       return line_name() + ": the radio stopped sending after " + std::to_string(i) + " of " +
              std::to_string(radio_image_size) + " bytes";
     }
+    received = i + 1;
     if ((i + 1) % frame_size == 0) face.image_progress(i + 1);
   }
   return {};
@@ -287,7 +291,9 @@ TransferResult read_radio(TransferFace& face) {
   RadioImage image_buffer{};
   for (;;) {
     face.reading_started();
-    const std::string failure = receive_image(image_buffer, face);
+    std::size_t received = 0;
+    const std::string failure = receive_image(image_buffer, face, received);
+    face.image_bytes(std::span<const uint8_t>(image_buffer.data(), received));
     if (failure.empty()) {
       // The data changes only here, once the whole image is in.
       decode_image(image_buffer);
@@ -299,14 +305,25 @@ TransferResult read_radio(TransferFace& face) {
   }
 }
 
-void program_command(void (*edit_channels)()) {
+// The menu commands note what went over the line for their caller's journal.
+TransferResult program_command(void (*edit_channels)(), TransferRecord* record) {
   DialogFace face(edit_channels);
-  program_command(face);
+  if (record == nullptr) return program_command(face);
+  RecordingFace recording(face);
+  const TransferResult result = program_command(recording);
+  *record = recording.record();
+  record->device = line_name();
+  return result;
 }
 
-void read_command() {
+TransferResult read_command(TransferRecord* record) {
   DialogFace face;
-  read_command(face);
+  if (record == nullptr) return read_command(face);
+  RecordingFace recording(face);
+  const TransferResult result = read_command(recording);
+  *record = recording.record();
+  record->device = line_name();
+  return result;
 }
 
 void program_radio() {

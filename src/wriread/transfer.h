@@ -10,11 +10,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "wriread/byte_sender.h"
 
 namespace qm590 {
+
+struct TransferRecord;  // wriread/transfer_record.h
 
 inline constexpr int program_passes = 7;
 
@@ -73,6 +76,9 @@ class TransferFace {
   // Called every few bytes of the image with the count received so far; it
   // must be quick, the next byte is due within a character time.
   virtual void image_progress(std::size_t received) = 0;
+  // After each attempt of Read: the bytes received, the sync bytes first
+  // (all 17424 when the image came whole). For the journal; it may not wait.
+  virtual void image_bytes(std::span<const uint8_t> /*received*/) {}
   // An image came whole and has been decoded: the wait box goes, the bell
   // sounds.
   virtual void image_received() = 0;
@@ -84,8 +90,9 @@ class TransferFace {
 // The menu commands, on the dialogs. When the data check refuses the data,
 // Program opens edit_channels (the channel editor, from the layer above) on
 // the channel the check made current.
-void program_command(void (*edit_channels)());
-void read_command();
+// With a record, what went over the line is noted there for the journal.
+TransferResult program_command(void (*edit_channels)(), TransferRecord* record = nullptr);
+TransferResult read_command(TransferRecord* record = nullptr);
 // The same sequences with another face.
 TransferResult program_command(TransferFace& face);
 TransferResult read_command(TransferFace& face);

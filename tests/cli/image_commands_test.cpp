@@ -16,6 +16,7 @@
 #include "files/data_file.h"
 #include "model/defaults.h"
 #include "platform/dos_files.h"
+#include "support/command_run.h"
 #include "support/temp_dir.h"
 #include "wriread/image_fixtures.h"
 #include "wriread/radio_image.h"
@@ -29,31 +30,10 @@ using testing::TempDir;
 
 const std::string data_dir = QM590_TEST_DATA;
 
-struct CommandRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using testing::CommandRun;
+using testing::in_dir;
 
-CommandRun run(const char* name, const std::vector<std::string>& args) {
-  const Command* command = find_command(name);
-  if (command == nullptr) {
-    ADD_FAILURE() << "no " << name << " command in the table";
-    return {-1, "", ""};
-  }
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int status = command->run(args);
-  std::string out = ::testing::internal::GetCapturedStdout();
-  return {status, out, ::testing::internal::GetCapturedStderr()};
-}
-
-// "@" at the start of an argument stands for the temporary directory.
-std::vector<std::string> in_dir(const TempDir& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> out;
-  for (std::string arg : args) out.push_back(arg.starts_with("@") ? dir.path().string() + arg.substr(1) : arg);
-  return out;
-}
+CommandRun run(const char* name, const std::vector<std::string>& args) { return testing::run_command(name, args); }
 
 // The data of a fresh start with the given receive and transmit frequencies.
 ProgrammingData channels_on(int16_t band, const std::vector<testing::ChannelFrequencies>& list) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,9 +18,11 @@
 #include "platform/clock.h"
 #include "platform/serial_line.h"
 #include "support/fixture_files.h"
+#include "support/state_home.h"
 #include "support/temp_dir.h"
 #include "wriread/data_check.h"
 #include "wriread/image_decode.h"
+#include "wriread/journal.h"
 #include "wriread/radio_image.h"
 #include "wriread/serial_port.h"
 
@@ -71,6 +75,8 @@ class TransferCommand : public ::testing::Test {
           bool terminal = false) {
     std::istringstream in(answers);
     err.str("");
+    output.str("");
+    if (direction == TransferDirection::verify) return run_verify_command(args, in, output, err, terminal);
     return run_transfer_command(direction, args, in, err, terminal);
   }
   bool said(const std::string& text) const { return err.str().find(text) != std::string::npos; }
@@ -88,7 +94,9 @@ class TransferCommand : public ::testing::Test {
   }
 
   platform::MemoryLine line;
+  std::ostringstream output;  // verify's standard output
   std::ostringstream err;
+  testing::StateHome home;  // the journal of every transfer here
 };
 
 TEST_F(TransferCommand, UsageErrorsExitTwoWithTheUsage) {
@@ -281,6 +289,95 @@ TEST_F(TransferCommand, AFailedReadLeavesTheFileAndMayBeRetried) {
         << err.str();
     EXPECT_EQ(dir.read("RADIO.DAT"), "the old file");
   }
+}
+
+// ---- verify and the journal ----
+
+// The image Program sends for a data set, as the radio sends it back.
+Bytes image_of(const ProgrammingData& data) {
+  programming_data = data;
+  reference_step = find_reference_step(data.channels, data.band).step;
+  const RadioImage image = encode_image();
+  return Bytes(image.begin(), image.end());
+}
+
+ProgrammingData fixture_data() {
+  set_defaults();
+  ProgrammingData data = programming_data;
+  EXPECT_TRUE(read_data_file(testing::fixture_bytes("emergency-ch5.dat"), data));
+  return data;
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(TransferCommand, VerifyNeedsDataThatPassesTheCheck) {
+  testing::TempDir dir;
+  dir.write("EMPTY.DAT", testing::fixture_bytes("defaults.dat"));
+  const std::string empty = (dir.path() / "EMPTY.DAT").string();
+  EXPECT_EQ(run(TransferDirection::verify, {empty, "--port", device, "--yes"}), 1);
+  EXPECT_EQ(err.str(), "qm590: " + empty + ": At least one channel must be programmed: no channel has a receive frequency\n");
+  EXPECT_TRUE(line.events().empty()) << "the radio was not read";
+  EXPECT_TRUE(home.journal_lines().empty());
+}
+
+TEST_F(TransferCommand, ProgramAndReadAreKeptInTheJournalWithTheirImages) {
+  platform::ManualClock clock;
+  const ProgrammingData data = fixture_data();
+  ASSERT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}), 0) << err.str();
+  testing::TempDir dir;
+  const std::string read_file = (dir.path() / "RADIO.DAT").string();
+  platform::MemoryLine radio;
+  serial_use_line(&radio);
+  const Bytes sent = image_of(data);
+  const TimePoint from = clock.now() + set_up_time;
+  for (std::size_t i = 0; i < sent.size(); ++i) radio.feed_at(from + static_cast<long>(i + 1) * Duration{1'250'000}, sent[i]);
+  ASSERT_EQ(run(TransferDirection::read, {read_file, "--port", device, "--yes"}), 0) << err.str();
+
+  const std::vector<std::string> lines = home.journal_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  // The byte period of the memory line's manual clock is the pause itself.
+  EXPECT_NE(lines[0].find("\tprogram\tcompleted\t" + device + "\t" + fixture +
+                          "\t7 passes sent\tmean byte period 5.493 ms\t"),
+            std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("\tread\tcompleted\t" + device + "\t" + read_file + "\t17424 bytes received\t"),
+            std::string::npos) << lines[1];
+
+  // The images: one pass as sent, and the image as received.
+  std::vector<JournalListing> entries;
+  ASSERT_EQ(journal_entries(entries), 0);
+  ASSERT_EQ(entries.size(), 2u);
+  const auto written = line.written();
+  const std::string pass(written.end() - static_cast<long>(radio_image_size), written.end());
+  EXPECT_EQ(file_bytes(entries[1].image), pass);
+  EXPECT_EQ(file_bytes(entries[0].image), std::string(sent.begin(), sent.end()));
+}
+
+TEST_F(TransferCommand, AJournalThatCannotBeWrittenDoesNotStopATransfer) {
+  platform::ManualClock clock;
+  testing::TempDir dir;
+  dir.write("state", "a file where the state folder should be");
+  ::setenv("XDG_STATE_HOME", (dir.path() / "state").c_str(), 1);
+  EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}), 0) << err.str();
+  EXPECT_EQ(radio_bytes(), 7 * 17424u);
+  EXPECT_TRUE(said("qm590: " + (dir.path() / "state").string() +
+                   "/qm590/journal: not a directory (the journal does not hold this transfer)\n"))
+      << err.str();
+  EXPECT_TRUE(said("If the LED is blinking")) << "the transfer ran to its end";
+}
+
+TEST_F(TransferCommand, ATransferThatNeverReachedTheLineIsNotKept) {
+  EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device}, "q\n"), 1);
+  EXPECT_TRUE(home.journal_lines().empty());
+  // Cancelled after the box set-up: the operator stopped it.
+  platform::ManualClock clock;
+  EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device}, "\nq\n"), 1);
+  const std::vector<std::string> lines = home.journal_lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\tprogram\tstopped by the operator\t" + device + "\t" + fixture + "\t0 passes sent\t-"),
+            std::string::npos) << lines[0];
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ E2E_SOCKET="qm590-e2e-$$-$RANDOM"
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}  # seconds to wait for a screen
 E2E_HELPERS=()                  # process ids of the pseudo-terminal holders
 E2E_ENV=()                      # NAME=VALUE settings for the program (TERM, LC_ALL...)
+# What the program keeps for its user (the journal) stays with the test.
+export XDG_STATE_HOME="$E2E_STATE/state"
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f "$E2E_STATE/tmux.conf" "$@"; }
 
@@ -76,6 +78,22 @@ while True:
     sleep 0.05
   done
   printf -v "$1" '%s' "$(cat "$out")"
+}
+
+# e2e_start_sim VAR OPTIONS...: runs the simulated box and radio ($QM590_SIM)
+# with OPTIONS until the test ends, its report in $E2E_STATE/sim.log; the
+# device to give the program goes into the variable VAR.
+e2e_start_sim() {
+  local var=$1
+  shift
+  "${QM590_SIM:?QM590_SIM must name the built qm590-sim}" "$@" >"$E2E_STATE/sim.out" 2>"$E2E_STATE/sim.log" &
+  E2E_HELPERS+=($!)
+  local deadline=$((SECONDS + E2E_TIMEOUT))
+  until [ -s "$E2E_STATE/sim.out" ]; do
+    [ $SECONDS -lt $deadline ] || e2e_fail "the simulator gave no device"
+    sleep 0.05
+  done
+  printf -v "$var" '%s' "$(head -n 1 "$E2E_STATE/sim.out")"
 }
 
 # e2e_start [-x COLS] [-y ROWS] ARGS...: runs the program with ARGS in a new

@@ -1,0 +1,210 @@
+#include "cli/data_diff.h"
+
+#include <functional>
+
+#include "editors/channel_editor.h"
+#include "editors/value_display.h"
+#include "model/defaults.h"
+#include "model/entry_rules.h"
+#include "model/number_text.h"
+#include "wriread/data_check.h"
+#include "wriread/image_decode.h"
+#include "wriread/radio_image.h"
+
+namespace qm590 {
+namespace {
+
+// TIME-OUT TIMER draws the minutes in a value area of 4 (width less 3 is 4).
+constexpr int minutes_width = 4;
+
+std::string channel_title(int n) { return n == channel_a ? "CHANNEL A" : "CHANNEL " + std::to_string(n); }
+
+// A value as its editor draws it, without the blanks around it.
+std::string shown(int kind, int value, double real = 0.0) {
+  return trim_blanks(value_text(kind, value, real, minutes_width));
+}
+
+// A text field as the editors show it: trimmed on the right; a text of
+// blanks shows nothing.
+std::string shown_text(const std::string& text) {
+  const std::string trimmed = trim_right_blanks(text);
+  return trimmed.find_first_not_of(' ') == std::string::npos ? "(none)" : trimmed;
+}
+
+std::string number(double value) { return trim_blanks(number_text(value)); }
+
+std::string label(int dialog, int field) { return field_label(dialog, field).text; }
+
+class Differences {
+ public:
+  void add(const std::string& where, const std::string& what, const std::string& a, const std::string& b) {
+    if (a != b) lines_.push_back(where + "  " + what + "  " + a + " -> " + b);
+  }
+  std::vector<std::string> take() { return std::move(lines_); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// The table a tone index is read in: 0 none, else the kind that shows it.
+int tone_table(int16_t type) {
+  if (type == tone_ctcss) return kind_ctcss_tone;
+  if (type == tone_dcs_invert || type == tone_dcs_noninvert) return kind_dcs_code;
+  return 0;
+}
+
+// A tone is its type and, with a tone, its index in the type's table. When
+// both sides use the same table, the type and the index are two fields as
+// in the editor (fields 2 and 14, 4 and 15); across tables the index means
+// something else, so it goes with the type.
+void add_tone(Differences& d, const std::string& where, int type_field, int index_field, int16_t type_a,
+              int16_t index_a, int16_t type_b, int16_t index_b) {
+  const int table_a = tone_table(type_a), table_b = tone_table(type_b);
+  const std::string type_label = label(dialog_channel_data, type_field);
+  if (table_a != table_b) {
+    auto with_index = [](int16_t type, int16_t index, int table) {
+      const std::string text = shown(kind_tone_type, type);
+      return table == 0 ? text : text + " " + shown(table, index);
+    };
+    d.add(where, type_label, with_index(type_a, index_a, table_a), with_index(type_b, index_b, table_b));
+    return;
+  }
+  d.add(where, type_label, shown(kind_tone_type, type_a), shown(kind_tone_type, type_b));
+  if (table_a == 0) return;
+  // "DCS Code" is the same label for both; the line says which tone it is.
+  std::string index_label = field_label(dialog_channel_data, index_field, type_a).text;
+  if (!index_label.starts_with(type_label.substr(0, 2))) index_label = type_label.substr(0, 3) + index_label;
+  d.add(where, index_label, shown(table_a, index_a), shown(table_b, index_b));
+}
+
+std::string priority_text(int16_t mark) {
+  switch (mark) {
+    case 1: return "none";
+    case 2: return "first";
+    case 3: return "second";
+  }
+  return std::to_string(mark);
+}
+
+std::string band_text(int16_t band) {
+  switch (band) {
+    case band_u: return "U";
+    case band_v: return "V";
+    case band_unset: return "not set";
+  }
+  return std::to_string(band);
+}
+
+void add_channel(Differences& d, int n, const ProgrammingData& pa, const ProgrammingData& pb) {
+  const ChannelRecord& a = pa.channels[n];
+  const ChannelRecord& b = pb.channels[n];
+  const std::string where = channel_title(n);
+  auto field = [&](int f) { return label(dialog_channel_data, f); };
+  d.add(where, field(1), frequency_text(a.rx_frequency), frequency_text(b.rx_frequency));
+  add_tone(d, where, 2, 14, a.rx_tone_type, a.rx_tone_index, b.rx_tone_type, b.rx_tone_index);
+  d.add(where, field(3), frequency_text(a.tx_frequency), frequency_text(b.tx_frequency));
+  add_tone(d, where, 4, 15, a.tx_tone_type, a.tx_tone_index, b.tx_tone_type, b.tx_tone_index);
+  d.add(where, field(5), shown(kind_on_off, a.tx_time_out_timer), shown(kind_on_off, b.tx_time_out_timer));
+  d.add(where, field(6), shown(kind_on_off, a.tx_inhibit_timer), shown(kind_on_off, b.tx_inhibit_timer));
+  d.add(where, field(7), shown(kind_lock_out, a.lock_out), shown(kind_lock_out, b.lock_out));
+  d.add(where, field(8), shown(kind_no_yes, pa.emergency_channel == n ? 2 : 1),
+        shown(kind_no_yes, pb.emergency_channel == n ? 2 : 1));
+  d.add(where, field(9), shown(kind_on_off, a.tx_low_power), shown(kind_on_off, b.tx_low_power));
+  d.add(where, field(10), shown(kind_ani_emergency, a.ani_emergency), shown(kind_ani_emergency, b.ani_emergency));
+  d.add(where, field(11), shown_text(a.emergency_code), shown_text(b.emergency_code));
+  d.add(where, "Priority Mark", priority_text(a.priority_mark), priority_text(b.priority_mark));
+  d.add(where, "Tag Text", shown_text(a.tag_text), shown_text(b.tag_text));
+}
+
+void add_common(Differences& d, const ProgrammingData& pa, const ProgrammingData& pb) {
+  const CommonData& a = pa.common;
+  const CommonData& b = pb.common;
+  const std::string common = "COMMON DATA";
+  d.add(common, "Band", band_text(pa.band), band_text(pb.band));
+  d.add(common, label(dialog_common_data, 1), shown(kind_on_off, a.battery_save), shown(kind_on_off, b.battery_save));
+  const std::string battery = "BATTERY SAVE";
+  d.add(battery, label(dialog_battery_save, 1), shown(kind_integer_time, a.battery_save_on_time),
+        shown(kind_integer_time, b.battery_save_on_time));
+  d.add(battery, label(dialog_battery_save, 2), shown(kind_integer_time, a.battery_save_off_time),
+        shown(kind_integer_time, b.battery_save_off_time));
+  d.add(battery, label(dialog_battery_save, 3), shown(kind_integer_time, a.battery_save_resume_time),
+        shown(kind_integer_time, b.battery_save_resume_time));
+  d.add(common, label(dialog_common_data, 2), shown(kind_on_off, a.time_out_timer), shown(kind_on_off, b.time_out_timer));
+  const std::string timer = "TIME-OUT TIMER";
+  d.add(timer, label(dialog_time_out_timer, 1), shown(kind_minutes, 0, a.tx_time_out_time),
+        shown(kind_minutes, 0, b.tx_time_out_time));
+  d.add(timer, label(dialog_time_out_timer, 2), shown(kind_integer_time, a.tx_inhibit_time),
+        shown(kind_integer_time, b.tx_inhibit_time));
+  d.add(common, label(dialog_common_data, 3), shown(kind_on_off, a.ctcss_reverse_burst),
+        shown(kind_on_off, b.ctcss_reverse_burst));
+  const std::string dtmf = "DTMF";
+  d.add(dtmf, label(dialog_ani_emergency, 1), shown(kind_integer_time, a.first_delay),
+        shown(kind_integer_time, b.first_delay));
+  d.add(dtmf, label(dialog_ani_emergency, 2), shown(kind_integer_time, a.tone_on), shown(kind_integer_time, b.tone_on));
+  d.add(dtmf, label(dialog_ani_emergency, 3), shown(kind_integer_time, a.tone_off),
+        shown(kind_integer_time, b.tone_off));
+  d.add(dtmf, label(dialog_ani_emergency, 4), shown(kind_ani_timing, a.ani_transmit_timing),
+        shown(kind_ani_timing, b.ani_transmit_timing));
+  d.add(dtmf, label(dialog_ani_emergency, 5), shown_text(a.ani_code), shown_text(b.ani_code));
+  d.add(common, "DTMF Signalling", shown(kind_on_off, a.dtmf_signalling), shown(kind_on_off, b.dtmf_signalling));
+  d.add(common, "DTMF Flag", std::to_string(a.dtmf_flag), std::to_string(b.dtmf_flag));
+  d.add(common, "Extra Time 1", number(a.extra_time_1), number(b.extra_time_1));
+  d.add(common, "Extra Switch 2", std::to_string(a.extra_switch_2), std::to_string(b.extra_switch_2));
+  d.add(common, "Extra Time 2", number(a.extra_time_2), number(b.extra_time_2));
+  d.add(common, "Extra Switch 3", std::to_string(a.extra_switch_3), std::to_string(b.extra_switch_3));
+}
+
+// Keeps the program-wide values a comparison works on, and puts them back.
+class SavedProgramState {
+ public:
+  ~SavedProgramState() {
+    programming_data = data_;
+    reference_step = step_;
+    channel_count = count_;
+    current_channel = current_;
+  }
+
+ private:
+  ProgrammingData data_ = programming_data;
+  double step_ = reference_step;
+  int16_t count_ = channel_count;
+  int16_t current_ = current_channel;
+};
+
+// The image a data set programs, when it passes the check.
+bool programmed_image(const ProgrammingData& data, RadioImage& image) {
+  const DataCheck check = find_reference_step(data.channels, data.band);
+  if (check.result != check_passed) return false;
+  programming_data = data;
+  reference_step = check.step;
+  image = encode_image();
+  return true;
+}
+
+// What a read of the image gives, from a fresh start.
+ProgrammingData read_back(const RadioImage& image) {
+  set_defaults();
+  reference_step = 0.0;
+  decode_image(image);
+  return programming_data;
+}
+
+}  // namespace
+
+std::vector<std::string> value_differences(const ProgrammingData& a, const ProgrammingData& b) {
+  Differences d;
+  add_common(d, a, b);
+  for (int n = 1; n <= channel_total; ++n) add_channel(d, n, a, b);
+  return d.take();
+}
+
+std::vector<std::string> radio_differences(ProgrammingData a, ProgrammingData b) {
+  const SavedProgramState saved;
+  RadioImage image_a{}, image_b{};
+  if (!programmed_image(a, image_a) || !programmed_image(b, image_b)) return value_differences(a, b);
+  if (image_a == image_b) return {};
+  std::vector<std::string> lines = value_differences(read_back(image_a), read_back(image_b));
+  return lines.empty() ? value_differences(a, b) : lines;
+}
+
+}  // namespace qm590

@@ -1,0 +1,30 @@
+#include "cli/diff_command.h"
+
+#include "cli/command_support.h"
+#include "cli/data_diff.h"
+#include "model/programming_data.h"
+
+namespace qm590 {
+
+int diff_command(const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  for (const std::string& arg : args) {
+    if (arg.size() > 1 && arg[0] == '-') return usage_error("diff", "unknown option " + arg);
+    if (files.size() == 2) return usage_error("diff", "two data files only, " + arg + " is one too many");
+    files.push_back(arg);
+  }
+  if (files.size() < 2) return usage_error("diff", files.empty() ? "the two data files are missing"
+                                                                 : "the second data file is missing");
+  ProgrammingData data[2];
+  for (int i = 0; i < 2; ++i) {
+    if (!load_command_data(files[static_cast<std::size_t>(i)])) return command_failed;
+    data[i] = programming_data;
+  }
+  std::string text;
+  for (const std::string& line : radio_differences(data[0], data[1])) text += line + "\n";
+  if (text.empty()) return command_succeeded;
+  write_command_output("-", text);
+  return command_failed;
+}
+
+}  // namespace qm590

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The journal of the full screen: a Read (F7) from the simulated radio is
+# kept with the image it received; qm590 journal lists it, and its image
+# restored is the data the radio held, which programs the same radio.
+source "$QM590_E2E_LIB"
+
+data=${QM590_TEST_DATA:?}
+sim=${QM590_SIM:?QM590_SIM must name the built qm590-sim}
+[ -x "$sim" ] || e2e_skip "no $sim"
+
+cp "$data/emergency-ch5.dat" "$E2E_DIR/FIELD.DAT"
+e2e_start_sim device --send "$E2E_DIR/FIELD.DAT" --after 1 --fast --sends 1
+
+e2e_start --com1 "$device" --com2 none
+e2e_wait_for "Alt= Menu"
+e2e_keys F7
+e2e_wait_for "***** Deactivate the PB770 programmer *****"
+e2e_keys Enter
+e2e_wait_for "1. Press the Cloning buttons while" 15
+e2e_keys Enter
+e2e_wait_for "....Reading...."
+e2e_wait_gone "....Reading...." 20
+e2e_screen | grep -qF "Communication failed" && e2e_fail "the read failed: $(cat "$E2E_STATE/sim.log")"
+e2e_exit
+
+journal="$XDG_STATE_HOME/qm590/journal"
+[ "$(stat -c %a "$journal")" = 700 ] || e2e_fail "the journal folder is not the user's own: $(stat -c %a "$journal")"
+[ "$(stat -c %a "$journal/journal.log")" = 600 ] || e2e_fail "journal.log is not the user's own"
+
+listing=$("$QM590" journal) || e2e_fail "qm590 journal ended with $?"
+[ "$(wc -l <<<"$listing")" -eq 1 ] || e2e_fail "one transfer, but the journal lists: $listing"
+grep -qE "^1  [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} [+-][0-9]{4}  read  completed  $device  17424 bytes received\$" \
+  <<<"$listing" || e2e_fail "the journal lists: $listing"
+
+"$QM590" journal --restore 1 -o "$E2E_DIR/BACK.DAT" || e2e_fail "qm590 journal --restore ended with $?"
+status=0
+"$QM590" diff "$E2E_DIR/FIELD.DAT" "$E2E_DIR/BACK.DAT" >"$E2E_STATE/diff.out" || status=$?
+[ "$status" -eq 0 ] || e2e_fail "the restored read-back is not the same radio ($status): $(cat "$E2E_STATE/diff.out")"
+[ ! -s "$E2E_STATE/diff.out" ] || e2e_fail "diff printed: $(cat "$E2E_STATE/diff.out")"
+e2e_pass
