@@ -4,11 +4,11 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <thread>
 
 #include "platform/serial_line.h"
 #include "wriread/journal.h"
+#include "wriread/transfer_record.h"
 #include "wriread/serial_port.h"
 
 namespace qm590 {
@@ -142,25 +142,22 @@ void send_passes(PortRun& p, std::size_t index, const RadioImage& image, const B
   board.ended(index, std::move(result));
 }
 
-// Each port that got as far as its set-up leaves its own entry.
-void keep_journal(const std::vector<PortRun>& ports, const std::string& data_file, const RadioImage& image,
-                  FleetFace& face) {
+// Each port that got as far as its set-up leaves its own entry, as a
+// single Program does.
+void keep_journal(const std::vector<PortRun>& ports, const std::string& data_file, FleetFace& face) {
   for (const PortRun& p : ports) {
     const FleetPortResult& r = p.result;
-    JournalEntry entry;
-    entry.what = JournalWhat::program;
-    entry.outcome = r.outcome == FleetOutcome::completed ? JournalOutcome::completed
-                    : r.outcome == FleetOutcome::stopped ? JournalOutcome::stopped
-                                                         : JournalOutcome::failed;
-    entry.reason = r.reason;
-    entry.device = p.device;
-    entry.data_file = data_file;
-    entry.bytes = r.record.bytes;
-    entry.mean_byte_period = r.record.mean_period();
-    entry.largest_lateness = r.record.largest_lateness;
-    const std::span<const uint8_t> sent =
-        r.record.bytes == 0 ? std::span<const uint8_t>() : std::span<const uint8_t>(image);
-    const JournalResult kept = journal_record(entry, sent);
+    TransferRecord record;
+    record.device = p.device;
+    record.line_set_up = true;
+    record.failure = r.reason;
+    record.bytes = r.record.bytes;
+    record.mean_byte_period = r.record.mean_period();
+    record.largest_lateness = r.record.largest_lateness;
+    const TransferResult result = r.outcome == FleetOutcome::completed ? TransferResult::completed
+                                  : r.outcome == FleetOutcome::failed  ? TransferResult::failed
+                                                                       : TransferResult::stopped;
+    const JournalResult kept = keep_in_journal(JournalWhat::program, result, record, data_file);
     if (!kept.ok()) face.journal_failed(kept.path + ": " + std::strerror(kept.error));
   }
 }
@@ -208,14 +205,15 @@ FleetRun program_fleet(const std::vector<FleetPort>& ports, const std::string& d
     runs[i].device = ports[i].device;
     runs[i].line = ports[i].line;
   }
-  const auto cancelled = [&] {
+  const auto cancelled = [&](bool set_up) {
     for (PortRun& p : runs)
       if (p.result.outcome == FleetOutcome::waiting) p.result.outcome = FleetOutcome::stopped;
     run.result = TransferResult::cancelled;
     run.ports = results_of(runs);
+    if (set_up) keep_journal(runs, data_file, face);
     return run;
   };
-  if (!face.confirm(Instruction::switch_box_on, static_cast<int>(runs.size()))) return cancelled();
+  if (!face.confirm(Instruction::switch_box_on, static_cast<int>(runs.size()))) return cancelled(false);
 
   // The set-ups take six seconds each; side by side they take six in all.
   serial_calibrate();
@@ -230,10 +228,10 @@ FleetRun program_fleet(const std::vector<FleetPort>& ports, const std::string& d
     else ++ready;
   }
 
-  // One pass of the image, the same for every port and every pass.
-  const RadioImage image = encode_image();
   if (ready > 0) {
-    if (!face.confirm(Instruction::radio_on, ready)) return cancelled();
+    if (!face.confirm(Instruction::radio_on, ready)) return cancelled(true);
+    // One pass of the image, the same for every port and every pass.
+    const RadioImage image = encode_image();
     face.programming_started();
     const BytePacing pacing = serial_radio_pacing();
     Board board(runs);
@@ -260,7 +258,7 @@ FleetRun program_fleet(const std::vector<FleetPort>& ports, const std::string& d
   run.result = overall(runs);
   face.programming_ended(run.ports);
   if (ready > 0) face.look_at_led();
-  keep_journal(runs, data_file, image, face);
+  keep_journal(runs, data_file, face);
   return run;
 }
 

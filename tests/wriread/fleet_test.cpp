@@ -230,10 +230,18 @@ TEST_F(FleetTest, AFailingPortStopsOnlyItsOwnRadio) {
                                                   "set-up failed 3: no such device",
                                                   fleet_instruction_text(Instruction::radio_on, 3),
                                                   "started", "ended", "LED"}));
-  // One journal entry for each radio, the one that did not open included.
-  std::vector<JournalListing> entries;
-  ASSERT_EQ(journal_entries(entries), 0);
-  EXPECT_EQ(entries.size(), 4u);
+  // One journal entry for each radio, the one that did not open included,
+  // each naming its device and how it ended.
+  const std::vector<std::string> kept = state.journal_lines();
+  ASSERT_EQ(kept.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::string& device = ports[i].device;
+    const auto entry = std::find_if(kept.begin(), kept.end(), [&](const std::string& l) {
+      return l.find("\t" + device + "\t") != std::string::npos;
+    });
+    ASSERT_NE(entry, kept.end()) << device;
+    EXPECT_NE(entry->find(i == 0 || i == 2 ? "\tprogram\tcompleted\t" : "\tprogram\tfailed: "), std::string::npos) << *entry;
+  }
 }
 
 TEST_F(FleetTest, AStopEndsEveryPortAfterItsBlockInProgress) {
@@ -291,6 +299,10 @@ TEST_F(FleetTest, CancelBeforeThePassesSendsNoRadioByte) {
   const FleetRun run = program_fleet(ports_on(lines), "FIELD.DAT", face);
   EXPECT_EQ(run.result, TransferResult::cancelled);
   for (const auto& line : lines) EXPECT_EQ(line.written().size(), box_bytes);  // the set-up ran
+  // The set-up took place: each radio has its entry, stopped, no byte sent.
+  const std::vector<std::string> kept = state.journal_lines();
+  ASSERT_EQ(kept.size(), 2u);
+  for (const std::string& line : kept) EXPECT_NE(line.find("\tprogram\tstopped"), std::string::npos) << line;
 }
 
 // Through real pseudo-terminals, a simulated box and radio on each. The clock
