@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "platform/serial_line.h"
+#include "platform/small_thread.h"
 #include "wriread/journal.h"
 #include "wriread/transfer_record.h"
 #include "wriread/serial_port.h"
@@ -105,10 +105,8 @@ void set_up_port(PortRun& p) {
 // The seven passes on one port, from its own sender. The frames come from
 // the image that every port shares; the port's thread only queues them and
 // asks after each block whether to stop.
-void send_passes(PortRun& p, std::size_t index, const RadioImage& image, const BytePacing& pacing,
-                 FleetFace& face, Board& board) {
-  PacedSender sender(*p.line, pacing, PacedSender::options_for_clock());
-  board.refused(sender.pacing().refusal);
+void send_passes(PortRun& p, std::size_t index, PacedSender& sender, const RadioImage& image, FleetFace& face,
+                 Board& board) {
   std::size_t queued = 0, handled = 0;
   bool stop = false;
   for (;;) {
@@ -218,9 +216,9 @@ FleetRun program_fleet(const std::vector<FleetPort>& ports, const std::string& d
   // The set-ups take six seconds each; side by side they take six in all.
   serial_calibrate();
   {
-    std::vector<std::thread> threads;
+    std::vector<platform::SmallThread> threads;
     for (PortRun& p : runs) threads.emplace_back([&p] { set_up_port(p); });
-    for (std::thread& t : threads) t.join();
+    for (platform::SmallThread& t : threads) t.join();
   }
   int ready = 0;
   for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -235,12 +233,19 @@ FleetRun program_fleet(const std::vector<FleetPort>& ports, const std::string& d
     face.programming_started();
     const BytePacing pacing = serial_radio_pacing();
     Board board(runs);
-    std::vector<std::thread> threads;
+    // The senders first, each asking for its pacing: the first one locks the
+    // memory mapped then, so the threads that queue their frames come after
+    // it and their stacks stay out of the lock.
+    std::vector<std::unique_ptr<PacedSender>> senders(runs.size());
     for (std::size_t i = 0; i < runs.size(); ++i) {
       if (runs[i].result.outcome == FleetOutcome::failed) continue;
       runs[i].sending = true;
-      threads.emplace_back([&, i] { send_passes(runs[i], i, image, pacing, face, board); });
+      senders[i] = std::make_unique<PacedSender>(*runs[i].line, pacing, PacedSender::options_for_clock());
+      board.refused(senders[i]->pacing().refusal);
     }
+    std::vector<platform::SmallThread> threads;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+      if (senders[i]) threads.emplace_back([&, i] { send_passes(runs[i], i, *senders[i], image, face, board); });
     std::vector<FleetPortResult> shown;
     bool refusal_told = false;
     for (bool all_ended = false; !all_ended;) {
@@ -252,7 +257,7 @@ FleetRun program_fleet(const std::vector<FleetPort>& ports, const std::string& d
       }
       face.progress(shown);
     }
-    for (std::thread& t : threads) t.join();
+    for (platform::SmallThread& t : threads) t.join();
   }
   run.ports = results_of(runs);
   run.result = overall(runs);

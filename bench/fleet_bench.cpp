@@ -1,0 +1,234 @@
+// Program on 1, 4 and 8 ports at once, each a pseudo-terminal held by its own
+// qm590-sim, in real time: the fleet's own code from the box set-up to the
+// passes, each port's sender timing its bytes as every write returns. Idle,
+// and with twice as many busy processes as processors. Each run sends for
+// QM590_FLEET_SECONDS (default 30) and stops after the block then in progress.
+//
+// Counters per run: for each line the shortest gap between two returns and
+// the mean period (their min, median and max over the lines), the largest
+// lateness of any write, the processor time of the whole process over the
+// run, and the peak of its resident memory.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/defaults.h"
+#include "model/programming_data.h"
+#include "platform/clock.h"
+#include "wriread/data_check.h"
+#include "wriread/fleet.h"
+
+extern char** environ;
+
+namespace {
+
+using qm590::platform::clock;
+
+std::filesystem::path sim_path() {
+  // The benchmark lives in build/bench, the simulator in build.
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "qm590-sim";
+}
+
+// A qm590-sim on a pseudo-terminal of its own, ended at the end of the run.
+struct Sim {
+  pid_t pid = -1;
+  std::string device;
+};
+
+Sim start_sim() {
+  Sim sim;
+  int out[2];
+  if (::pipe(out) != 0) return sim;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const std::string path = sim_path().string();
+  char quiet[] = "--quiet";
+  char* argv[] = {const_cast<char*>(path.c_str()), quiet, nullptr};
+  if (posix_spawn(&sim.pid, path.c_str(), &actions, nullptr, argv, environ) != 0) sim.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  FILE* from = ::fdopen(out[0], "r");
+  char line[256] = {};
+  if (from && std::fgets(line, sizeof line, from)) {
+    sim.device = line;
+    sim.device.erase(sim.device.find_last_not_of('\n') + 1);
+  }
+  if (from) std::fclose(from);
+  return sim;
+}
+
+void end_sim(Sim& sim) {
+  if (sim.pid <= 0) return;
+  ::kill(sim.pid, SIGINT);
+  ::waitpid(sim.pid, nullptr, 0);
+  sim.pid = -1;
+}
+
+// Busy processes, ended at the end of the run.
+std::vector<pid_t> start_load(int count) {
+  std::vector<pid_t> workers;
+  for (int i = 0; i < count; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      volatile unsigned long spin = 0;
+      for (;;) spin = spin + 1;
+    }
+    if (pid > 0) workers.push_back(pid);
+  }
+  return workers;
+}
+
+void end_load(std::vector<pid_t>& workers) {
+  for (pid_t pid : workers) ::kill(pid, SIGKILL);
+  for (pid_t pid : workers) ::waitpid(pid, nullptr, 0);
+  workers.clear();
+}
+
+double cpu_seconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The peak resident memory of the process so far, in KiB.
+double peak_rss_kib() {
+  std::ifstream in("/proc/self/status");
+  std::string word;
+  while (in >> word)
+    if (word == "VmHWM:") {
+      double kib = 0;
+      in >> kib;
+      return kib;
+    }
+  return 0;
+}
+
+double ms(qm590::platform::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Answers every instruction, stops every port once the run's time is over,
+// and takes the figures of the process at the end.
+class BenchFace final : public qm590::FleetFace {
+ public:
+  explicit BenchFace(qm590::platform::Duration run_for) : run_for_(run_for) {}
+  bool data_check_passed() override { return true; }
+  bool confirm(qm590::Instruction, int) override { return true; }
+  void set_up_failed(std::size_t, const std::string& reason) override { failure = reason; }
+  void programming_started() override {
+    start = clock().now();
+    cpu_at_start = cpu_seconds();
+  }
+  bool stop_after_block(std::size_t, int, int) override { return clock().now() - start >= run_for_; }
+  void progress(const std::vector<qm590::FleetPortResult>&) override {}
+  void programming_ended(const std::vector<qm590::FleetPortResult>&) override {
+    cpu = cpu_seconds() - cpu_at_start;
+    wall = std::chrono::duration<double>(clock().now() - start).count();
+    peak_rss = peak_rss_kib();
+  }
+  void look_at_led() override {}
+  void journal_failed(const std::string&) override {}
+
+  std::string failure;
+  qm590::platform::TimePoint start{};
+  double cpu_at_start = 0, cpu = 0, wall = 0, peak_rss = 0;
+
+ private:
+  qm590::platform::Duration run_for_;
+};
+
+void set_up_data() {
+  qm590::set_defaults();
+  qm590::programming_data.band = qm590::band_u;
+  qm590::programming_data.channels[1].rx_frequency = 450.0;
+  qm590::programming_data.channels[1].tx_frequency = 450.0;
+  qm590::update_channel_count();
+  const qm590::DataCheck check =
+      qm590::find_reference_step(qm590::programming_data.channels, qm590::programming_data.band);
+  qm590::reference_step = check.step;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_Fleet(benchmark::State& state) {
+  const auto ports_wanted = static_cast<std::size_t>(state.range(0));
+  const bool loaded = state.range(1) != 0;
+  const char* seconds_text = std::getenv("QM590_FLEET_SECONDS");
+  const int seconds = seconds_text ? std::max(1, std::atoi(seconds_text)) : 30;
+  set_up_data();
+
+  std::vector<Sim> sims;
+  std::vector<qm590::FleetPort> ports;
+  for (std::size_t i = 0; i < ports_wanted; ++i) {
+    sims.push_back(start_sim());
+    ports.push_back({sims.back().device, nullptr});
+  }
+  std::vector<pid_t> workers;
+  BenchFace face{std::chrono::seconds(seconds)};
+  qm590::FleetRun run;
+  for (auto _ : state) {
+    if (loaded) workers = start_load(2 * static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
+    run = qm590::program_fleet(ports, "", face);
+    end_load(workers);
+  }
+  for (Sim& sim : sims) end_sim(sim);
+
+  std::vector<double> shortest, mean_error;
+  double lateness = 0;
+  for (const qm590::FleetPortResult& r : run.ports) {
+    if (r.record.bytes < 2) {
+      state.SkipWithError(("a port sent nothing: " + r.reason + face.failure).c_str());
+      return;
+    }
+    shortest.push_back(ms(r.record.shortest_gap));
+    mean_error.push_back((ms(r.record.mean_period()) / 5.4925 - 1) * 100);
+    lateness = std::max(lateness, ms(r.record.largest_lateness));
+  }
+  state.counters["ports"] = static_cast<double>(ports_wanted);
+  state.counters["loaded"] = loaded ? 1 : 0;
+  state.counters["shortest_gap_min_ms"] = *std::min_element(shortest.begin(), shortest.end());
+  state.counters["shortest_gap_median_ms"] = median(shortest);
+  state.counters["shortest_gap_max_ms"] = *std::max_element(shortest.begin(), shortest.end());
+  state.counters["mean_error_min_pct"] = *std::min_element(mean_error.begin(), mean_error.end());
+  state.counters["mean_error_median_pct"] = median(mean_error);
+  state.counters["mean_error_max_pct"] = *std::max_element(mean_error.begin(), mean_error.end());
+  state.counters["largest_lateness_ms"] = lateness;
+  state.counters["cpu_s"] = face.cpu;
+  state.counters["wall_s"] = face.wall;
+  // The peak of the whole process: each run is a process of its own
+  // (fleet_report.sh), so the runs compare.
+  state.counters["peak_rss_kib"] = face.peak_rss;
+}
+
+// Ports, then idle (0) or loaded (1); the single port first in each, the
+// reference of the others.
+BENCHMARK(BM_Fleet)
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({8, 0})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Args({8, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+}  // namespace
