@@ -23,18 +23,24 @@ struct PortRun {
   bool sending = false;  // it took part in the passes
 };
 
+constexpr std::size_t progress_blocks = 4;
+
 // What the ports' threads tell the calling thread while they send.
 class Board {
  public:
   explicit Board(std::vector<PortRun>& ports) : ports_(ports) {}
 
   void block_sent(std::size_t port, std::size_t blocks) {
+    // The calling thread hears of every few blocks (under a second) and of
+    // the end of each pass: it redraws no faster, and waking it for every
+    // block of every port would cost more the more ports there are.
+    const bool tell = blocks % progress_blocks == 0 || blocks % block_count == 0;
     {
       std::lock_guard<std::mutex> hold(mutex_);
       ports_[port].result.blocks = blocks;
-      ++changes_;
+      if (tell) ++changes_;
     }
-    changed_.notify_all();
+    if (tell) changed_.notify_all();
   }
   void ended(std::size_t port, FleetPortResult result) {
     {

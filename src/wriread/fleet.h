@@ -59,7 +59,8 @@ class FleetFace {
   // block 1..484), on several threads at once: true to stop that port here.
   // It must not wait.
   virtual bool stop_after_block(std::size_t port, int pass, int block) = 0;
-  // On the calling thread, each time a port has sent a block or ended.
+  // On the calling thread, after every few blocks of a port (under a
+  // second), the last block of each pass, and the end of each port.
   virtual void progress(const std::vector<FleetPortResult>& ports) = 0;
   // After every port has ended, before the LED message.
   virtual void programming_ended(const std::vector<FleetPortResult>& ports) = 0;

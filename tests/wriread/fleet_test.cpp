@@ -164,7 +164,7 @@ TEST_F(FleetTest, EveryLineGetsTheSinglePortScheduleExactly) {
     EXPECT_EQ(face.calls, (std::vector<std::string>{fleet_instruction_text(Instruction::switch_box_on, int(n)),
                                                     fleet_instruction_text(Instruction::radio_on, int(n)),
                                                     "started", "ended", "LED"}));
-    EXPECT_GE(face.progress_calls, fleet_blocks);  // a change at least for each block of one port
+    EXPECT_GE(face.progress_calls, fleet_blocks / 4);  // every few blocks of a port
     for (std::size_t i = 0; i < n; ++i) {
       EXPECT_EQ(run.ports[i].outcome, FleetOutcome::completed) << n << " " << i;
       EXPECT_EQ(run.ports[i].blocks, fleet_blocks);
