@@ -59,11 +59,12 @@ struct CommandRun {
   std::string err;
 };
 
-CommandRun program(const FleetArguments& a, const std::string& answers, const std::vector<platform::SerialLine*>& lines) {
+CommandRun program(const FleetArguments& a, const std::string& answers, const std::vector<platform::SerialLine*>& lines,
+                   bool terminal = false) {
   testing::SteppedClock clock;
   std::istringstream in(answers);
   std::ostringstream err;
-  const int status = run_fleet_command(a, in, err, false, lines);
+  const int status = run_fleet_command(a, in, err, terminal, lines);
   return {status, err.str()};
 }
 
@@ -152,6 +153,24 @@ TEST_F(FleetCommand, PromptsOnceForAllRadiosAndAPlainLinePerPass) {
   EXPECT_EQ(cancelled.status, 1);
   EXPECT_TRUE(cancelled.err.ends_with("qm590: cancelled\n")) << cancelled.err;
   for (const auto& l : more) EXPECT_EQ(l.memory.written().size(), box_bytes);
+}
+
+TEST_F(FleetCommand, OnATerminalALinePerPortIsRedrawnInPlace) {
+  std::vector<ScriptedLine> lines(2);
+  lines[0].interrupt_at = box_bytes + 36 * 20;  // Ctrl-C after block 20
+  const FleetArguments a{.file = fixture, .devices = {"/dev/a", "/dev/b"}, .repeat = false, .yes = true};
+  const CommandRun run = program(a, "", {&lines[0], &lines[1]}, true);
+  EXPECT_EQ(run.status, 1);
+  // The first drawing is two lines; every later one goes back up over them.
+  const std::size_t first = run.err.find("\r/dev/a  pass 1 of 7 [");
+  ASSERT_NE(first, std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\x1b[K\n\r/dev/b  pass 1 of 7 [", first), std::string::npos) << run.err;
+  const std::size_t redraw = run.err.find("\x1b[2A\r/dev/a  ");
+  ASSERT_NE(redraw, std::string::npos) << run.err;
+  EXPECT_GT(redraw, first);
+  EXPECT_EQ(run.err.find("qm590: /dev/a: pass"), std::string::npos);  // no plain lines on a terminal
+  // The last drawing says how each port ended.
+  EXPECT_NE(run.err.find("\r/dev/a  stopped by Ctrl-C in pass 1 after block 20"), std::string::npos) << run.err;
 }
 
 TEST_F(FleetCommand, RepeatRunsBatchAfterBatchAndCountsThem) {
