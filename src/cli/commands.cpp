@@ -19,11 +19,10 @@ const std::vector<Command>& commands() {
       {"sheet", "FILE.DAT -o FILE", "writes the data sheet as it goes to the printer (- for standard output)",
        sheet_command},
       {"export", "FILE.DAT -o FILE.csv",
-       "writes the channels as a CSV channel list in the column layout of repeater directories (- for standard "
-       "output)",
+       "writes the channels as a CSV channel list, as repeater directories lay them out",
        export_command},
       {"import", "FILE.csv -o FILE.DAT [--base BASE.DAT]",
-       "writes a data file with the channels of a CSV channel list over the data of BASE.DAT (else the defaults)",
+       "writes a data file from a CSV channel list over BASE.DAT, else over the defaults",
        import_command},
       {"show", "FILE.DAT", "prints every programmed channel in one table, then the common data", show_command},
       {"program", "FILE.DAT --port DEVICE [--yes]",
