@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "support/fixture_files.h"
+#include "support/command_run.h"
 #include "support/temp_dir.h"
 
 namespace qm590 {
@@ -13,26 +14,10 @@ namespace {
 
 using testing::fixture_bytes;
 using testing::fixture_path;
+using testing::CommandRun;
+using testing::run_command;
 using testing::TempDir;
 
-struct CommandRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CommandRun run(const char* name, const std::vector<std::string>& args) {
-  const Command* command = find_command(name);
-  if (command == nullptr) {
-    ADD_FAILURE() << "no " << name << " command in the table";
-    return {-1, "", ""};
-  }
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int status = command->run(args);
-  std::string out = ::testing::internal::GetCapturedStdout();
-  return {status, out, ::testing::internal::GetCapturedStderr()};
-}
 
 // Export, then import with the same file as the base: the file comes back
 // byte for byte.
@@ -42,15 +27,15 @@ TEST(ChannelCommands, ExportThenImportOverTheSameFileGivesItBack) {
   const std::string dat = (dir.path() / "back.dat").string();
   for (const char* name : {"band-u-5k.dat", "band-v-2k5.dat", "band-v-emergency-ch13.dat"}) {
     const std::string file = fixture_path(name);
-    const CommandRun out = run("export", {file, "-o", csv});
+    const CommandRun out = run_command("export", {file, "-o", csv});
     ASSERT_EQ(out.status, 0) << name << out.err;
-    EXPECT_EQ(run("export", {file, "-o", "-"}).out, dir.read("list.csv")) << name;
-    const CommandRun in = run("import", {csv, "--base", file, "-o", dat});
+    EXPECT_EQ(run_command("export", {file, "-o", "-"}).out, dir.read("list.csv")) << name;
+    const CommandRun in = run_command("import", {csv, "--base", file, "-o", dat});
     ASSERT_EQ(in.status, 0) << name << in.err;
     EXPECT_EQ(dir.read("back.dat"), fixture_bytes(name)) << name;
   }
   // The step of the data check goes into TStep, and import says it.
-  const CommandRun in = run("import", {csv, "-o", dat, "--base", fixture_path("band-v-2k5.dat")});
+  const CommandRun in = run_command("import", {csv, "-o", dat, "--base", fixture_path("band-v-2k5.dat")});
   EXPECT_EQ(in.out, dat + ": the data check passes with the reference step 2.5 kHz\n");
   EXPECT_NE(dir.read("list.csv").find(",FM,2.50,,"), std::string::npos);
 }
@@ -62,7 +47,7 @@ TEST(ChannelCommands, ImportReportsEveryRefusedRecordAndWritesNothing) {
             "3,146.52\r\n3,146.52\r\n");
   dir.write("old.dat", fixture_bytes("band-v-2k5.dat"));
   const std::string list = (dir.path() / "radios.csv").string();
-  const CommandRun in = run("import", {list, "-o", (dir.path() / "old.dat").string()});
+  const CommandRun in = run_command("import", {list, "-o", (dir.path() / "old.dat").string()});
   EXPECT_EQ(in.status, 1);
   EXPECT_EQ(in.err, "qm590: " + list + ": line 3: rToneFreq 101.1 is not a CTCSS tone of the radio\n" +
                         "qm590: " + list + ": line 5: Location 3 is given twice (also on line 4)\n");
@@ -74,7 +59,7 @@ TEST(ChannelCommands, ImportWritesWhatTheDataCheckRefusesAndSaysWhy) {
   // 146.5201 MHz lies on no step of the radio.
   dir.write("list.csv", "Location,Frequency\n1,146.52\n2,146.5201\n");
   const std::string out = (dir.path() / "new.dat").string();
-  const CommandRun in = run("import", {(dir.path() / "list.csv").string(), "-o", out});
+  const CommandRun in = run_command("import", {(dir.path() / "list.csv").string(), "-o", out});
   EXPECT_EQ(in.status, 0);
   EXPECT_EQ(in.out, "");
   EXPECT_EQ(in.err,
@@ -83,7 +68,7 @@ TEST(ChannelCommands, ImportWritesWhatTheDataCheckRefusesAndSaysWhy) {
   EXPECT_NE(file.find("\r\n 146.5201 \r\n 146.5201 \r\n"), std::string::npos);
   // With the data file on standard output, the check goes to standard error.
   dir.write("list.csv", "Location,Frequency\n1,146.52\n");
-  const CommandRun to_stdout = run("import", {(dir.path() / "list.csv").string(), "-o", "-"});
+  const CommandRun to_stdout = run_command("import", {(dir.path() / "list.csv").string(), "-o", "-"});
   EXPECT_EQ(to_stdout.status, 0);
   EXPECT_TRUE(to_stdout.out.starts_with("QM590\r\n 2 \r\n"));
   EXPECT_EQ(to_stdout.err, "-: the data check passes with the reference step 5 kHz\n");
@@ -102,18 +87,18 @@ TEST(ChannelCommands, UsageErrors) {
       {"show", {"a.dat", "-o", "x"}, "qm590: show: unknown option -o"},
   };
   for (const auto& c : cases) {
-    const CommandRun r = run(c.command, c.args);
+    const CommandRun r = run_command(c.command, c.args);
     EXPECT_EQ(r.status, 2) << c.first_line;
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
   }
-  const CommandRun missing = run("import", {"/nonexistent/a.csv", "-o", "b.dat"});
+  const CommandRun missing = run_command("import", {"/nonexistent/a.csv", "-o", "b.dat"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "qm590: /nonexistent/a.csv: no such file or directory\n");
 }
 
 // The expected tables are the fixtures' values as the editors show them.
 TEST(ChannelCommands, ShowPrintsEveryChannelAndTheCommonData) {
-  const CommandRun ch5 = run("show", {fixture_path("emergency-ch5.dat")});
+  const CommandRun ch5 = run_command("show", {fixture_path("emergency-ch5.dat")});
   EXPECT_EQ(ch5.status, 0);
   EXPECT_EQ(ch5.out,
             "CHANNEL    RX FREQ.  RX TONE            TX FREQ.  TX TONE      LOW POWER  LOCKOUT             "
@@ -133,7 +118,7 @@ TEST(ChannelCommands, ShowPrintsEveryChannelAndTheCommonData) {
             "CTCSS Reverse Burst  OFF\n"
             "ANI/EMERGENCY        First Delay 500 msec., Tone On 160 msec., Tone Off 80 msec., "
             "ANI Transmit Timing PTT ON, ANI code 12345\n");
-  const CommandRun v = run("show", {fixture_path("band-v-emergency-ch13.dat")});
+  const CommandRun v = run_command("show", {fixture_path("band-v-emergency-ch13.dat")});
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out,
             "CHANNEL     RX FREQ.  RX TONE         TX FREQ.  TX TONE           LOW POWER  LOCKOUT        "
