@@ -280,13 +280,17 @@ std::string RecordReader::read(int location, const ChannelRecord& base, int16_t 
     }
   }
   if (has(power_column)) {
+    // Lists made for radios with power levels in watts give one ("50W",
+    // "5.0W"); the radio's full power serves them.
     const std::string power = cell(power_column);
-    if (power.empty() || same_words(power, "High")) {
+    const bool watts = power.size() > 1 && (power.back() == 'W' || power.back() == 'w') &&
+                       fixed_point(power.substr(0, power.size() - 1), 3).has_value();
+    if (power.empty() || same_words(power, "High") || watts) {
       r_.tx_low_power = off;
     } else if (same_words(power, "Low")) {
       r_.tx_low_power = on;
     } else {
-      return named(power_column) + " is not High or Low";
+      return named(power_column) + " is not High, Low or a power in watts";
     }
   }
   return "";

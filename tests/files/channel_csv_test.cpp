@@ -192,7 +192,7 @@ TEST(ChannelCsv, ADirectoryListImportsOverTheDefaults) {
   const std::string list =
       "location,name,frequency,duplex,offset,tone,rtonefreq,ctonefreq,dtcscode,dtcspolarity,"
       "rxdtcscode,crossmode,mode,tstep,skip,power,comment,urcall,rpt1call,rpt2call,dvcode,Country\n"
-      "1,\"GB3,XX\",145.600000,-,0.600000,Tone,88.5,88.5,023,NN,023,Tone->Tone,FM,12.50,,High,"
+      "1,\"GB3,XX\",145.600000,-,0.600000,Tone,88.5,88.5,023,NN,023,Tone->Tone,FM,12.50,,50W,"
       "\"Hill, north \"\"top\"\"\",,,,,UK\n"
       "\n"
       "2,Town,145.725000,-,0.600000,TSQL,88.5,118.8,023,NN,023,Tone->Tone,NFM,12.50,S,Low,,,,,,UK\n"
@@ -277,10 +277,10 @@ TEST(ChannelCsv, RefusedRecordsSayLineColumnAndReason) {
         "line 3: CrossMode DTCS->Tone: a CTCSS receive tone goes with a CTCSS transmit tone or none",
         "line 4: CrossMode Tone-DTCS is not a cross mode (Tone->Tone, ->Tone, Tone->, DTCS->, ->DTCS or "
         "DTCS->DTCS)"}},
-      {&plain, tones + "1,146.52,,,,,,,,,,AM\n2,146.52,,,,,,,,,,,5W\n3,146.5x\n4,146.52,x\n5,146.52,-,.6.\n"
+      {&plain, tones + "1,146.52,,,,,,,,,,AM\n2,146.52,,,,,,,,,,,5 W\n3,146.5x\n4,146.52,x\n5,146.52,-,.6.\n"
                        "6,1.2,-,1.3\n7,146.5200001\n",
        {"line 2: Mode AM is not FM or NFM: the radio sends and receives FM only",
-        "line 3: Power 5W is not High or Low", "line 4: Frequency 146.5x is not a frequency in MHz with at most six decimals",
+        "line 3: Power 5 W is not High, Low or a power in watts", "line 4: Frequency 146.5x is not a frequency in MHz with at most six decimals",
         "line 5: Duplex x is not blank, +, -, split or off",
         "line 6: Offset .6. is not a frequency in MHz with at most six decimals",
         "line 7: Offset 1.3 is larger than the receive frequency",
