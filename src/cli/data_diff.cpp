@@ -7,6 +7,7 @@
 #include "model/defaults.h"
 #include "model/entry_rules.h"
 #include "model/number_text.h"
+#include "model/value_text.h"
 #include "wriread/data_check.h"
 #include "wriread/image_decode.h"
 #include "wriread/radio_image.h"
