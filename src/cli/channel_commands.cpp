@@ -19,15 +19,6 @@ namespace {
 // A channel list is a few kilobytes; anything far larger is no channel list.
 constexpr std::size_t channel_list_limit = 1u << 20;
 
-std::string shown(int kind, int value, double real = 0.0, int width = 8) {
-  return trim_blanks(value_text(kind, value, real, width));
-}
-
-std::string tone_text(int16_t type, int16_t index) {
-  if (type <= tone_none) return shown(kind_tone_type, tone_none);
-  const std::string tone = shown(type == tone_ctcss ? kind_ctcss_tone : kind_dcs_code, index);
-  return shown(kind_tone_type, type) + " " + (tone.empty() ? "?" : tone);
-}
 
 // Rows of cells in columns as wide as their widest cell, two blanks apart.
 std::string aligned(const std::vector<std::vector<std::string>>& rows) {
@@ -50,17 +41,17 @@ std::string aligned(const std::vector<std::vector<std::string>>& rows) {
 
 std::vector<std::string> channel_row(const ProgrammingData& data, int channel) {
   const ChannelRecord& r = data.channels[channel];
-  std::string ani = shown(kind_ani_emergency, r.ani_emergency);
+  std::string ani = shown_value(kind_ani_emergency, r.ani_emergency);
   if (r.ani_emergency == ani_emergency_emergency) ani += " " + trim_blanks(r.emergency_code);
-  return {channel == channel_a ? "CHANNEL A" : "CHANNEL " + std::to_string(channel),
+  return {channel_title(channel),
           frequency_text(r.rx_frequency),
-          tone_text(r.rx_tone_type, r.rx_tone_index),
+          shown_tone(r.rx_tone_type, r.rx_tone_index),
           frequency_text(r.tx_frequency),
-          tone_text(r.tx_tone_type, r.tx_tone_index),
-          shown(kind_on_off, r.tx_low_power),
-          shown(kind_lock_out, r.lock_out),
-          shown(kind_on_off, r.tx_time_out_timer) + "/" + shown(kind_on_off, r.tx_inhibit_timer),
-          shown(kind_no_yes, channel == data.emergency_channel ? on : off),
+          shown_tone(r.tx_tone_type, r.tx_tone_index),
+          shown_value(kind_on_off, r.tx_low_power),
+          shown_value(kind_lock_out, r.lock_out),
+          shown_value(kind_on_off, r.tx_time_out_timer) + "/" + shown_value(kind_on_off, r.tx_inhibit_timer),
+          shown_value(kind_no_yes, channel == data.emergency_channel ? on : off),
           ani,
           trim_right_blanks(r.tag_text)};
 }
@@ -68,26 +59,26 @@ std::vector<std::string> channel_row(const ProgrammingData& data, int channel) {
 std::vector<std::vector<std::string>> common_rows(const ProgrammingData& data) {
   const CommonData& c = data.common;
   const char* band = data.band == band_u ? "U (402-512 MHz)" : data.band == band_v ? "V (138-175 MHz)" : "not set";
-  std::string battery = shown(kind_on_off, c.battery_save);
+  std::string battery = shown_value(kind_on_off, c.battery_save);
   if (c.battery_save != off) {
-    battery += ": ON Time " + shown(kind_integer_time, c.battery_save_on_time) + " msec., OFF Time " +
-               shown(kind_integer_time, c.battery_save_off_time) + " msec., RESUME Time " +
-               shown(kind_integer_time, c.battery_save_resume_time) + " sec.";
+    battery += ": ON Time " + shown_value(kind_integer_time, c.battery_save_on_time) + " msec., OFF Time " +
+               shown_value(kind_integer_time, c.battery_save_off_time) + " msec., RESUME Time " +
+               shown_value(kind_integer_time, c.battery_save_resume_time) + " sec.";
   }
-  std::string time_out = shown(kind_on_off, c.time_out_timer);
+  std::string time_out = shown_value(kind_on_off, c.time_out_timer);
   if (c.time_out_timer != off) {
-    time_out += ": TX Time-out Time " + shown(kind_minutes, 0, c.tx_time_out_time, 4) + " min., TX Inhibit Time " +
-                shown(kind_integer_time, c.tx_inhibit_time) + " sec.";
+    time_out += ": TX Time-out Time " + shown_value(kind_minutes, 0, c.tx_time_out_time, 4) + " min., TX Inhibit Time " +
+                shown_value(kind_integer_time, c.tx_inhibit_time) + " sec.";
   }
-  std::string dtmf = "First Delay " + shown(kind_integer_time, c.first_delay) + " msec., Tone On " +
-                     shown(kind_integer_time, c.tone_on) + " msec., Tone Off " +
-                     shown(kind_integer_time, c.tone_off) + " msec., ANI Transmit Timing " +
-                     shown(kind_ani_timing, c.ani_transmit_timing);
+  std::string dtmf = "First Delay " + shown_value(kind_integer_time, c.first_delay) + " msec., Tone On " +
+                     shown_value(kind_integer_time, c.tone_on) + " msec., Tone Off " +
+                     shown_value(kind_integer_time, c.tone_off) + " msec., ANI Transmit Timing " +
+                     shown_value(kind_ani_timing, c.ani_transmit_timing);
   if (c.ani_transmit_timing != ani_timing_off) dtmf += ", ANI code " + trim_blanks(c.ani_code);
   return {{"Band", band},
           {"Battery Save Timer", battery},
           {"Time-out Timer", time_out},
-          {"CTCSS Reverse Burst", shown(kind_on_off, c.ctcss_reverse_burst)},
+          {"CTCSS Reverse Burst", shown_value(kind_on_off, c.ctcss_reverse_burst)},
           {"ANI/EMERGENCY", dtmf}};
 }
 

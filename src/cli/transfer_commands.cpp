@@ -29,15 +29,6 @@ namespace {
 constexpr int bar_width = 30;
 constexpr std::size_t program_total = program_passes * radio_image_size;
 
-const char* command_name(TransferDirection direction) {
-  switch (direction) {
-    case TransferDirection::program: return "program";
-    case TransferDirection::read: return "read";
-    case TransferDirection::verify: return "verify";
-  }
-  return "program";
-}
-
 JournalWhat journal_what(TransferDirection direction) {
   switch (direction) {
     case TransferDirection::program: return JournalWhat::program;
@@ -46,6 +37,8 @@ JournalWhat journal_what(TransferDirection direction) {
   }
   return JournalWhat::program;
 }
+
+const char* command_name(TransferDirection direction) { return journal_what_name(journal_what(direction)); }
 
 struct Arguments {
   std::string file;

@@ -49,6 +49,10 @@ std::string dcs_code_text(int index) {
   return std::to_string(dcs_code(index));
 }
 
+std::string channel_title(int channel) {
+  return channel == channel_a ? "CHANNEL A" : "CHANNEL " + std::to_string(channel);
+}
+
 bool is_empty_channel(const ChannelRecord& record) { return record.rx_frequency == 0.0; }
 
 int64_t frequency_hz(double mhz) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "model/entry_rules.h"
 #include "model/number_text.h"
 #include "model/programming_data.h"
 
@@ -62,6 +63,16 @@ std::string value_text(int kind, int value, double real, int width) {
   if (k == nullptr) return "";
   int i = (value >= 1 && value < k->count) ? value - 1 : k->count - 1;
   return k->texts[static_cast<std::size_t>(i)];
+}
+
+std::string shown_value(int kind, int value, double real, int width) {
+  return trim_blanks(value_text(kind, value, real, width));
+}
+
+std::string shown_tone(int16_t type, int16_t index) {
+  if (type <= tone_none) return shown_value(kind_tone_type, tone_none);
+  const std::string tone = shown_value(type == tone_ctcss ? kind_ctcss_tone : kind_dcs_code, index);
+  return shown_value(kind_tone_type, type) + " " + (tone.empty() ? "?" : tone);
 }
 
 }  // namespace qm590

@@ -2,6 +2,7 @@
 // The texts in which the editors show option values, without a screen: the
 // dialogs draw them, and the commands that list channels print them.
 
+#include <cstdint>
 #include <string>
 
 namespace qm590 {
@@ -22,5 +23,14 @@ inline constexpr int kind_dcs_code = 13;     // index into the DCS codes
 // area less 3 (kind 2 is cut to it); the integer serves every kind but 2,
 // the real number serves kind 2. Values outside a tone table draw nothing.
 std::string value_text(int kind, int value, double real, int width);
+
+// The same text without the blanks around it, as a line of text shows it:
+// "ON", "PTT ON/OFF", "100.0". width as above (the TIME-OUT TIMER window's
+// minutes are cut to 4).
+std::string shown_value(int kind, int value, double real = 0.0, int width = 4);
+// A tone in one text: its type and, with a tone, the CTCSS tone or DCS code
+// ("NO TONE", "CTCSS 100.0", "DCS INVERT 23"); "?" for an index outside the
+// type's table.
+std::string shown_tone(int16_t type, int16_t index);
 
 }  // namespace qm590

@@ -20,15 +20,6 @@ constexpr char no_image[] = "-";
 // Names made by this process in the same second stay apart.
 std::atomic<unsigned> images_made{0};
 
-const char* what_text(JournalWhat what) {
-  switch (what) {
-    case JournalWhat::program: return "program";
-    case JournalWhat::read: return "read";
-    case JournalWhat::verify: return "verify";
-  }
-  return "program";
-}
-
 // A field never holds the tab that separates fields, nor a line break.
 std::string field(std::string_view text) {
   std::string out(text);
@@ -95,13 +86,22 @@ std::vector<std::string> split_fields(const std::string& line) {
 
 }  // namespace
 
+const char* journal_what_name(JournalWhat what) {
+  switch (what) {
+    case JournalWhat::program: return "program";
+    case JournalWhat::read: return "read";
+    case JournalWhat::verify: return "verify";
+  }
+  return "program";
+}
+
 std::string journal_folder() {
   const std::string home = platform::state_home();
   return home.empty() ? std::string() : home + "/qm590/journal";
 }
 
 std::string journal_line(const JournalEntry& e, const std::string& time, const std::string& image_name) {
-  std::string line = field(time) + "\t" + what_text(e.what) + "\t" + field(outcome_text(e)) + "\t" +
+  std::string line = field(time) + "\t" + journal_what_name(e.what) + "\t" + field(outcome_text(e)) + "\t" +
                      field(e.device) + "\t" + field(e.data_file) + "\t" + amount_text(e);
   if (e.what == JournalWhat::program && e.bytes > 0) {
     line += "\tmean byte period " + milliseconds(e.mean_byte_period) + "\tlargest lateness " +
@@ -119,7 +119,7 @@ JournalResult journal_record(const JournalEntry& entry, std::span<const uint8_t>
   std::string image_name = no_image;
   if (!image.empty()) {
     image_name = now.compact + "-" + std::to_string(platform::process_id()) + "-" +
-                 std::to_string(++images_made) + "-" + what_text(entry.what) + ".img";
+                 std::to_string(++images_made) + "-" + journal_what_name(entry.what) + ".img";
     if (const int error = write_image(folder_path(image_name), image)) {
       result = {error, folder_path(image_name)};
       image_name = no_image;
