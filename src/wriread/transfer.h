@@ -40,6 +40,8 @@ enum class TransferResult : uint8_t {
   failed,         // the line failed, or no whole image came
 };
 
+// A RecordingFace (transfer_record.h) passes every call on to the face it
+// stands before: a call added here is passed on there too.
 class TransferFace {
  public:
   virtual ~TransferFace() = default;
