@@ -221,6 +221,39 @@ TEST_F(PrintDataSheet, EscGivesUpAWaitForThePrinterAndAWaitWithoutEscEndsInAFaul
   }
 }
 
+// The print job's sheet is the sheet as text with each page's padding lines
+// replaced by one form feed, and nothing else changed.
+TEST(PrintedSheet, EachPageEndsWithAFormFeedInPlaceOfItsBlankLines) {
+  struct Case {
+    const char* name;
+    int channels;             // programmed from channel 1 on, none with EMERGENCY
+    std::size_t block_lines;  // 11 a channel
+  };
+  const Case cases[] = {
+      {"the common page alone", 0, 0},
+      {"five channels: 50 lines, a page end, 5 lines", 5, 55},
+      {"a last page that ends full", 10, 110},  // 50 + 50 + 10
+  };
+  for (const auto& c : cases) {
+    ProgrammingData data;
+    for (int ch = 1; ch <= c.channels; ++ch) data.channels[ch].rx_frequency = 450.0 + ch;
+    std::vector<SheetLine> text_lines = data_sheet_lines(data);
+    // As text: 64 lines of the common page, then pages of 50 block lines and 14 blank ones.
+    std::string expected = "    \r\n";
+    auto add = [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to && i < text_lines.size(); ++i) expected += text_lines[i].text + "\r\n";
+    };
+    add(0, 12);  // the common page's own 12 lines
+    expected += "\f";
+    for (std::size_t page = 0; page * 50 < c.block_lines; ++page) {
+      const std::size_t first = 64 + page * 64;
+      add(first, first + std::min<std::size_t>(50, c.block_lines - page * 50));
+      if (c.block_lines - page * 50 >= 50) expected += "\f";
+    }
+    EXPECT_EQ(format_data_sheet(data, PageEnd::form_feed), expected) << c.name;
+  }
+}
+
 TEST_F(PrintDataSheet, AnErrorWithoutAFaultBitIsPassedOver) {
   printer.fail_line(5, 0x10 | 0x40);  // selected, acknowledge: no fault
   print_data_sheet();

@@ -16,6 +16,7 @@ namespace qm590::platform {
   X(cupsCancelDestJob)          \
   X(cupsCopyDestInfo)           \
   X(cupsCreateDestJob)          \
+  X(cupsDoRequest)              \
   X(cupsEncryption)             \
   X(cupsFinishDestDocument)     \
   X(cupsFreeDestInfo)           \
@@ -33,6 +34,16 @@ namespace qm590::platform {
   X(httpClose)                  \
   X(httpConnect2)               \
   X(httpSetTimeout)             \
+  X(ippAddString)               \
+  X(ippAddStrings)              \
+  X(ippDelete)                  \
+  X(ippFindAttribute)           \
+  X(ippGetBoolean)              \
+  X(ippGetCount)                \
+  X(ippGetInteger)              \
+  X(ippGetStatusCode)           \
+  X(ippGetString)               \
+  X(ippNewRequest)              \
   X(ippPort)
 
 struct CupsLibrary {

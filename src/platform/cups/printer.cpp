@@ -1,7 +1,7 @@
 #include "platform/cups/printer.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/cups/cups_library.h"
@@ -20,32 +20,63 @@ constexpr milliseconds connect_slice{500};
 // How long a request waits for the server between two looks at the keyboard.
 constexpr double wait_slice_s = 0.1;
 
-bool has_reason(const char* reasons, const char* reason) {
-  return reasons != nullptr && std::strstr(reasons, reason) != nullptr;
-}
-
 struct DestinationState {
   uint8_t fault = 0;
   std::string reason;
 };
 
-// The fault bits of a destination as the server last described it.
-DestinationState destination_state(const CupsLibrary& cups, const cups_dest_t* dest) {
-  auto option = [&](const char* name) { return cups.cupsGetOption(name, dest->num_options, dest->options); };
-  const char* state = option("printer-state");
-  const char* reasons = option("printer-state-reasons");
-  const char* accepting = option("printer-is-accepting-jobs");
-  const std::string name = dest->name;
-  if (state != nullptr && std::strcmp(state, "5") == 0) {  // IPP_PSTATE_STOPPED
-    if (has_reason(reasons, "media-empty") || has_reason(reasons, "media-needed")) {
+// The fault bits of a printer in a given state; `reasons` lists its state
+// reasons, separated by commas.
+DestinationState describe_state(const std::string& name, int state, const std::string& reasons, bool accepting) {
+  if (state == IPP_PSTATE_STOPPED) {
+    if (reasons.find("media-empty") != std::string::npos || reasons.find("media-needed") != std::string::npos) {
       return {printer_out_of_paper, "the printer " + name + " is out of paper"};
     }
     return {printer_time_out, "the printer " + name + " is stopped"};
   }
-  if (accepting != nullptr && std::strcmp(accepting, "false") == 0) {
-    return {printer_io_error, "the printer " + name + " does not accept jobs"};
-  }
+  if (!accepting) return {printer_io_error, "the printer " + name + " does not accept jobs"};
   return {};
+}
+
+// The state of a destination as the server described it when it was looked up.
+DestinationState destination_state(const CupsLibrary& cups, const cups_dest_t* dest) {
+  auto option = [&](const char* name) {
+    const char* value = cups.cupsGetOption(name, dest->num_options, dest->options);
+    return std::string(value != nullptr ? value : "");
+  };
+  const std::string state = option("printer-state");
+  return describe_state(dest->name, state.empty() ? IPP_PSTATE_IDLE : std::atoi(state.c_str()),
+                        option("printer-state-reasons"), option("printer-is-accepting-jobs") != "false");
+}
+
+// Asks the server for the destination's state now, on the job's connection.
+// (Looking the destination up by name again would, where that fails, search
+// on a connection of the library's own, which waits a minute.)
+std::optional<DestinationState> current_state(const CupsLibrary& cups, http_t* http, const cups_dest_t* dest) {
+  const char* uri = cups.cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
+  if (uri == nullptr) return std::nullopt;
+  ipp_t* request = cups.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  static const char* const wanted[] = {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs"};
+  cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+  ipp_t* response = cups.cupsDoRequest(http, request, "/");  // takes the request
+  if (response == nullptr) return std::nullopt;
+  std::optional<DestinationState> found;
+  if (cups.ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+    ipp_attribute_t* state = cups.ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+    ipp_attribute_t* accepting = cups.ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    std::string reasons;
+    if (ipp_attribute_t* attr = cups.ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+      for (int i = 0; i < cups.ippGetCount(attr); ++i) {
+        const char* reason = cups.ippGetString(attr, i, nullptr);
+        reasons += std::string(reason != nullptr ? reason : "") + ",";
+      }
+    }
+    found = describe_state(dest->name, state != nullptr ? cups.ippGetInteger(state, 0) : IPP_PSTATE_IDLE, reasons,
+                           accepting == nullptr || cups.ippGetBoolean(accepting, 0) != 0);
+  }
+  cups.ippDelete(response);
+  return found;
 }
 
 std::string seconds_text(milliseconds ms) {
@@ -83,6 +114,8 @@ struct CupsPrinter::Wait {
     }
     return stopped || timed_out;
   }
+  // Whether a request gave its wait up, without looking again.
+  bool ended() const { return stopped || timed_out; }
   milliseconds left() const {
     return std::max(milliseconds{0}, std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
   }
@@ -176,7 +209,7 @@ uint8_t CupsPrinter::open_job() {
   }
   // The default destination, with the options lpoptions give it.
   job.dest = cups_->cupsGetNamedDest(job.http, nullptr, nullptr);
-  if (job.dest == nullptr) {
+  if (job.dest == nullptr || wait_->ended()) {
     const uint8_t status = fail_request(printer_time_out, "no printer to print on");
     job_.reset();
     return status;
@@ -186,7 +219,7 @@ uint8_t CupsPrinter::open_job() {
     return fail(state.fault, state.reason);
   }
   job.info = cups_->cupsCopyDestInfo(job.http, job.dest);
-  if (job.info == nullptr) {
+  if (job.info == nullptr || wait_->ended()) {
     const uint8_t status = fail_request(printer_io_error, "asking " + std::string(job.dest->name) + " for its paper");
     job_.reset();
     return status;
@@ -205,13 +238,14 @@ uint8_t CupsPrinter::open_job() {
   const ipp_status_t created = cups_->cupsCreateDestJob(job.http, job.dest, job.info, &job.id, "QM590 data sheet",
                                                        num_options, options);
   cups_->cupsFreeOptions(num_options, options);
-  if (created != IPP_STATUS_OK) {
+  if (created != IPP_STATUS_OK || wait_->ended()) {
     const uint8_t status = fail_request(printer_io_error, "creating the job on " + std::string(job.dest->name));
     if (job.id == 0) job_.reset();  // nothing on the server to cancel
     return status;
   }
   if (cups_->cupsStartDestDocument(job.http, job.dest, job.info, job.id, "data sheet", CUPS_FORMAT_TEXT, 0, nullptr,
-                                   1) != HTTP_STATUS_CONTINUE) {
+                                   1) != HTTP_STATUS_CONTINUE ||
+      wait_->ended()) {
     return fail_request(printer_io_error, "sending the sheet to " + std::string(job.dest->name));
   }
   job.sending = true;
@@ -224,7 +258,8 @@ uint8_t CupsPrinter::write(const std::string& bytes) {
     if (const uint8_t fault = open_job()) return fault;
   }
   if (!job_->sending) return fail(printer_io_error, "the print job was broken off");
-  if (cups_->cupsWriteRequestData(job_->http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+  if (cups_->cupsWriteRequestData(job_->http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE ||
+      wait_->ended()) {
     job_->sending = false;
     return fail_request(printer_io_error, "sending the sheet");
   }
@@ -241,15 +276,15 @@ uint8_t CupsPrinter::end_job() {
   begin_wait(bound_, true);
   if (!job_->sending) return fail(printer_io_error, "the print job was broken off");
   job_->sending = false;
-  if (cups_->cupsFinishDestDocument(job_->http, job_->dest, job_->info) != IPP_STATUS_OK) {
+  // A wait given up ends the request as if it had been answered: only the
+  // wait tells them apart.
+  if (cups_->cupsFinishDestDocument(job_->http, job_->dest, job_->info) != IPP_STATUS_OK || wait_->ended()) {
     return fail_request(printer_io_error, "finishing the job");
   }
   // A printer stopped while the job was sent would hold it in the queue.
-  cups_dest_t* now = cups_->cupsGetNamedDest(job_->http, job_->dest->name, job_->dest->instance);
-  if (now == nullptr) return fail_request(printer_time_out, "asking for the printer's state");
-  const DestinationState state = destination_state(*cups_, now);
-  cups_->cupsFreeDests(1, now);
-  if (state.fault != 0) return fail(state.fault, state.reason);
+  const std::optional<DestinationState> state = current_state(*cups_, job_->http, job_->dest);
+  if (!state || wait_->ended()) return fail_request(printer_time_out, "asking for the printer's state");
+  if (state->fault != 0) return fail(state->fault, state->reason);
   job_.reset();
   reason_.clear();
   return 0;

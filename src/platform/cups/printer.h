@@ -23,9 +23,11 @@ inline constexpr const char* cups_soname = "libcups.so.2";
 class CupsPrinter final : public Printer {
  public:
   // The client library is loaded from `library` when the first job opens.
-  // No call waits for the print service longer than `bound`.
+  // No call waits for the print service longer than `bound`; the default
+  // leaves a second of the ten that a fault may take to show for the
+  // library's own short waits and the alert.
   explicit CupsPrinter(std::string library = cups_soname,
-                       std::chrono::milliseconds bound = std::chrono::seconds(10));
+                       std::chrono::milliseconds bound = std::chrono::seconds(9));
   ~CupsPrinter() override;  // cancels a job left open
   CupsPrinter(const CupsPrinter&) = delete;
   CupsPrinter& operator=(const CupsPrinter&) = delete;
