@@ -3,10 +3,11 @@
 #include <charconv>
 
 #include "app/main_screen.h"
-#include "app/wait_box.h"
+#include "dialogs/wait_box.h"
 #include "model/defaults.h"
 #include "model/number_text.h"
 #include "platform/dos_files.h"
+#include "platform/terminal.h"
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
@@ -41,10 +42,6 @@ bool next_number(std::string_view text, std::size_t& pos, int16_t& value) {
 
 }  // namespace
 
-int16_t com1_base = 0;
-int16_t com2_base = 0;
-int16_t port_mask = 0;
-
 bool parse_config(std::string_view text, int16_t& monitor, int16_t& com_port) {
   // A DOS editor may end the file with Ctrl-Z.
   text = text.substr(0, text.find('\x1a'));
@@ -76,7 +73,11 @@ int16_t choose_port(int16_t mask) {
   return 0;
 }
 
-const ColourSet& colour_set(bool colour) { return colour ? colour_monitor_set : monochrome_set; }
+// A terminal asked for no colours (NO_COLOR) draws the monochrome set; the
+// monitor type stays as chosen and is written back so.
+const ColourSet& colour_set(bool colour) {
+  return colour && !platform::backend().monochrome_only() ? colour_monitor_set : monochrome_set;
+}
 
 void run_program() {
   // The channel table and the toolkit's tables are static; the steps below

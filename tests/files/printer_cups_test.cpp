@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/wait_box.h"
+#include "dialogs/wait_box.h"
 #include "files/data_sheet.h"
 #include "platform/cups/text_layout.h"
 #include "support/cups_server.h"
