@@ -72,12 +72,7 @@ cupsenable sheet
 bash "$cups_script" idle "$cups_dir" || e2e_fail "jobs still waiting"
 [ ! -s "$cups_dir/sheet.out" ] || e2e_fail "the stopped printer printed: $(cat -A "$cups_dir/sheet.out" | head)"
 
-e2e_keys C-x
-e2e_wait_for "Do you really want to go back to DOS ?"
-e2e_keys Enter
-status=$(e2e_wait_exit)
-[ "$status" = 0 ] || e2e_fail "the program ended with status $status"
-e2e_expect_restored
+e2e_exit
 # The fault's reason is left where it can be read once the screen is gone.
 grep -qxF "qm590: the last Print failed: the printer sheet is stopped" "$E2E_STATE/stderr" ||
   e2e_fail "no reason for the fault on standard error: $(cat "$E2E_STATE/stderr")"

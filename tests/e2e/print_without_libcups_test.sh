@@ -29,12 +29,7 @@ e2e_keys F8
 e2e_wait_for " CHANNEL DATA "
 e2e_keys Escape
 e2e_wait_gone " CHANNEL DATA "
-e2e_keys C-x
-e2e_wait_for "Do you really want to go back to DOS ?"
-e2e_keys Enter
-status=$(e2e_wait_exit)
-[ "$status" = 0 ] || e2e_fail "the program ended with status $status"
-e2e_expect_restored
+e2e_exit
 grep -q "^qm590: the last Print failed: .*libcups.so.2.*libcups2" "$E2E_STATE/stderr" ||
   e2e_fail "no reason for the fault on standard error: $(cat "$E2E_STATE/stderr")"
 e2e_pass
