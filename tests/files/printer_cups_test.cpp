@@ -287,6 +287,64 @@ TEST_F(CupsPrinterTest, TheJobLaysTheSheetOutOnTheDestinationsDefaultPaper) {
   EXPECT_EQ(option_map(server.options("paper-a4")).count("lpi"), 0u) << server.options("paper-a4");
 }
 
+// The pages of a PDF that the text filter wrote.
+int pdf_pages(const std::string& pdf) {
+  int pages = 0;
+  for (auto at = pdf.find("/Type/Page"); at != std::string::npos; at = pdf.find("/Type/Page", at + 1)) {
+    pages += pdf.compare(at, 11, "/Type/Pages") != 0;
+  }
+  return pages;
+}
+
+struct FilterCase {
+  const char* name;
+  std::vector<int> pages;  // lines on each page of the job, ended by a form feed
+  std::size_t width;       // columns of each line
+  int paper_pages;
+};
+
+TEST_F(CupsPrinterTest, TheTextFilterPutsSixtyFourLinesOfEightyColumnsOnAPageOfLetterOrA4) {
+  if (!std::filesystem::exists("/usr/lib/cups/filter/texttopdf")) {
+    GTEST_SKIP() << "the text filter texttopdf is not installed";
+  }
+  ProgrammingData ten;  // a sheet of four pages: the common page, 50, 50 and 10 block lines
+  for (int ch = 1; ch <= 10; ++ch) ten.channels[ch].rx_frequency = 450.0 + ch;
+  const FilterCase cases[] = {
+      {"64 lines of 80 columns fill a page", {64}, 80, 1},
+      {"a form feed ends a page of 50", {50, 64}, 80, 2},
+      {"a 65th line goes over", {65}, 80, 2},
+      {"an 81st column wraps, and the wrapped lines go over", {64}, 81, 2},
+  };
+  for (const char* paper : {"letter", "a4"}) {
+    const std::string queue = std::string("filter-") + paper;
+    add_queue(queue, std::string(paper) + "-pdf");
+    ScopedEnv printer_env("PRINTER", queue.c_str());
+    for (const auto& c : cases) {
+      CupsPrinter printer;
+      printer.set_page(64, 80);
+      for (std::size_t page = 0; page < c.pages.size(); ++page) {
+        if (page > 0) ASSERT_EQ(int{printer.form_feed()}, 0);
+        for (int n = 1; n <= c.pages[page]; ++n) {
+          const std::string number = std::to_string(n);
+          ASSERT_EQ(int{printer.print_line(number + std::string(c.width - number.size(), 'x'))}, 0);
+        }
+      }
+      ASSERT_EQ(int{printer.end_job()}, 0);
+      ASSERT_TRUE(server.wait_idle());
+      EXPECT_EQ(pdf_pages(server.output(queue)), c.paper_pages) << paper << ": " << c.name;
+    }
+    // The data sheet: every page of it on a sheet of paper of its own.
+    CupsPrinter printer;
+    printer.set_page(64, 80);
+    for (const SheetLine& line : data_sheet_lines(ten, PageEnd::form_feed)) {
+      ASSERT_EQ(int{line.form_feed ? printer.form_feed() : printer.print_line(line.text)}, 0);
+    }
+    ASSERT_EQ(int{printer.end_job()}, 0);
+    ASSERT_TRUE(server.wait_idle());
+    EXPECT_EQ(pdf_pages(server.output(queue)), 4) << paper << ": the sheet of ten channels";
+  }
+}
+
 // Runs a short job; the first status that is not 0.
 uint8_t run_job(CupsPrinter& printer) {
   for (const char* line : {"    ", "one", "two"}) {

@@ -7,7 +7,8 @@
 #   cups_server.sh wait DIR           wait until the scheduler answers
 #   cups_server.sh queue DIR NAME [PAPER]
 #                                     add the queue NAME, printing into DIR/NAME.out; PAPER
-#                                     is a4 or letter (with margins), else A4 to the edges
+#                                     is a4 or letter (with margins), else A4 to the edges;
+#                                     a4-pdf and letter-pdf print the text filter's PDF
 #   cups_server.sh idle DIR           wait until no job is left to print
 #   cups_server.sh start DIR          run in the background, wait, add the default queue "sheet"
 #   cups_server.sh stop DIR           stop a server that start began
@@ -36,6 +37,9 @@ printf '%s\\n' "\$5" >"$dir/options/\$PRINTER"
 exec cat \${6:+"\$6"}
 FILTER
   chmod 755 "$dir/bin/filter/passthru"
+  # Where the text filter is installed, queues of the "-pdf" papers lay text
+  # out with it, as a printer's queue does, and print its PDF.
+  if [ -x /usr/lib/cups/filter/texttopdf ]; then ln -sfn /usr/lib/cups/filter/texttopdf "$dir/bin/filter/texttopdf"; fi
   cat >"$dir/conf/cupsd.conf" <<CONF
 Listen $dir/cups.sock
 LogLevel debug
@@ -72,15 +76,18 @@ CONF
   # A queue with a file device needs a driver description; text goes through
   # as it is. One paper each: A4 to the edges, and A4 and Letter with margins
   # (left bottom right top of the printable area, in points).
-  write_ppd text A4 "595 842" "0 0 595 842"
-  write_ppd a4 A4 "595 842" "14 28 581 814"
-  write_ppd letter Letter "612 792" "18 36 594 756"
+  local pass='text/plain 0 passthru' pdf='application/pdf 0 -'
+  write_ppd text A4 "595 842" "0 0 595 842" "$pass"
+  write_ppd a4 A4 "595 842" "14 28 581 814" "$pass"
+  write_ppd letter Letter "612 792" "18 36 594 756" "$pass"
+  write_ppd a4-pdf A4 "595 842" "14 28 581 814" "$pdf"
+  write_ppd letter-pdf Letter "612 792" "18 36 594 756" "$pdf"
   # Filters run as an unprivileged user: they must reach their files.
   chmod -R a+rX "$dir"
 }
 
 write_ppd() {
-  local name=$1 size=$2 dimension=$3 area=$4
+  local name=$1 size=$2 dimension=$3 area=$4 filter=$5
   cat >"$dir/$name.ppd" <<PPD
 *PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
@@ -99,7 +106,7 @@ write_ppd() {
 *DefaultColorSpace: Gray
 *FileSystem: False
 *Throughput: "1"
-*cupsFilter: "text/plain 0 passthru"
+*cupsFilter: "$filter"
 *OpenUI *PageSize: PickOne
 *DefaultPageSize: $size
 *PageSize $size: "<</PageSize[$dimension]>>setpagedevice"
