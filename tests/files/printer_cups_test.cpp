@@ -410,6 +410,17 @@ TEST_F(CupsPrinterTest, TheWaitCheckGivesUpAWaitOnASilentServerAtOnce) {
   EXPECT_EQ(printer.fault_reason(), "");  // given up, not a fault of the server
 }
 
+TEST_F(CupsPrinterTest, NoServerToReachFailsAtOnceAndSaysWhy) {
+  const std::string nowhere = server.dir() + "/nobody.sock";
+  ScopedEnv server_env("CUPS_SERVER", nowhere.c_str());
+  CupsPrinter printer;
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(int{printer.print_line(sheet_check_line)}, platform::printer_time_out);
+  EXPECT_LT(Clock::now() - start, seconds(2));  // not tried again until the bound
+  EXPECT_NE(printer.fault_reason().find("cannot reach the print server " + nowhere + ": "), std::string::npos)
+      << printer.fault_reason();
+}
+
 TEST_F(CupsPrinterTest, WithoutTheClientLibraryEveryJobFailsAndSaysWhy) {
   CupsPrinter printer("libqm590-absent.so.2");
   for (int attempt = 0; attempt < 2; ++attempt) {

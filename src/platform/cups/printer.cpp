@@ -1,7 +1,9 @@
 #include "platform/cups/printer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "platform/cups/cups_library.h"
@@ -102,6 +104,7 @@ struct CupsPrinter::Wait {
   std::function<bool()> give_up;  // Esc; empty while cleaning up
   bool stopped = false;
   bool timed_out = false;
+  int connect_error = 0;  // errno of a connection refused at once
 
   // Once over, the wait stays over: every later request of the call fails at
   // once instead of waiting anew.
@@ -161,6 +164,10 @@ http_t* CupsPrinter::connect() {
   const char* server = cups_->cupsServer();
   while (true) {
     const milliseconds slice = std::min(connect_slice, wait_->left());
+    if (slice.count() <= 0) {
+      wait_->timed_out = true;
+      return nullptr;
+    }
     const Clock::time_point start = Clock::now();
     http_t* http = cups_->httpConnect2(server, cups_->ippPort(), nullptr, AF_UNSPEC, cups_->cupsEncryption(), 1,
                                        static_cast<int>(slice.count()), nullptr);
@@ -169,7 +176,10 @@ http_t* CupsPrinter::connect() {
       return http;
     }
     // Refused, or no such server: trying again would not help.
-    if (Clock::now() - start < slice * 9 / 10) return nullptr;
+    if (Clock::now() - start < slice * 9 / 10) {
+      wait_->connect_error = errno;
+      return nullptr;
+    }
     if (wait_->over()) return nullptr;
   }
 }
@@ -203,9 +213,10 @@ uint8_t CupsPrinter::open_job() {
   Job& job = *job_;
   job.http = connect();
   if (job.http == nullptr) {
-    const std::string server = cups_->cupsServer();
     job_.reset();
-    return fail_request(printer_time_out, "connecting to " + server);
+    if (wait_->ended()) return fail_request(printer_time_out, "connecting");
+    return fail(printer_time_out, "cannot reach the print server " + std::string(cups_->cupsServer()) + ": " +
+                                      std::strerror(wait_->connect_error));
   }
   // The default destination, with the options lpoptions give it.
   job.dest = cups_->cupsGetNamedDest(job.http, nullptr, nullptr);
