@@ -163,7 +163,9 @@ std::vector<SheetLine> data_sheet_lines(const ProgrammingData& data, PageEnd pag
 
 std::string format_data_sheet(const ProgrammingData& data, PageEnd page_end) {
   std::string out = sheet_check_line + "\r\n";
-  for (const SheetLine& line : data_sheet_lines(data, page_end)) out += line.form_feed ? "\f" : line.text + "\r\n";
+  for (const SheetLine& line : data_sheet_lines(data, page_end)) {
+    out += line.form_feed ? "\f" : line.text + "\r\n";
+  }
   return out;
 }
 
