@@ -323,7 +323,9 @@ TEST_F(CupsPrinterTest, TheTextFilterPutsSixtyFourLinesOfEightyColumnsOnAPageOfL
       CupsPrinter printer;
       printer.set_page(64, 80);
       for (std::size_t page = 0; page < c.pages.size(); ++page) {
-        if (page > 0) ASSERT_EQ(int{printer.form_feed()}, 0);
+        if (page > 0) {
+          ASSERT_EQ(int{printer.form_feed()}, 0);
+        }
         for (int n = 1; n <= c.pages[page]; ++n) {
           const std::string number = std::to_string(n);
           ASSERT_EQ(int{printer.print_line(number + std::string(c.width - number.size(), 'x'))}, 0);
