@@ -96,7 +96,7 @@ std::string errno_text(int error_number) {
 }
 
 std::string file_failure_reason(platform::DiskError error, int error_number) {
-  if (error == platform::DiskError::not_a_file) return "not a regular file (a pipe, device or socket is not read)";
+  if (error == platform::DiskError::not_a_file) return "not a regular file (a pipe, device or socket)";
   if (error == platform::DiskError::broken_link) return "a symbolic link to a file that does not exist";
   return errno_text(error_number != 0 ? error_number : EIO);
 }

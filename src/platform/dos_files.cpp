@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <optional>
 
 namespace qm590::platform {
@@ -219,54 +220,71 @@ std::string dos_resolve(const std::string& name) {
   return {};
 }
 
-DiskError read_file(const std::string& path, std::string& bytes, std::size_t max_bytes, int* error_number) {
-  bytes.clear();
-  int unused = 0;
-  int& number = error_number != nullptr ? *error_number : unused;
-  number = 0;
-  auto failed = [&number](int e) {
-    number = e;
+namespace {
+
+// Opens a regular file for reading; *fd is -1 on any failure. It is looked at
+// before it is opened, since opening a pipe waits for a writer and opening a
+// device can act on it; and opened without waiting, should the name have
+// become a pipe since the look.
+DiskError open_regular_file(const std::string& path, int& fd, int& error_number) {
+  fd = -1;
+  auto failed = [&error_number](int e) {
+    error_number = e;
     return disk_error_from_errno(e);
   };
-  // Looked at before it is opened: opening a pipe waits for a writer, and
-  // opening a device can act on it.
+  auto kind = [&failed](const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return failed(EISDIR);
+    return S_ISREG(st.st_mode) ? DiskError::none : DiskError::not_a_file;
+  };
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     const int e = errno;
     struct stat link {};
     if (e == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      number = e;
+      error_number = e;
       return DiskError::broken_link;
     }
     return failed(e);
   }
-  if (S_ISDIR(st.st_mode)) return failed(EISDIR);
-  if (!S_ISREG(st.st_mode)) return DiskError::not_a_file;
-  // Without waiting, should the name have become a pipe since the look.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return failed(errno);
+  if (DiskError error = kind(st); error != DiskError::none) return error;
+  const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (opened < 0) return failed(errno);
+  DiskError error = ::fstat(opened, &st) != 0 ? failed(errno) : kind(st);
+  if (error != DiskError::none) {
+    ::close(opened);
+    return error;
+  }
+  fd = opened;
+  return DiskError::none;
+}
+
+}  // namespace
+
+DiskError read_file(const std::string& path, std::string& bytes, std::size_t max_bytes, int* error_number) {
+  bytes.clear();
+  int unused = 0;
+  int& number = error_number != nullptr ? *error_number : unused;
+  number = 0;
+  int fd = -1;
+  if (DiskError error = open_regular_file(path, fd, number); error != DiskError::none) return error;
+  // Room for what the file holds now and one byte more to see its end; a
+  // file that grows meanwhile is read on up to the limit.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size >= 0)
+    bytes.reserve(std::min(max_bytes, static_cast<std::size_t>(st.st_size) + 1));
   DiskError result = DiskError::none;
-  if (::fstat(fd, &st) != 0) {
-    result = failed(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    result = S_ISDIR(st.st_mode) ? failed(EISDIR) : DiskError::not_a_file;
-  } else {
-    // Room for what the file holds now and one byte more to see its end; a
-    // file that grows meanwhile is read on up to the limit.
-    const auto size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
-    bytes.reserve(std::min(max_bytes, size + 1));
-    char buffer[16384];
-    while (bytes.size() < max_bytes) {
-      std::size_t want = std::min(sizeof buffer, max_bytes - bytes.size());
-      ssize_t n = ::read(fd, buffer, want);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        result = failed(errno);
-        break;
-      }
-      if (n == 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(n));
+  char buffer[16384];
+  while (bytes.size() < max_bytes) {
+    std::size_t want = std::min(sizeof buffer, max_bytes - bytes.size());
+    ssize_t n = ::read(fd, buffer, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      number = errno;
+      result = disk_error_from_errno(number);
+      break;
     }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
   return result;

@@ -305,7 +305,8 @@ TEST_F(ImageCommands, PipesAndLinksToNothing) {
   EXPECT_EQ(r.status, 0) << r.err;
   std::string sent;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) sent.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+    sent.append(buffer, static_cast<std::size_t>(n));
   ::close(reader);
   EXPECT_EQ(sent.size(), radio_image_size);
   EXPECT_EQ(fs::status(dir.path() / "PIPE.DAT").type(), fs::file_type::fifo);

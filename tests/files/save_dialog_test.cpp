@@ -285,7 +285,8 @@ TEST_F(SaveDialog, ASaveThroughALinkReplacesTheFileItNames) {
   EXPECT_TRUE(was_shown("File RADIO.DAT already exists."));
   EXPECT_EQ(dir.read("shared/fleet.dat"), saved_data());
   EXPECT_EQ(files(), (Files{{"RADIO.DAT", "-> shared/fleet.dat"}, {"shared", "(not a file)"}}));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "shared"), fs::directory_iterator()), 1);  // no temporary left beside it
+  // Nothing but the file in its directory: no temporary left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "shared"), fs::directory_iterator()), 1);
   EXPECT_FALSE(term.starved());
 }
 
