@@ -9,7 +9,7 @@ namespace qm590::platform {
 namespace {
 
 volatile sig_atomic_t interrupted = 0;
-volatile sig_atomic_t ending_caught = 0;  // end_cleanly_on_signals was called
+bool interrupt_ends_cleanly = false;  // SIGINT was taken by end_cleanly_on_signals
 
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
@@ -38,8 +38,15 @@ void set_action(int signal_number, void (*handler)(int), int flags) {
 bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 void end_cleanly_on_signals() {
-  ending_caught = 1;
-  for (int signal_number : ending_signals) set_action(signal_number, on_ending_signal, 0);
+  for (int signal_number : ending_signals) {
+    // A signal that is ignored or handled already does not end the program
+    // (nohup ignores SIGHUP): it stays as it is.
+    struct sigaction found {};
+    if (::sigaction(signal_number, nullptr, &found) != 0) continue;
+    if ((found.sa_flags & SA_SIGINFO) || found.sa_handler != SIG_DFL) continue;
+    set_action(signal_number, on_ending_signal, 0);
+    if (signal_number == SIGINT) interrupt_ends_cleanly = true;
+  }
 }
 
 void catch_interrupt() {
@@ -48,7 +55,7 @@ void catch_interrupt() {
   set_action(SIGINT, on_interrupt, SA_RESTART);
 }
 
-void release_interrupt() { set_action(SIGINT, ending_caught ? on_ending_signal : SIG_DFL, 0); }
+void release_interrupt() { set_action(SIGINT, interrupt_ends_cleanly ? on_ending_signal : SIG_DFL, 0); }
 
 bool interrupt_requested() { return interrupted != 0; }
 

@@ -10,7 +10,7 @@ bool stderr_is_terminal();
 
 // From here on, a signal that ends the program (SIGTERM, SIGHUP, SIGINT,
 // SIGQUIT) first removes the temporary of a file being replaced, then ends it
-// as it would have ended.
+// as it would have ended. A signal ignored or handled already stays so.
 void end_cleanly_on_signals();
 
 // From catch_interrupt until release_interrupt, Ctrl-C (SIGINT) only sets the

@@ -451,6 +451,7 @@ TEST_F(ReplacementFileTest, AnEndingSignalDuringASaveLeavesNoTemporary) {
     const char* what;
     std::function<bool()> set_up;
     int signal_number;
+    bool ends = true;  // else the signal was ignored before, and still is
   };
   const Case cases[] = {
       {"the full screen, SIGTERM", full_screen, SIGTERM},
@@ -463,6 +464,11 @@ TEST_F(ReplacementFileTest, AnEndingSignalDuringASaveLeavesNoTemporary) {
          release_interrupt();
          return true;
        }, SIGINT},
+      {"a command under nohup", [] {
+         std::signal(SIGHUP, SIG_IGN);
+         end_cleanly_on_signals();
+         return true;
+       }, SIGHUP, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -474,12 +480,18 @@ TEST_F(ReplacementFileTest, AnEndingSignalDuringASaveLeavesNoTemporary) {
       ReplacementFile file;
       if (file.open("OLD.DAT") != DiskError::none || file.write("half a file") != DiskError::none) ::_exit(4);
       ::kill(::getpid(), c.signal_number);
+      file.abandon();
       ::_exit(5);  // the signal did not end the program
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), c.signal_number);
+    if (c.ends) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), c.signal_number);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 5);
+    }
     EXPECT_EQ(dir.read("OLD.DAT"), "old");
     EXPECT_TRUE(leftover_temporaries(dir.path()).empty());
   }
