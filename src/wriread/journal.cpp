@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 
 #include "platform/dos_files.h"
@@ -62,8 +63,13 @@ std::string milliseconds(platform::Duration d) {
 
 std::string folder_path(const std::string& name) { return journal_folder() + "/" + name; }
 
+// One image at a time: the replacement writer keeps its temporaries in a
+// table that is not shared between threads.
+std::mutex image_writer;
+
 // The image file, written whole or not at all. 0 or the errno.
 int write_image(const std::string& path, std::span<const uint8_t> image) {
+  const std::lock_guard<std::mutex> one_at_a_time(image_writer);
   platform::ReplacementFile file;
   const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
   if (file.open_private(path) != platform::DiskError::none || file.write(bytes) != platform::DiskError::none ||
