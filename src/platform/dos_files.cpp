@@ -154,8 +154,24 @@ DiskError dos_read_file(const std::string& name, std::string& bytes, std::size_t
   bytes.clear();
   std::string path = dos_resolve(name);
   if (path.empty()) return DiskError::other;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return disk_error_from_errno(errno);
+  return read_path(path, bytes, max_bytes);
+}
+
+DiskError read_path(const std::string& path, std::string& bytes, std::size_t max_bytes, int* error_number) {
+  bytes.clear();
+  if (error_number) *error_number = 0;
+  auto fail = [&](int e) {
+    if (error_number) *error_number = e;
+    return disk_error_from_errno(e);
+  };
+  // Not waiting in open() for a writer: a FIFO of that name must not hold the program.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(EINVAL);
+  }
   char buffer[4096];
   DiskError result = DiskError::none;
   while (bytes.size() < max_bytes) {
@@ -163,7 +179,7 @@ DiskError dos_read_file(const std::string& name, std::string& bytes, std::size_t
     ssize_t n = ::read(fd, buffer, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      result = disk_error_from_errno(errno);
+      result = fail(errno);
       break;
     }
     if (n == 0) break;

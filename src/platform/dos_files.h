@@ -40,6 +40,12 @@ std::string dos_resolve(const std::string& name);
 // Reads a whole file, at most max_bytes of it (the rest is left unread).
 DiskError dos_read_file(const std::string& name, std::string& bytes, std::size_t max_bytes);
 
+// The same for a path taken as given (no case matching), with the errno of a
+// failure in *error_number when given. Only a regular file is read (EINVAL
+// for anything else): a FIFO or a device of that name is never waited on.
+DiskError read_path(const std::string& path, std::string& bytes, std::size_t max_bytes,
+                    int* error_number = nullptr);
+
 // Deletes a file given by its DOS name.
 DiskError dos_delete(const std::string& name);
 
