@@ -21,9 +21,9 @@ if [ $# -gt 0 ]; then
   send=(--send "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")")
 fi
 
-if [ ! -x "$here/build/qm590" ] || [ ! -x "$here/build/qm590-sim" ]; then
-  "$here/scripts/build" build
-fi
+# The same set-up as ./run.sh: what is missing is installed, what changed is built.
+"$here/scripts/setup"
+"$here/scripts/build" build >&2
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qm590-demo.XXXXXX")
 # The radio starts sending 2 s after the box set-up when the program sends no

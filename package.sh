@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dir=${1:-$here/build-package}
 "$here/scripts/setup"
-cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM590_DEBIAN_LAYOUT=ON \
       -DCMAKE_INSTALL_PREFIX=/usr -DQM590_TESTS=OFF -DQM590_BENCH=OFF >/dev/null
 cmake --build "$dir" >&2
 rm -f "$dir"/*.deb

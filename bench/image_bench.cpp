@@ -2,9 +2,14 @@
 // data: thirteen band V channels at 2.5 kHz, each frequency off the 5 and
 // 6.25 kHz rasters, so every one of the 26 needs the search over the 1311
 // dividers (in the check, and again for each divider field of the image).
-// Goal: check and encode together well under 1 ms on one core.
+// Goal: check and encode together well under 1 ms on one core. The
+// reference, measured in the same run, is the cheapest work over as many
+// bytes as a pass holds: a checksum of 17424 bytes.
 
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "model/defaults.h"
 #include "model/programming_data.h"
@@ -31,6 +36,18 @@ void load_fine_step_channels() {
   programming_data.common.ani_transmit_timing = ani_timing_ptt_on;
   programming_data.common.ani_code = "1234567890ABCD*#";
 }
+
+void BM_ReferenceChecksumOfAPass(benchmark::State& state) {
+  std::vector<uint8_t> pass(17424);
+  for (size_t i = 0; i < pass.size(); ++i) pass[i] = static_cast<uint8_t>(i * 7);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pass.data());
+    unsigned sum = 0;
+    for (uint8_t b : pass) sum = sum * 31 + b;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_ReferenceChecksumOfAPass)->Unit(benchmark::kMicrosecond);
 
 void BM_CheckFineStep(benchmark::State& state) {
   load_fine_step_channels();

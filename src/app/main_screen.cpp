@@ -1,8 +1,9 @@
 #include "app/main_screen.h"
 
-#include "app/help.h"
 #include "app/startup.h"
-#include "app/wait_box.h"
+#include "dialogs/channel_rules.h"
+#include "dialogs/help.h"
+#include "dialogs/wait_box.h"
 #include "editors/channel_editor.h"
 #include "editors/common_editor.h"
 #include "files/data_file.h"
@@ -101,6 +102,9 @@ void edit_channels_from_start() {
   edit_channels();
 }
 
+// A refused data check opens the channel editor where the check left off.
+void program_radio_from_menu() { program_command(edit_channels); }
+
 void choose_colour_monitor() {
   menu_set_state(menu_setup, setup_colour, menu_marked);
   menu_set_state(menu_setup, setup_monochrome, menu_enabled);
@@ -146,7 +150,7 @@ constexpr MenuCommand menu_commands[] = {
     {menu_data, 1, clear_all_channels},
     {menu_data, 2, edit_common_data},
     {menu_data, 3, edit_channels_from_start},
-    {menu_transfer, 1, program_command},
+    {menu_transfer, 1, program_radio_from_menu},
     {menu_transfer, 2, read_command},
     {menu_setup, setup_colour, choose_colour_monitor},
     {menu_setup, setup_monochrome, choose_monochrome_monitor},

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "app/main_screen.h"
-#include "app/wait_box.h"
+#include "dialogs/wait_box.h"
 #include "model/defaults.h"
 #include "model/number_text.h"
 #include "platform/dos_files.h"
@@ -40,10 +40,6 @@ bool next_number(std::string_view text, std::size_t& pos, int16_t& value) {
 }
 
 }  // namespace
-
-int16_t com1_base = 0;
-int16_t com2_base = 0;
-int16_t port_mask = 0;
 
 bool parse_config(std::string_view text, int16_t& monitor, int16_t& com_port) {
   // A DOS editor may end the file with Ctrl-Z.

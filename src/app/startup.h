@@ -10,11 +10,6 @@
 
 namespace qm590 {
 
-// What port detection found, kept for the whole run.
-extern int16_t com1_base;  // 0 when COM1 is absent
-extern int16_t com2_base;  // 0 when COM2 is absent
-extern int16_t port_mask;  // 0 none, 1 COM1, 2 COM2, 3 both
-
 inline constexpr const char* config_file_name = "display.cfg";
 
 // The first two numbers of a display.cfg. False when the text does not hold

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "app/help.h"
+#include "dialogs/help.h"
 #include "editors/settings_dialog.h"
 #include "editors/value_display.h"
 #include "model/entry_rules.h"

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "dialogs/channel_rules.h"
 #include "model/entry_rules.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"

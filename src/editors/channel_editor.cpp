@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "app/help.h"
+#include "dialogs/channel_rules.h"
+#include "dialogs/help.h"
 #include "editors/channel_dialogs.h"
 #include "editors/value_display.h"
 #include "model/defaults.h"

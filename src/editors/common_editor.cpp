@@ -1,6 +1,6 @@
 #include "editors/common_editor.h"
 
-#include "app/help.h"
+#include "dialogs/help.h"
 #include "editors/ani_dialog.h"
 #include "editors/settings_dialog.h"
 #include "editors/timer_dialogs.h"

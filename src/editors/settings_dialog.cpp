@@ -1,6 +1,6 @@
 #include "editors/settings_dialog.h"
 
-#include "app/help.h"
+#include "dialogs/help.h"
 #include "editors/value_display.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"

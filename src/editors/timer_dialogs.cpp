@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "app/help.h"
+#include "dialogs/help.h"
 #include "editors/settings_dialog.h"
 #include "editors/value_display.h"
 #include "toolkit/general.h"

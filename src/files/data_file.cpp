@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/wait_box.h"
+#include "dialogs/wait_box.h"
 #include "files/file_chooser.h"
 #include "model/defaults.h"
 #include "model/number_text.h"
@@ -321,7 +321,7 @@ void load_data() {
     ui_alert(4, "This is not data file of QM590 radio", 6, 15, 9, 65, "Cancel", "", "");
     return;
   }
-  clear_channels(clear_all_silently);  // also the current channel and the channel count
+  erase_channels(clear_all_silently);  // also the current channel and the channel count
   programming_data = loaded;
   update_channel_count();
   ui_close_window(wait_box_window);

@@ -1,6 +1,6 @@
 #include "files/data_sheet.h"
 
-#include "app/wait_box.h"
+#include "dialogs/wait_box.h"
 #include "model/number_text.h"
 #include "platform/keys.h"
 #include "platform/printer.h"

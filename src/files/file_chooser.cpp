@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/wait_box.h"
+#include "dialogs/wait_box.h"
 #include "platform/dos_files.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/help.h"
-#include "app/wait_box.h"
+#include "dialogs/help.h"
+#include "dialogs/wait_box.h"
 #include "files/data_file.h"
 #include "files/file_chooser.h"
 #include "platform/dos_files.h"

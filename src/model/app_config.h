@@ -18,4 +18,9 @@ struct AppConfig {
 
 extern AppConfig app_config;
 
+// What port detection found at start-up, kept for the whole run.
+extern int16_t com1_base;  // 0 when COM1 is absent
+extern int16_t com2_base;  // 0 when COM2 is absent
+extern int16_t port_mask;  // 0 none, 1 COM1, 2 COM2, 3 both
+
 }  // namespace qm590

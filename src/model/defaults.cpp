@@ -1,30 +1,9 @@
 #include "model/defaults.h"
 
-#include <string>
-
-#include "app/wait_box.h"
 #include "model/app_config.h"
-#include "model/number_text.h"
 #include "model/programming_data.h"
-#include "toolkit/general.h"
-#include "toolkit/window.h"
 
 namespace qm590 {
-namespace {
-
-bool confirmed(int16_t mode) {
-  std::string question;
-  if (mode == clear_all_asking) {
-    question = "Do you really want to erase data of all channel ?|";
-  } else if (mode == clear_current_asking) {
-    question = "Do you really want to erase data of CHANNEL" + number_text(current_channel) + " ?|";
-  } else {
-    return true;
-  }
-  return ui_alert(print_centred, question, 8, 15, 11, 65, "OK", "Cancel", "") == 1;
-}
-
-}  // namespace
 
 void set_defaults() {
   programming_data.band = band_unset;
@@ -50,28 +29,24 @@ void set_defaults() {
   common.tone_on = 160;
   common.tone_off = 80;
   common.ani_transmit_timing = ani_timing_off;
-  common.ani_code = " ";
+  common.ani_code = std::string(1, ' ');  // the literal trips a false -Wrestrict in GCC 12
   programming_data.emergency_channel = 0;
-  clear_channels(clear_all_silently);
+  erase_channels(clear_all_silently);
 }
 
-int16_t clear_channels(int16_t mode) {
-  if (!confirmed(mode)) return 0;
+void erase_channels(int16_t mode) {
   if (mode == clear_current_asking) {
     if (programming_data.emergency_channel == current_channel) {
       programming_data.emergency_channel = 0;
       channel_count = channel_total;
     }
     programming_data.channels[current_channel] = ChannelRecord{};
-    return 1;
+    return;
   }
-  if (mode == clear_all_asking) show_wait_box("....Erasing data....", "Please Wait", "");
   for (int channel = 1; channel <= channel_total; ++channel) programming_data.channels[channel] = ChannelRecord{};
   programming_data.emergency_channel = 0;
   channel_count = channel_total;
   current_channel = 1;
-  if (mode == clear_all_asking) ui_close_window(wait_box_window);
-  return 1;
 }
 
 }  // namespace qm590

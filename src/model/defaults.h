@@ -14,8 +14,8 @@ inline constexpr int16_t clear_all_silently = 3;
 void set_defaults();
 
 // Empties all channels (modes 1 and 3) or the channel current_channel (mode
-// 2); modes 1 and 2 ask first. Answers 1 when channels were cleared, 0 when
-// the operator declined. The band and the common data never change.
-int16_t clear_channels(int16_t mode);
+// 2), without a question: the asking modes ask on the screen first
+// (clear_channels in dialogs/). The band and the common data never change.
+void erase_channels(int16_t mode);
 
 }  // namespace qm590

@@ -6,8 +6,6 @@
 #include <string_view>
 
 #include "model/programming_data.h"
-#include "toolkit/general.h"
-#include "toolkit/window.h"
 
 namespace qm590 {
 
@@ -44,12 +42,7 @@ enum Refusal {
   no_refusal,
 };
 
-struct RefusalAlert {
-  const char* text;
-  int row1, col1, row2, col2;
-};
-
-constexpr RefusalAlert refusal_alerts[] = {
+constexpr FieldRefusal refusal_alerts[] = {
     {"RX frequency is out of range [402-512] MHz", 8, 31, 11, 77},
     {"RX frequency is out of range [138-175] MHz", 8, 31, 11, 77},
     {"You cannot select RX tone type|while RX frequency equals zero|", 9, 31, 13, 68},
@@ -165,15 +158,12 @@ int check_frequency(const std::string& text) {
   return in_range(value, band == band_u ? band_u_range : band_v_range) ? 0 : 1;
 }
 
-int check_channel_field(int field, int16_t rx_tone_type, int16_t tx_tone_type,
-                        int16_t tx_time_out_timer, int16_t tx_inhibit_timer, int16_t lock_out,
-                        int16_t ani_emergency, const std::string& text) {
-  Refusal refusal = field_refusal(field, rx_tone_type, tx_tone_type, tx_time_out_timer,
-                                  tx_inhibit_timer, lock_out, ani_emergency, text);
-  if (refusal == no_refusal) return 0;
-  const RefusalAlert& a = refusal_alerts[refusal];
-  ui_alert(print_centred, a.text, a.row1, a.col1, a.row2, a.col2, "OK", "", "");
-  return 1;
+FieldRefusal channel_field_refusal(int field, int16_t rx_tone_type, int16_t tx_tone_type,
+                                   int16_t tx_time_out_timer, int16_t tx_inhibit_timer,
+                                   int16_t lock_out, int16_t ani_emergency, const std::string& text) {
+  const Refusal refusal = field_refusal(field, rx_tone_type, tx_tone_type, tx_time_out_timer,
+                                        tx_inhibit_timer, lock_out, ani_emergency, text);
+  return refusal == no_refusal ? FieldRefusal{} : refusal_alerts[refusal];
 }
 
 int find_bad_code_character(const std::string& text) {

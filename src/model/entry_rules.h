@@ -20,13 +20,22 @@ std::string trim_right_blanks(const std::string& text);
 // of range. While the band is not yet known a frequency of band U or V sets it.
 int check_frequency(const std::string& text);
 
-// 0 when the channel editor's field passes, else non-zero after its message
-// has been shown and closed. The six values are the working copy's; text is
-// the RX frequency text for fields 1 and 2, the TX frequency text for 3 to 6
-// and the emergency code for 11. Fields without a rule always pass.
-int check_channel_field(int field, int16_t rx_tone_type, int16_t tx_tone_type,
-                        int16_t tx_time_out_timer, int16_t tx_inhibit_timer, int16_t lock_out,
-                        int16_t ani_emergency, const std::string& text);
+// Why a channel editor's field is refused: the operator's message ("|" ends
+// each line) and the rectangle of the alert that shows it. No text when the
+// field passes.
+struct FieldRefusal {
+  const char* text = nullptr;
+  int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+  bool refused() const { return text != nullptr; }
+};
+
+// The channel editor's rule for one field. The six values are the working
+// copy's; text is the RX frequency text for fields 1 and 2, the TX frequency
+// text for 3 to 6 and the emergency code for 11. Fields without a rule always
+// pass. A frequency may set the band, as check_frequency does.
+FieldRefusal channel_field_refusal(int field, int16_t rx_tone_type, int16_t tx_tone_type,
+                                   int16_t tx_time_out_timer, int16_t tx_inhibit_timer,
+                                   int16_t lock_out, int16_t ani_emergency, const std::string& text);
 
 // 0 when the text is a valid DTMF code, else the position (from 1) of a
 // character that no code may hold.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/wait_box.h"
+#include "dialogs/wait_box.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"
 #include "wriread/radio_image.h"

@@ -167,7 +167,7 @@ void decode_channel(const RadioBlock& rb, const RadioBlock& tb, ChannelRecord& r
 }  // namespace
 
 void decode_image(const RadioImage& image) {
-  clear_channels(clear_all_silently);
+  erase_channels(clear_all_silently);
   decode_common(unpack_block(image, common_block));
   programming_data.common.ctcss_reverse_burst =
       unpack_block(image, reverse_burst_block)[0] == 2 ? off : on;

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/startup.h"
-#include "app/wait_box.h"
-#include "editors/channel_editor.h"
+#include "dialogs/wait_box.h"
 #include "model/app_config.h"
 #include "platform/keys.h"
 #include "toolkit/general.h"
@@ -126,6 +124,9 @@ int alert_with_reason(const std::string& heading, const std::string& reason, con
 // keyboard looked at after each block.
 class DialogFace final : public TransferFace {
  public:
+  DialogFace() = default;
+  explicit DialogFace(void (*edit_channels)()) : edit_channels_(edit_channels) {}
+
   void no_port() override {
     // A device the operator named but detection could not take: say why.
     const std::string problem = serial_port_problem();
@@ -137,7 +138,7 @@ class DialogFace final : public TransferFace {
   }
   bool data_check_passed() override {
     if (check_programming_data() == check_passed) return true;
-    edit_channels();  // on the channel that the check made current
+    if (edit_channels_ != nullptr) edit_channels_();  // on the channel that the check made current
     return false;
   }
   bool confirm(Instruction instruction) override {
@@ -180,6 +181,9 @@ class DialogFace final : public TransferFace {
     ui_close_window(wait_box_window);
     return ui_alert(print_centred, "Communication failed", 6, 28, 9, 62, "Retry", "Cancel", "") == 1;
   }
+
+ private:
+  void (*edit_channels_)() = nullptr;  // only Program checks the data
 };
 
 }  // namespace
@@ -257,8 +261,8 @@ TransferResult read_radio(TransferFace& face) {
   }
 }
 
-void program_command() {
-  DialogFace face;
+void program_command(void (*edit_channels)()) {
+  DialogFace face(edit_channels);
   program_command(face);
 }
 

@@ -76,8 +76,10 @@ class TransferFace {
   virtual bool retry_read(const std::string& reason) = 0;
 };
 
-// The menu commands, on the dialogs.
-void program_command();
+// The menu commands, on the dialogs. When the data check refuses the data,
+// Program opens edit_channels (the channel editor, from the layer above) on
+// the channel the check made current.
+void program_command(void (*edit_channels)());
 void read_command();
 // The same sequences with another face.
 TransferResult program_command(TransferFace& face);

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
-#include "app/wait_box.h"
+#include "dialogs/wait_box.h"
 #include "model/app_config.h"
 #include "model/defaults.h"
 #include "model/programming_data.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_screen.h"
-#include "app/wait_box.h"
+#include "dialogs/wait_box.h"
 #include "model/programming_data.h"
 #include "platform/serial_device.h"
 #include "support/headless_fixture.h"

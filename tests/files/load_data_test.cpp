@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "app/wait_box.h"
+#include "dialogs/wait_box.h"
 #include "files/data_file.h"
 #include "support/file_dialog_fixture.h"
-#include "support/programming_data_print.h"
 #include "support/fixture_files.h"
+#include "support/programming_data_print.h"
 
 namespace qm590 {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/wait_box.h"
+#include "dialogs/wait_box.h"
 #include "files/data_sheet.h"
 #include "platform/printer.h"
 #include "support/headless_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/wait_box.h"
+#include "dialogs/wait_box.h"
 #include "files/data_sheet.h"
 #include "support/cups_server.h"
 #include "support/headless_fixture.h"

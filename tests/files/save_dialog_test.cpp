@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/help.h"
-#include "app/wait_box.h"
+#include "dialogs/help.h"
+#include "dialogs/wait_box.h"
 #include "files/data_file.h"
 #include "platform/dos_files.h"
 #include "support/file_dialog_fixture.h"

@@ -1,9 +1,10 @@
 # ./package.sh builds the Debian package in a build directory of its own: it
 # holds the two programs and their manual pages under /usr, its dependencies
 # are those of the binaries (ncurses, CUPS), it recommends the CUPS client,
-# and the packaged program runs. Nothing is installed on the system.
+# lintian finds neither an error nor a warning in it, and the packaged program
+# runs. Nothing is installed on the system.
 source "${QM590_INSTALL_LIB:?the shared helpers, tests/install/lib.sh}"
-install_need dpkg-deb dpkg-shlibdeps dpkg file
+install_need dpkg-deb dpkg-shlibdeps dpkg file lintian
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
 
 build=$INSTALL_TMP/build
@@ -11,6 +12,11 @@ log=$INSTALL_TMP/package.log
 deb=$("$QM590_SOURCE_DIR/package.sh" "$build" 2>"$log") || install_fail "package.sh failed: $(tail -20 "$log")"
 arch=$(dpkg --print-architecture)
 [ "$deb" = "$build/qm590_${QM590_VERSION}_$arch.deb" ] || install_fail "package.sh made '$deb'"
+
+# Debian's own checks: a copyright file, a changelog, compressed manual pages,
+# a real maintainer address, a description that fits.
+lint=$(lintian --fail-on error,warning --no-tag-display-limit "$deb" 2>&1) ||
+  install_fail "lintian finds fault with the package: $lint"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = qm590 ] || install_fail "Package is '$(field Package)'"
@@ -35,6 +41,9 @@ for page in qm590.1 qm590-sim.1; do
   grep -qxE -- "-rw-r--r-- \./usr/share/man/man1/$page(\.gz)?" <<<"$files" ||
     install_fail "the package does not hold the manual page $page: $files"
 done
+for doc in copyright changelog.gz; do
+  grep -qxF -- "-rw-r--r-- ./usr/share/doc/qm590/$doc" <<<"$files" || install_fail "the package does not hold $doc: $files"
+done
 stray=$(awk '{print $2}' <<<"$files" | grep -vE '^\./usr/(bin|share/man|share/doc)/' || true)
 [ -z "$stray" ] || install_fail "the package holds more: $stray"
 
@@ -48,5 +57,8 @@ done
 for program in qm590 qm590-sim; do
   file "$root/usr/bin/$program" | grep -q ', stripped' || install_fail "$program is not stripped: $(file "$root/usr/bin/$program")"
 done
+# The changelog's newest entry is this version.
+top=$(gzip -dc "$root/usr/share/doc/qm590/changelog.gz" | head -n 1)
+[[ $top == "qm590 ($QM590_VERSION) "* ]] || install_fail "the changelog begins '$top', not version $QM590_VERSION"
 install_expect_version packaged "$("$root/usr/bin/qm590" --version)"
 install_pass

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/wait_box.h"
+#include "dialogs/wait_box.h"
 #include "support/headless_fixture.h"
 #include "support/screen_recorder.h"
 #include "toolkit/window.h"

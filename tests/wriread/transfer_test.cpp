@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "editors/channel_editor.h"
 #include "files/data_file.h"
 #include "model/app_config.h"
 #include "model/defaults.h"
 #include "platform/clock.h"
 #include "platform/serial_line.h"
-#include "support/fixture_files.h"
 #include "support/fast_clock.h"
+#include "support/fixture_files.h"
 #include "support/headless_fixture.h"
 #include "support/screen_recorder.h"
 #include "support/sim_process.h"
@@ -132,7 +132,7 @@ TEST_F(TransferTest, ProgramSendsSevenPassesOnTheByteSchedule) {
   // and ignored, so the key for the LED message must come after them.
   for (int i = 0; i < 7 * 484; ++i) term.key("x");
   answer(1);
-  program_command();
+  program_command(edit_channels);
   EXPECT_FALSE(term.starved());
   EXPECT_EQ(term.pending(), 0u);
 
@@ -192,7 +192,7 @@ TEST_F(TransferTest, EscEndsProgrammingAfterTheBlockInProgress) {
     for (int i = 0; i < c.other_keys; ++i) term.key("x");
     term.key(keys::esc);
     answer(1);  // the LED message
-    program_command();
+    program_command(edit_channels);
 
     const Bytes all = fresh.written();
     ASSERT_GE(all.size(), box_commands.size()) << c.what;
@@ -209,7 +209,7 @@ TEST_F(TransferTest, WithoutAPortBothCommandsShowOnlyThatMessage) {
   app_config.com_port = 0;
   com1_base = 0;
   port_mask = 0;
-  for (void (*command)() : {+[] { program_command(); }, +[] { read_command(); }}) {
+  for (void (*command)() : {+[] { program_command(edit_channels); }, +[] { read_command(); }}) {
     shown.clear();
     answer(1);
     command();
@@ -230,7 +230,7 @@ TEST_F(TransferTest, WithoutAPortTheMessageSaysWhyANamedDeviceWasNotTaken) {
   ASSERT_EQ(mask, 0);
   app_config.com_port = 0;
   answer(1);
-  program_command();
+  program_command(edit_channels);
   EXPECT_TRUE(showed("COM port is unavailable"));
   EXPECT_TRUE(showed("/dev/null: not a serial device"));
   EXPECT_EQ(term.pending(), 0u);
@@ -260,7 +260,7 @@ TEST_F(TransferTest, ARefusedDataCheckOpensTheEditorOnTheChannelItNames) {
     shown.clear();
     term.key(keys::enter);  // the message
     term.key(keys::esc);    // the editor
-    program_command();
+    program_command(edit_channels);
 
     EXPECT_TRUE(showed(c.message)) << c.what;
     const int editor = first_showing(" CHANNEL DATA ");
@@ -283,8 +283,8 @@ TEST_F(TransferTest, CancelInAnInstructionAbandonsTheTransfer) {
     std::size_t bytes;  // written in all
   };
   const Case cases[] = {
-      {"Program, first instruction: no set-up", +[] { program_command(); }, 0, 0},
-      {"Program, second instruction: the box set-up has run", +[] { program_command(); }, 1, 38},
+      {"Program, first instruction: no set-up", +[] { program_command(edit_channels); }, 0, 0},
+      {"Program, second instruction: the box set-up has run", +[] { program_command(edit_channels); }, 1, 38},
       {"Read, first instruction", +[] { read_command(); }, 0, 0},
       {"Read, second instruction", +[] { read_command(); }, 1, 38},
   };
@@ -306,7 +306,7 @@ TEST_F(TransferTest, CancelInAnInstructionAbandonsTheTransfer) {
 TEST_F(TransferTest, AFailedSetUpNamesTheReasonAndGoesNoFurther) {
   load_fixture("emergency-ch5.dat");
   line.hang_up();
-  for (void (*command)() : {+[] { program_command(); }, +[] { read_command(); }}) {
+  for (void (*command)() : {+[] { program_command(edit_channels); }, +[] { read_command(); }}) {
     shown.clear();
     answer(2);  // the first instruction, the message
     command();
@@ -536,7 +536,7 @@ TEST_F(TransferThroughSim, ProgramDeliversTheImageOfTheData) {
   for (int i = 0; i < 483; ++i) term.key("x");
   term.key(keys::esc);  // in the last block of pass 1
   term.key(keys::enter);
-  program_command();
+  program_command(edit_channels);
   EXPECT_EQ(sim.finish(), 0) << sim.report();
   EXPECT_FALSE(term.starved());
 

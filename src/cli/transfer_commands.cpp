@@ -1,4 +1,4 @@
-#include "app/command_transfer.h"
+#include "cli/transfer_commands.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include <istream>
 #include <ostream>
 
-#include "app/command_support.h"
 #include "app/startup.h"
+#include "cli/command_support.h"
 #include "files/data_file.h"
 #include "model/app_config.h"
 #include "model/defaults.h"

@@ -1,9 +1,9 @@
-#include "app/commands.h"
+#include "cli/commands.h"
 
-// Each command lives in the module it reuses; its header goes here.
-#include "app/command_transfer.h"
-#include "files/sheet_command.h"
-#include "wriread/image_commands.h"
+// Each command, or family of commands, has its own file in cli/.
+#include "cli/image_commands.h"
+#include "cli/sheet_command.h"
+#include "cli/transfer_commands.h"
 
 namespace qm590 {
 

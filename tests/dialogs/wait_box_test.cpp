@@ -1,4 +1,4 @@
-#include "app/wait_box.h"
+#include "dialogs/wait_box.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // qm590 program and qm590 read on the memory line and a manual clock: their
 // arguments, prompts, progress, Ctrl-C, messages and exit statuses.
 
-#include "app/command_transfer.h"
+#include "cli/transfer_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
+#include "cli/commands.h"
 #include "files/data_file.h"
 #include "model/defaults.h"
 #include "platform/clock.h"

@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "cli/command_line.h"
 
 #include "qm590_version.h"  // written by the build: the project version and the git description
 

@@ -1,10 +1,10 @@
-#include "wriread/image_commands.h"
+#include "cli/image_commands.h"
 
 #include <algorithm>
 #include <charconv>
 #include <string_view>
 
-#include "app/command_support.h"
+#include "cli/command_support.h"
 #include "files/data_file.h"
 #include "model/defaults.h"
 #include "model/programming_data.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/startup.h"
+#include "cli/command_line.h"
 #include "platform/cups/printer.h"
 #include "platform/ncurses/ncurses_terminal.h"
 #include "platform/terminal.h"

@@ -1,7 +1,7 @@
 // qm590 check, encode and decode, run through the command table as main
 // runs them: their exit status, what they print, and the files they write.
 
-#include "wriread/image_commands.h"
+#include "cli/image_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
+#include "cli/commands.h"
 #include "files/data_file.h"
 #include "model/defaults.h"
 #include "platform/dos_files.h"

@@ -1,4 +1,4 @@
-#include "app/command_support.h"
+#include "cli/command_support.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/commands.h"
+#include "cli/commands.h"
 #include "files/data_file.h"
 #include "model/defaults.h"
 #include "model/programming_data.h"

@@ -1,4 +1,4 @@
-#include "files/sheet_command.h"
+#include "cli/sheet_command.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
+#include "cli/commands.h"
 #include "support/temp_dir.h"
 
 namespace qm590 {

@@ -1,6 +1,6 @@
-#include "files/sheet_command.h"
+#include "cli/sheet_command.h"
 
-#include "app/command_support.h"
+#include "cli/command_support.h"
 #include "files/data_sheet.h"
 #include "model/programming_data.h"
 
