@@ -114,11 +114,7 @@ int command_failure(const std::string& name, const std::string& reason, std::ost
   return command_failed;
 }
 
-std::string errno_text(int error_number) {
-  std::string text = std::strerror(error_number);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
+std::string errno_text(int error_number) { return platform::errno_text(error_number); }
 
 bool read_command_input(const std::string& name, std::size_t limit, std::string& bytes, std::ostream& err) {
   int error_number = 0;

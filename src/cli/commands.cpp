@@ -2,6 +2,7 @@
 
 // Each command, or family of commands, has its own file in cli/.
 #include "cli/image_commands.h"
+#include "cli/ports_command.h"
 #include "cli/sheet_command.h"
 #include "cli/transfer_commands.h"
 
@@ -17,10 +18,17 @@ const std::vector<Command>& commands() {
        decode_command},
       {"sheet", "FILE.DAT -o FILE", "writes the data sheet as it goes to the printer (- for standard output)",
        sheet_command},
-      {"program", "FILE.DAT --port DEVICE [--yes]",
-       "programs the radio with the data file through the PB770 box on DEVICE", program_command_line},
-      {"read", "FILE.DAT --port DEVICE [--yes]",
-       "reads the radio through the PB770 box on DEVICE and writes its data to the file", read_command_line},
+      {"program", "FILE.DAT [--port DEVICE] [--yes]",
+       "programs the radio with the data file through the PB770 box on DEVICE (else the kept COM1, then COM2)",
+       program_command_line},
+      {"read", "FILE.DAT [--port DEVICE] [--yes]",
+       "reads the radio through the PB770 box on DEVICE (else the kept port) and writes its data to the file",
+       read_command_line},
+      // Two usages of one command: the listing, and keeping a device.
+      {"ports", "[DEVICE...]", "lists the serial devices: what each is, its COM port, and whether it can be used",
+       ports_command},
+      {"ports", "--set com1|com2 DEVICE|none",
+       "keeps the device of COM1 or COM2 in ports.conf for the full screen and the transfers", ports_command},
   };
   return table;
 }

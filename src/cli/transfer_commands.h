@@ -1,6 +1,7 @@
 #pragma once
 // qm590 program FILE.DAT --port DEVICE and qm590 read FILE.DAT --port DEVICE:
-// Program and Read without the dialogs. The operator instructions become
+// Program and Read without the dialogs. Without --port they use the device
+// kept for COM1 in ports.conf, else the one kept for COM2. The operator instructions become
 // prompts on the terminal (--yes answers them), progress goes to standard
 // error as a bar on a terminal or a line per pass otherwise, and Ctrl-C stops
 // programming after the block in progress.

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/dos_files.h"
 
@@ -27,12 +26,6 @@ int port_index(std::string_view key) {
   if (lower == "com1") return 0;
   if (lower == "com2") return 1;
   return -1;
-}
-
-std::string lower_errno(int error_number) {
-  std::string text = std::strerror(error_number);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
 }
 
 // Each missing folder of the path's directory, made for the user alone.
@@ -116,7 +109,7 @@ KeptPorts read_ports_conf(const std::string& path, std::string& warning) {
   // One byte beyond the limit tells a file that is too long from one that fits.
   if (read_path(path, text, ports_conf_limit + 1, &error_number) != DiskError::none) {
     if (error_number != ENOENT)
-      warning = path + ": " + (error_number == EINVAL ? "not a plain file" : lower_errno(error_number)) +
+      warning = path + ": " + (error_number == EINVAL ? "not a plain file" : errno_text(error_number)) +
                 "; no port is kept";
     return {};
   }
@@ -146,13 +139,13 @@ bool write_ports_conf(const std::string& path, const KeptPorts& kept, std::strin
     return false;
   }
   if (!make_folders(path, error_number)) {
-    error = path + ": " + lower_errno(error_number);
+    error = path + ": " + errno_text(error_number);
     return false;
   }
   ReplacementFile file;
   if (file.open_path(path) != DiskError::none || file.write(ports_conf_text(kept)) != DiskError::none ||
       file.commit() != DiskError::none) {
-    error = path + ": " + lower_errno(file.error_number() != 0 ? file.error_number() : EIO);
+    error = path + ": " + errno_text(file.error_number() != 0 ? file.error_number() : EIO);
     return false;
   }
   return true;

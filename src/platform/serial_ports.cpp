@@ -255,6 +255,8 @@ GroupFacts machine_group(uint32_t gid, const Identity& who) {
 
 }  // namespace
 
+std::string path_in(const SystemView& view, const std::string& path) { return at(view, path); }
+
 SystemView machine_view() {
   SystemView view;
   view.self_pid = static_cast<int>(::getpid());
@@ -332,6 +334,11 @@ std::string port_state_text(const PortReport& r) {
   return {};
 }
 
+std::string port_problem(const SystemView& view, const std::string& device) {
+  const PortReport report = look_at_port(view, device);
+  return port_unusable(report.state) ? port_state_text(report) : std::string();
+}
+
 bool same_device(const SystemView& view, const std::string& a, const std::string& b) {
   std::error_code ec_a, ec_b;
   const fs::path real_a = fs::canonical(at(view, a), ec_a);
@@ -375,6 +382,7 @@ bool is_terminal_device(const SystemView& view, const std::string& device, std::
     reason = errno == EACCES ? "permission denied" : "no such device";
     return false;
   }
+  if (!view.ask_devices) return true;
   if (S_ISCHR(st.st_mode)) {
     if (is_pseudo_terminal_number(st.st_rdev)) return true;
     // The kernel's tty of that name, with the node's numbers.

@@ -43,6 +43,8 @@ struct SystemView {
 
 // The machine as this process sees it.
 SystemView machine_view();
+// A path of the machine ("/sys/class/tty/console/active") in the view.
+std::string path_in(const SystemView& view, const std::string& path);
 // A tree under `root` (sys/, proc/, dev/, etc/group) for a made-up user; the
 // group facts come from root/etc/group and the devices are never asked.
 SystemView tree_view(const std::string& root, const Identity& who, int self_pid);
@@ -86,9 +88,13 @@ std::vector<std::string> serial_devices(const SystemView& view);
 // a console port is reported without any further look at the node.
 PortReport look_at_port(const SystemView& view, const std::string& device);
 // A terminal device: a character device that the kernel lists among its ttys,
-// or a pseudo-terminal's slave. Found without opening it. When it is not one,
-// `reason` says why ("no such device", "not a serial device").
+// or a pseudo-terminal's slave (in a tree, any file stands for one). Found
+// without opening it. When it is not one, `reason` says why ("no such
+// device", "not a serial device").
 bool is_terminal_device(const SystemView& view, const std::string& device, std::string& reason);
+// Why the device cannot be used, in the words of port_state_text; "" when
+// it is free.
+std::string port_problem(const SystemView& view, const std::string& device);
 // True when sysfs reports a UART of a known type behind a built-in port.
 bool sysfs_reports_uart(const SystemView& view, const std::string& device);
 // The device's node and the node another path leads to are the same file.

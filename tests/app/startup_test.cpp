@@ -77,6 +77,22 @@ TEST(ConfigText, SignPositionDigitsBlankAndCrLf) {
   EXPECT_EQ(config_text({0, 0}), " 0 \r\n 0 \r\n");
 }
 
+TEST(PortChoices, OptionsWinOverTheKeptDevices) {
+  platform::KeptPorts kept;
+  kept.device = {"/dev/serial/by-id/usb-FTDI-if00-port0", "none"};
+  struct Case {
+    std::string com1, com2;
+    std::array<std::string, 2> choices;
+  };
+  const Case cases[] = {
+      {"", "", {"/dev/serial/by-id/usb-FTDI-if00-port0", "none"}},
+      {"/dev/pts/7", "", {"/dev/pts/7", "none"}},
+      {"none", "/dev/ttyS1", {"none", "/dev/ttyS1"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(port_choices(c.com1, c.com2, kept), c.choices) << c.com1 << " " << c.com2;
+  EXPECT_EQ(port_choices("", "/dev/pts/7", {}), (std::array<std::string, 2>{"", "/dev/pts/7"}));
+}
+
 TEST(ChoosePort, FollowsDetectionWithCom1First) {
   const int16_t expected[] = {0, 1, 2, 1};  // for masks 0..3
   for (int16_t mask = 0; mask <= 3; ++mask) EXPECT_EQ(choose_port(mask), expected[mask]) << mask;

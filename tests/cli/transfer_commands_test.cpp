@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "model/defaults.h"
 #include "platform/clock.h"
 #include "platform/serial_line.h"
+#include "platform/serial_device.h"
+#include "support/config_home.h"
 #include "support/fixture_files.h"
 #include "support/temp_dir.h"
 #include "wriread/data_check.h"
@@ -110,7 +113,7 @@ TEST_F(TransferCommand, UsageErrorsExitTwoWithTheUsage) {
     EXPECT_EQ(find_command("read")->run(c.args), 2) << c.message;
     const std::string text = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(text.find(std::string("qm590: read: ") + c.message), std::string::npos) << text;
-    EXPECT_NE(text.find("usage: qm590 read FILE.DAT --port DEVICE [--yes]"), std::string::npos) << text;
+    EXPECT_NE(text.find("usage: qm590 read FILE.DAT [--port DEVICE] [--yes]"), std::string::npos) << text;
   }
   EXPECT_TRUE(line.events().empty());
 }
@@ -280,6 +283,53 @@ TEST_F(TransferCommand, AFailedReadLeavesTheFileAndMayBeRetried) {
     EXPECT_TRUE(said("qm590: " + device + ": the radio sent no image (no sync bytes within 82 seconds)\n"))
         << err.str();
     EXPECT_EQ(dir.read("RADIO.DAT"), "the old file");
+  }
+}
+
+// Without --port the device kept for COM1 is used, else the one for COM2; a
+// silent radio names the device that was used.
+TEST_F(TransferCommand, WithoutPortTheKeptDeviceIsUsed) {
+  testing::TempDir dir;
+  const std::string out = (dir.path() / "RADIO.DAT").string();
+  platform::PseudoTerminal com1, com2;  // never opened: the memory line stands in
+  ASSERT_TRUE(com1.ok() && com2.ok());
+  const std::string a = com1.slave_path(), b = com2.slave_path();
+  const std::string missing = (dir.path() / "ttyUSB9").string();
+  struct Case {
+    std::optional<std::string> conf;  // none: no ports.conf
+    std::vector<std::string> more_args;
+    int status;
+    std::string used;     // the device the read went to
+    std::string warning;  // "" none; of the file, after its path
+  };
+  const std::string no_port = "qm590: read: --port DEVICE is missing (the serial device of the PB770 box), and no "
+                              "port is kept; keep one with: qm590 ports --set com1 DEVICE\n";
+  const Case cases[] = {
+      {"com1 = " + a + "\ncom2 = " + b + "\n", {}, 1, a, ""},
+      {"com1 = none\ncom2 = " + b + "\n", {}, 1, b, ""},
+      {"com1 = " + missing + "\ncom2 = " + b + "\n", {}, 1, b, ": COM1 " + missing + ": no such device, passed over"},
+      {"com1 = " + a + "\n", {"--port", device}, 1, device, ""},  // --port wins
+      {std::nullopt, {}, 2, "", ""},
+      {"com2 = none\n", {}, 2, "", ""},
+      {std::string("\0\xff\x01garbage", 10), {}, 2, "", ": line 1 not of the form 'com1 = DEVICE', passed over"},
+  };
+  for (const Case& c : cases) {
+    testing::ConfigHome home;
+    if (c.conf) home.write_ports_conf(*c.conf);
+    platform::ManualClock clock;
+    std::vector<std::string> args = {out, "--yes"};
+    args.insert(args.end(), c.more_args.begin(), c.more_args.end());
+    EXPECT_EQ(run(TransferDirection::read, args), c.status) << err.str();
+    if (c.warning.empty()) {
+      EXPECT_EQ(err.str().find(home.ports_conf()), std::string::npos) << err.str();
+    } else {
+      EXPECT_TRUE(said("qm590: " + home.ports_conf() + c.warning + "\n")) << err.str();
+    }
+    if (c.used.empty()) {
+      EXPECT_TRUE(said(no_port)) << err.str();
+    } else {
+      EXPECT_TRUE(said("qm590: " + c.used + ": the radio sent no image")) << err.str();
+    }
   }
 }
 
