@@ -1,18 +1,13 @@
 #include "platform/serial_ports.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/serial_device.h"
+#include "support/fake_machine.h"
+#include "support/slave_holder.h"
 #include "support/temp_dir.h"
 
 namespace qm590::platform {
@@ -21,77 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int self_pid = 555;
-
-// A machine's sysfs, /proc, /dev and group file laid out under a temporary
-// directory: built-in ports ttyS0 (the console), ttyS1 and ttyS10 with
-// 16550A UARTs and ttyS3 without one, an FTDI adapter on ttyUSB0 with its
-// by-id link, and an ACM modem on ttyACM0. Device nodes are plain files.
-class FakeMachine {
- public:
-  FakeMachine() : root_(fs::canonical(dir_.path())) {
-    file("sys/class/tty/console/active", "tty0 ttyS0\n");
-    for (auto [name, type] : {std::pair{"ttyS0", "4"}, {"ttyS1", "4"}, {"ttyS10", "4"}, {"ttyS3", "0"}}) {
-      file(std::string("sys/class/tty/") + name + "/type", std::string(type) + "\n");
-      if (std::string(name) != "ttyS0") node(name);  // the console's node is not needed: it is never looked at
-    }
-    file("sys/class/tty/tty0/dev", "4:0\n");  // a virtual console, not a serial port
-    usb("ttyUSB0", "1-2", "1-2:1.0/ttyUSB0", {"0403", "6001", "FTDI", "FT232R USB UART", "A50285BI"});
-    usb("ttyACM0", "1-4", "1-4:1.0", {"1546", "01a7", "", "u-blox 7 - GPS/GNSS Receiver", ""});
-    fs::create_directories(root_ / "dev/serial/by-id");
-    fs::create_symlink("../../ttyUSB0", root_ / "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
-    file("proc/locks", "");
-  }
-
-  const fs::path& root() const { return root_; }
-  void file(const std::string& rel, const std::string& text) {
-    fs::create_directories((root_ / rel).parent_path());
-    std::ofstream(root_ / rel, std::ios::binary) << text;
-  }
-  void node(const std::string& name) { file("dev/" + name, ""); }
-  struct stat stat_of(const std::string& rel) const {
-    struct stat st{};
-    EXPECT_EQ(::stat((root_ / rel).c_str(), &st), 0) << rel;
-    return st;
-  }
-  // A process with its command name.
-  void process(int pid, const std::string& comm) { file("proc/" + std::to_string(pid) + "/comm", comm + "\n"); }
-  void descriptor(int pid, int fd, const std::string& rel) {
-    fs::create_directories(root_ / ("proc/" + std::to_string(pid) + "/fd"));
-    fs::create_symlink(root_ / rel, root_ / ("proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd)));
-  }
-  // A /proc/locks line for the node: the device in hex, the inode in decimal.
-  std::string lock_line(int number, const std::string& prefix, int pid, const std::string& rel) const {
-    const struct stat st = stat_of(rel);
-    char line[160];
-    std::snprintf(line, sizeof line, "%d: %sFLOCK  ADVISORY  WRITE %d %02x:%02x:%lu 0 EOF\n", number,
-                  prefix.c_str(), pid, major(st.st_dev), minor(st.st_dev), static_cast<unsigned long>(st.st_ino));
-    return line;
-  }
-
- private:
-  struct Usb {
-    std::string vendor, product_id, manufacturer, product, serial;
-  };
-  // The USB device, the tty below it (`below` from the device to the tty's
-  // parent), and the class link to the tty as sysfs has them.
-  void usb(const std::string& name, const std::string& usb_dir, const std::string& below, const Usb& u) {
-    const std::string device = "sys/devices/pci0000:00/usb1/" + usb_dir;
-    file(device + "/idVendor", u.vendor + "\n");
-    file(device + "/idProduct", u.product_id + "\n");
-    if (!u.manufacturer.empty()) file(device + "/manufacturer", u.manufacturer + "\n");
-    file(device + "/product", u.product + "\n");
-    if (!u.serial.empty()) file(device + "/serial", u.serial + "\n");
-    const std::string tty = device + "/" + below + "/tty/" + name;
-    file(tty + "/dev", "188:0\n");
-    fs::create_directories(root_ / "sys/class/tty");
-    fs::create_symlink(root_ / tty, root_ / ("sys/class/tty/" + name));
-    fs::create_symlink(root_ / (device + "/" + below), root_ / (tty + "/device"));
-    node(name);
-  }
-
-  qm590::testing::TempDir dir_;
-  fs::path root_;
-};
+using qm590::testing::FakeMachine;
 
 TEST(SerialPorts, ListsBuiltInUartsThenAdaptersInNumberOrder) {
   FakeMachine m;
@@ -103,7 +28,7 @@ TEST(SerialPorts, ListsBuiltInUartsThenAdaptersInNumberOrder) {
 TEST(SerialPorts, WhatADeviceIsAndItsByIdName) {
   FakeMachine m;
   const SystemView view = tree_view(m.root().string(), {}, self_pid);
-  const std::string by_id = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  const std::string by_id = FakeMachine::usb_by_id;
   struct Case {
     std::string device, by_id, kind;
   };
@@ -135,7 +60,7 @@ TEST(SerialPorts, StateRules) {
       {"console, even with no node at all", "/dev/ttyS0", 0666, "", false, "system console: never used"},
       {"a flock, not the waiter before it", "/dev/ttyS1", 0666, "", false, "in use by PID 4321 (minicom)"},
       {"an open descriptor of another process", "/dev/ttyUSB0", 0666, "", false, "in use by PID 777 (screen)"},
-      {"by its by-id name", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", 0666, "", false,
+      {"by its by-id name", FakeMachine::usb_by_id, 0666, "", false,
        "in use by PID 777 (screen)"},
       {"this process's own descriptor does not count", "/dev/ttyACM0", 0666, "", false, "free"},
       {"not in the group", "/dev/ttyACM0", 0660, "bob", false,
@@ -192,52 +117,9 @@ TEST(SerialPorts, GroupFileMembership) {
   }
 }
 
-// A process that holds a pseudo-terminal's slave (with a flock, or only an
-// open descriptor) until it is told to go.
-class SlaveHolder {
- public:
-  SlaveHolder(const std::string& slave, bool lock) {
-    int ready[2], go[2];
-    if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(go[1]);
-      ::close(ready[0]);
-      const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-      if (fd < 0 || (lock && ::flock(fd, LOCK_EX) != 0)) ::_exit(1);
-      char c = 1;
-      if (::write(ready[1], &c, 1) != 1) ::_exit(1);
-      while (::read(go[0], &c, 1) > 0) {
-      }
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(go[0]);
-    go_ = go[1];
-    char c = 0;
-    ok_ = ::read(ready[0], &c, 1) == 1;
-    ::close(ready[0]);
-  }
-  ~SlaveHolder() {
-    if (go_ >= 0) ::close(go_);
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-  }
-  bool ok() const { return ok_; }
-  int pid() const { return pid_; }
-
- private:
-  int pid_ = -1;
-  int go_ = -1;
-  bool ok_ = false;
-};
-
-std::string own_command_name() {
-  std::string name;
-  std::getline(std::ifstream("/proc/self/comm"), name);
-  return name;
-}
-
 TEST(SerialPorts, PseudoTerminalsOnTheMachine) {
+  using qm590::testing::own_command_name;
+  using qm590::testing::SlaveHolder;
   PseudoTerminal t;
   ASSERT_TRUE(t.ok());
   const SystemView view = machine_view();
