@@ -70,6 +70,9 @@ class TerminalBackend {
   virtual Input read_input(int timeout_ms) = 0;
   virtual void beep() = 0;
   virtual bool mouse_available() const = 0;
+  // True when the operator asked for no colours (NO_COLOR): the main screen
+  // then takes the monochrome set whatever the monitor type is.
+  virtual bool monochrome_only() const { return false; }
 };
 
 // The terminal module: the one screen and the backend in use. Until a backend
@@ -81,7 +84,15 @@ void set_cursor(int row, int col, bool visible);
 // Presents the screen now.
 void refresh();
 // Presents the screen, then reads input as TerminalBackend::read_input.
+// Once leaving is requested, every read answers Esc at once.
 Input read_input(int timeout_ms);
 void beep();
+
+// The operator ends the program from a screen that cannot show it (the
+// request to enlarge the terminal): the backend requests leaving, every read
+// from then on answers Esc, so each dialog and long operation closes as on
+// Esc, and the main loop ends as File, Exit does after its question.
+void request_leave();
+bool leave_requested();
 
 }  // namespace qm590::platform
