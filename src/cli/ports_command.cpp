@@ -9,7 +9,6 @@
 #include "app/startup.h"
 #include "cli/command_support.h"
 #include "platform/ports_conf.h"
-#include "platform/serial_device.h"
 #include "wriread/serial_port.h"
 
 namespace qm590 {
@@ -28,11 +27,6 @@ std::string port_name(std::size_t index) { return "COM" + std::to_string(index +
 
 void warn(const std::string& warning, std::ostream& err) {
   if (!warning.empty()) err << "qm590: " << warning << "\n";
-}
-
-bool carries_console(const platform::SystemView& view, const std::string& device) {
-  return platform::carries_console(platform::path_in(view, device),
-                                   platform::console_ttys(platform::path_in(view, "/sys/class/tty/console/active")));
 }
 
 // What COM1 and COM2 stand for at the full screen's next start without
@@ -115,17 +109,15 @@ int set_port(const std::vector<std::string>& args, const platform::SystemView& v
   const std::size_t index = port == "com1" ? 0 : port == "com2" ? 1 : 2;
   if (index > 1) return usage("the port is com1 or com2, not " + args[1], err);
   std::string device = args[2];
+  platform::PortReport look;
   if (device != "none") {
     // Kept as given, links and all, only made absolute: a by-id name finds
     // the same adapter whatever ttyUSB number it has.
     std::error_code ec;
     if (!device.empty() && device[0] != '/') device = std::filesystem::absolute(device, ec).lexically_normal().string();
     if (!platform::keepable_device(device)) return command_failure(args[2], "cannot be kept in ports.conf", err);
-    if (carries_console(view, device)) {
-      platform::PortReport console;
-      console.state = platform::PortState::console;
-      return command_failure(device, platform::port_state_text(console), err);
-    }
+    look = platform::look_at_port(view, device);
+    if (look.state == platform::PortState::console) return command_failure(device, platform::port_state_text(look), err);
     std::string reason;
     if (!platform::is_terminal_device(view, device, reason)) return command_failure(device, reason, err);
   }
@@ -140,10 +132,8 @@ int set_port(const std::vector<std::string>& args, const platform::SystemView& v
   }
   out << port_name(index) << ": " << device << ", kept in " << conf_path << "\n";
   // Kept all the same: a group to join or a program to close comes later.
-  if (device != "none") {
-    const std::string problem = platform::port_problem(view, device);
-    if (!problem.empty()) err << "qm590: " << device << ": " << problem << "\n";
-  }
+  if (device != "none" && platform::port_unusable(look.state))
+    err << "qm590: " << device << ": " << platform::port_state_text(look) << "\n";
   return command_succeeded;
 }
 

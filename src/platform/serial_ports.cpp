@@ -253,7 +253,21 @@ GroupFacts machine_group(uint32_t gid, const Identity& who) {
   return facts;
 }
 
+bool console_numbers(const SystemView& view, const struct stat& st, std::vector<std::string> consoles) {
+  if (!S_ISCHR(st.st_mode)) return false;
+  const std::string numbers = std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
+  consoles.push_back("console");
+  for (const auto& name : consoles)
+    if (attribute(sysfs_tty(view, name) + "/dev") == numbers) return true;
+  return false;
+}
+
 }  // namespace
+
+bool has_console_numbers(const SystemView& view, const std::string& device, const std::vector<std::string>& consoles) {
+  struct stat st{};
+  return ::stat(at(view, device).c_str(), &st) == 0 && console_numbers(view, st, consoles);
+}
 
 std::string path_in(const SystemView& view, const std::string& path) { return at(view, path); }
 
@@ -399,14 +413,18 @@ PortReport look_at_port(const SystemView& view, const std::string& device) {
   const std::string path = at(view, device);
   const std::string name = tty_name_of(view, device);
   report.by_id = by_id_name(view, device);
-  // The console first, before the node is so much as looked at.
-  if (carries_console(path, console_ttys(at(view, "/sys/class/tty/console/active")))) {
+  // The console first: by its name, before the node is so much as looked
+  // at, then by the node's numbers, which also catch /dev/console and any
+  // other name for the same tty.
+  const auto consoles = console_ttys(at(view, "/sys/class/tty/console/active"));
+  struct stat st{};
+  const bool exists = !carries_console(path, consoles) && ::stat(path.c_str(), &st) == 0;
+  if (carries_console(path, consoles) || (exists && console_numbers(view, st, consoles))) {
     report.state = PortState::console;
     report.kind = describe_kind(view, name, {});
     return report;
   }
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) {
+  if (!exists) {
     report.state = PortState::missing;
     return report;
   }

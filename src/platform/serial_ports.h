@@ -81,6 +81,11 @@ std::string port_state_text(const PortReport& report);
 // True when the state keeps the program from using the device.
 inline bool port_unusable(PortState state) { return state != PortState::free; }
 
+// True when the device is a character device with the numbers of one of the
+// console ttys named, or of /dev/console, as sysfs gives them: another name
+// for the console. Looks at the node, never opens it.
+bool has_console_numbers(const SystemView& view, const std::string& device, const std::vector<std::string>& consoles);
+
 // The ttys that stand for serial ports: built-in ports with a UART behind
 // them, then USB adapters (ttyUSB*, ttyACM*), as /dev paths in name order.
 std::vector<std::string> serial_devices(const SystemView& view);

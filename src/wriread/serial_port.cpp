@@ -31,6 +31,12 @@ std::array<std::string, 2> port_problems;
 
 const char* const console_problem = "system console: never used";
 
+// By its name or, for another name of the same tty (/dev/console), by the
+// node's numbers; the node is not opened.
+bool carries_console(const std::string& device, const std::vector<std::string>& consoles) {
+  return platform::carries_console(device, consoles) || platform::has_console_numbers({}, device, consoles);
+}
+
 // "DEVICE: why", the probe's reason or the one the caller knows.
 std::string device_problem(const std::string& device, const std::string& otherwise) {
   const std::string reason = probe.terminal_problem ? probe.terminal_problem(device) : "";
@@ -47,7 +53,7 @@ FoundPort find_port(const PortOption& option, const std::array<std::string, 2>& 
   problem.clear();
   if (option.device == "none") return {};
   if (!option.device.empty()) {
-    if (platform::carries_console(option.device, consoles)) {
+    if (carries_console(option.device, consoles)) {
       problem = option.device + ": " + console_problem;
       return {};
     }
@@ -56,7 +62,7 @@ FoundPort find_port(const PortOption& option, const std::array<std::string, 2>& 
     return {};
   }
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const std::string why = platform::carries_console(candidates[i], consoles)
+    const std::string why = carries_console(candidates[i], consoles)
                                 ? candidates[i] + ": " + console_problem
                                 : probe.has_uart(candidates[i]) ? std::string()
                                                                 : device_problem(candidates[i], "no UART behind it");

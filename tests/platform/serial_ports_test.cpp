@@ -1,6 +1,8 @@
 #include "platform/serial_ports.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <fstream>
@@ -94,6 +96,24 @@ TEST(SerialPorts, StateRules) {
     const PortReport r = look_at_port(tree_view(m.root().string(), ann, self_pid), c.device);
     EXPECT_EQ(port_state_text(r), c.expected) << c.what;
   }
+}
+
+// Another name for the console's tty is the console too, found by the
+// node's numbers: here a link to a pseudo-terminal that sysfs gives as ttyS5,
+// the console.
+TEST(SerialPorts, TheConsoleUnderAnotherName) {
+  PseudoTerminal t;
+  ASSERT_TRUE(t.ok());
+  struct stat st{};
+  ASSERT_EQ(::stat(t.slave_path().c_str(), &st), 0);
+  FakeMachine m;
+  m.file("sys/class/tty/console/active", "ttyS5\n");
+  m.file("sys/class/tty/ttyS5/dev", std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev)) + "\n");
+  std::filesystem::create_symlink(t.slave_path(), m.root() / "dev/radio");
+  const SystemView view = tree_view(m.root().string(), {}, self_pid);
+  EXPECT_EQ(port_state_text(look_at_port(view, "/dev/radio")), "system console: never used");
+  m.file("sys/class/tty/console/active", "ttyS0\n");
+  EXPECT_EQ(port_state_text(look_at_port(view, "/dev/radio")), "free");
 }
 
 TEST(SerialPorts, GroupFileMembership) {
