@@ -417,9 +417,10 @@ PortReport look_at_port(const SystemView& view, const std::string& device) {
   // at, then by the node's numbers, which also catch /dev/console and any
   // other name for the same tty.
   const auto consoles = console_ttys(at(view, "/sys/class/tty/console/active"));
+  const bool named_console = carries_console(path, consoles);
   struct stat st{};
-  const bool exists = !carries_console(path, consoles) && ::stat(path.c_str(), &st) == 0;
-  if (carries_console(path, consoles) || (exists && console_numbers(view, st, consoles))) {
+  const bool exists = !named_console && ::stat(path.c_str(), &st) == 0;
+  if (named_console || (exists && console_numbers(view, st, consoles))) {
     report.state = PortState::console;
     report.kind = describe_kind(view, name, {});
     return report;
@@ -430,9 +431,9 @@ PortReport look_at_port(const SystemView& view, const std::string& device) {
   }
   report.kind = describe_kind(view, name, st);
   // On the machine only a terminal device counts; a tree's plain files stand for them.
-  const bool device_node = view.ask_devices;
+  const bool ask = view.ask_devices;
   std::string reason;
-  if (device_node && !is_terminal_device(view, device, reason)) {
+  if (ask && !is_terminal_device(view, device, reason)) {
     report.state = PortState::not_terminal;
     return report;
   }
@@ -441,7 +442,7 @@ PortReport look_at_port(const SystemView& view, const std::string& device) {
     return report;
   }
   if (!mode_allows(st, view.who) &&
-      !(device_node && ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0)) {
+      !(ask && ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0)) {
     explain_denial(view, st, report);
     return report;
   }
@@ -452,7 +453,7 @@ PortReport look_at_port(const SystemView& view, const std::string& device) {
     report.holder = holder_name(view, report.holder_pid);
     return report;
   }
-  if (device_node) {
+  if (ask) {
     const int error_number = open_question(path);
     if (error_number == EBUSY) report.state = PortState::in_use;
     else if (error_number == EACCES || error_number == EPERM) explain_denial(view, st, report);
