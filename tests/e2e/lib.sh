@@ -78,6 +78,22 @@ while True:
   printf -v "$1" '%s' "$(cat "$out")"
 }
 
+# e2e_start_sim VAR ARGS...: runs qm590-sim ($QM590_SIM) with ARGS until the
+# test ends, its reports in $E2E_STATE/sim.log; the device it plays on goes
+# into the variable VAR.
+e2e_start_sim() {
+  local var=$1
+  shift
+  "${QM590_SIM:?QM590_SIM must name the built qm590-sim}" "$@" >"$E2E_STATE/sim.out" 2>"$E2E_STATE/sim.log" &
+  E2E_HELPERS+=($!)
+  local deadline=$((SECONDS + E2E_TIMEOUT))
+  until [ -s "$E2E_STATE/sim.out" ]; do
+    [ $SECONDS -lt $deadline ] || e2e_fail "the simulator gave no device"
+    sleep 0.05
+  done
+  printf -v "$var" '%s' "$(head -n 1 "$E2E_STATE/sim.out")"
+}
+
 # e2e_start [-x COLS] [-y ROWS] ARGS...: runs the program with ARGS in a new
 # pane of that size (80x25 unless told), in $E2E_DIR. The pane records the
 # terminal settings before and after, the program's process id and its exit

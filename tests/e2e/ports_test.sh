@@ -46,14 +46,7 @@ status=0
 "$QM590" ports --set com9 "$free" >/dev/null 2>&1 || status=$?
 [ "$status" -eq 2 ] || e2e_fail "--set com9 ended with $status, not 2"
 
-"$sim" --send "$data/emergency-ch5.dat" --after 1 --fast >"$E2E_STATE/sim.out" 2>"$E2E_STATE/sim.log" &
-E2E_HELPERS+=($!)
-deadline=$((SECONDS + E2E_TIMEOUT))
-until [ -s "$E2E_STATE/sim.out" ]; do
-  [ $SECONDS -lt $deadline ] || e2e_fail "the simulator gave no device"
-  sleep 0.05
-done
-device=$(head -n 1 "$E2E_STATE/sim.out")
+e2e_start_sim device --send "$data/emergency-ch5.dat" --after 1 --fast
 
 "$QM590" ports --set com1 "$device" >"$E2E_STATE/set.out" || e2e_fail "--set com1 $device ended with $?"
 [ "$(cat "$conf")" = "com1 = $device" ] || e2e_fail "ports.conf holds: $(cat "$conf")"

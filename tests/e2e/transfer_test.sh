@@ -40,15 +40,7 @@ EOF
 
 # The radio sends its image 5 s after a box set-up that no image follows,
 # after other bytes and a near miss of the sync bytes.
-"$sim" --send "$E2E_STATE/radio.img" --after 5 --fast --prefix "00 ff 60 70 81" \
-  >"$E2E_STATE/sim.out" 2>"$E2E_STATE/sim.log" &
-E2E_HELPERS+=($!)
-deadline=$((SECONDS + E2E_TIMEOUT))
-until [ -s "$E2E_STATE/sim.out" ]; do
-  [ $SECONDS -lt $deadline ] || e2e_fail "the simulator gave no device"
-  sleep 0.05
-done
-device=$(head -n 1 "$E2E_STATE/sim.out")
+e2e_start_sim device --send "$E2E_STATE/radio.img" --after 5 --fast --prefix "00 ff 60 70 81"
 
 cp "$data/emergency-ch5.dat" "$E2E_DIR/FIELD.DAT"
 e2e_start --com1 "$device" --com2 none
