@@ -7,6 +7,7 @@
 
 #include "app/startup.h"
 #include "cli/command_line.h"
+#include "platform/batch_io.h"
 #include "platform/cups/printer.h"
 #include "platform/ncurses/ncurses_terminal.h"
 #include "platform/terminal.h"
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
     std::fputs(qm590::version_text().c_str(), stdout);
     return 0;
   }
-  if (options.command) return options.command->run(options.command_args);
+  if (options.command) {
+    qm590::platform::end_cleanly_on_signals();  // no temporary of an output survives SIGTERM
+    return options.command->run(options.command_args);
+  }
   return run_full_screen(options);
 }

@@ -107,9 +107,13 @@ KeptPorts read_ports_conf(const std::string& path, std::string& warning) {
   std::string text;
   int error_number = 0;
   // One byte beyond the limit tells a file that is too long from one that fits.
-  if (read_path(path, text, ports_conf_limit + 1, &error_number) != DiskError::none) {
-    if (error_number != ENOENT)
-      warning = path + ": " + (error_number == EINVAL ? "not a plain file" : errno_text(error_number)) +
+  const DiskError error = read_file(path, text, ports_conf_limit + 1, &error_number);
+  if (error != DiskError::none) {
+    const bool not_a_file = error == DiskError::not_a_file || error_number == EISDIR;
+    const bool broken_link = error == DiskError::broken_link;
+    if (not_a_file || broken_link || error_number != ENOENT)
+      warning = path + ": " +
+                (not_a_file ? "not a plain file" : broken_link ? "a link to a missing file" : errno_text(error_number)) +
                 "; no port is kept";
     return {};
   }

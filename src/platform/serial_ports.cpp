@@ -35,7 +35,7 @@ std::string at(const SystemView& view, const std::string& path) {
 
 std::string read_small(const std::string& path, std::size_t limit = small_file_limit) {
   std::string text;
-  read_path(path, text, limit);
+  read_file(path, text, limit);
   return text;
 }
 

@@ -57,6 +57,21 @@ e2e_keys Escape
 e2e_wait_gone "SAVE DATA UND"  # the saving box covers the rest of the title
 cmp -s "$E2E_DIR/RADIO.DAT" "$data/defaults.dat" || e2e_fail "Abandon changed RADIO.DAT"
 
+# A pipe of the name is told at once instead of waited on, and the dialog
+# takes another name.
+mkfifo "$E2E_DIR/PIPE.DAT"
+e2e_keys F2
+e2e_wait_for "SAVE DATA UNDER FILE NAME"
+e2e_type "pipe"
+e2e_keys Enter
+e2e_wait_for "File PIPE.DAT cannot be written."
+e2e_keys Enter
+e2e_wait_gone "cannot be written"
+e2e_keys Escape
+e2e_wait_gone "SAVE DATA UND"
+[ -p "$E2E_DIR/PIPE.DAT" ] || e2e_fail "Save replaced the pipe PIPE.DAT"
+rm "$E2E_DIR/PIPE.DAT"
+
 # Delete: Cancel keeps the file, OK deletes it.
 for answer in cancel ok; do
   e2e_keys M-f
