@@ -96,7 +96,8 @@ TEST(PortsConf, BadFilesKeepWhatTheyCanAndSaySo) {
     EXPECT_EQ(kept.device[1], c.com2) << c.what;
     EXPECT_EQ(warning, c.warning.empty() ? "" : path + ": " + c.warning) << c.what;
   }
-  // A FIFO in its place is not waited on; a folder is not read.
+  // A FIFO in its place is not waited on; a folder and a dangling link are
+  // not read.
   fs::remove(path);
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   std::string warning;
@@ -106,6 +107,10 @@ TEST(PortsConf, BadFilesKeepWhatTheyCanAndSaySo) {
   fs::create_directory(path);
   EXPECT_EQ(read_ports_conf(path, warning).device, KeptPorts{}.device);
   EXPECT_EQ(warning, path + ": not a plain file; no port is kept");
+  fs::remove(path);
+  fs::create_symlink(dir.path() / "elsewhere.conf", path);
+  EXPECT_EQ(read_ports_conf(path, warning).device, KeptPorts{}.device);
+  EXPECT_EQ(warning, path + ": a link to a missing file; no port is kept");
 }
 
 class Environment {
