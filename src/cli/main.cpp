@@ -29,6 +29,10 @@ int run_full_screen(const qm590::ProgramOptions& options) {
   qm590::platform::use_printer(nullptr);
   qm590::platform::use_backend(nullptr);
   terminal.stop();
+  // The screen showed "Printer fault"; the reason goes where it stays readable.
+  if (!printer.fault_reason().empty()) {
+    std::fprintf(stderr, "qm590: the last Print failed: %s\n", printer.fault_reason().c_str());
+  }
   return 0;
 }
 

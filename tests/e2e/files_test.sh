@@ -6,13 +6,13 @@ source "$QM590_E2E_LIB"
 data=${QM590_TEST_DATA:?}
 
 # Presses Down until the list's highlighted entry is NAME, then Enter. The
-# list holds the data files in directory order, as a directory read gives it.
+# list holds the data files in name order, the names in capitals.
 pick() {
   local name=$1 index
   index=$(cd "$E2E_DIR" && python3 -c '
 import os, sys
-names = [n.upper() for n in os.listdir(".") if n.lower().endswith(".dat") and not n.startswith(".")
-         and os.path.isfile(n)]
+names = sorted(n.upper() for n in os.listdir(".") if n.lower().endswith(".dat") and not n.startswith(".")
+               and os.path.isfile(n))
 print(names.index(sys.argv[1]))' "$name")
   for ((i = 0; i < index; i++)); do e2e_keys Down; done
   e2e_keys Enter
