@@ -90,11 +90,7 @@ int command_failure(const std::string& name, const std::string& reason, std::ost
   return command_failed;
 }
 
-std::string errno_text(int error_number) {
-  std::string text = std::strerror(error_number);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
+std::string errno_text(int error_number) { return platform::errno_text(error_number); }
 
 std::string file_failure_reason(platform::DiskError error, int error_number) {
   if (error == platform::DiskError::not_a_file) return "not a regular file (a pipe, device or socket)";

@@ -11,12 +11,11 @@
 #include "platform/cups/printer.h"
 #include "platform/ncurses/ncurses_terminal.h"
 #include "platform/terminal.h"
-#include "wriread/serial_port.h"
 
 namespace {
 
 int run_full_screen(const qm590::ProgramOptions& options) {
-  qm590::serial_configure_ports(options.com1, options.com2);
+  qm590::configure_ports(options.com1, options.com2);
   qm590::platform::NcursesTerminal terminal;
   std::string error;
   if (!terminal.start(error)) {

@@ -11,11 +11,14 @@
 #include "app/startup.h"
 #include "cli/command_support.h"
 #include "cli/data_diff.h"
+#include "cli/ports_command.h"
 #include "files/data_file.h"
 #include "model/app_config.h"
 #include "model/defaults.h"
 #include "platform/batch_io.h"
 #include "platform/dos_files.h"
+#include "platform/ports_conf.h"
+#include "platform/serial_ports.h"
 #include "wriread/data_check.h"
 #include "wriread/radio_image.h"
 #include "wriread/serial_port.h"
@@ -75,7 +78,6 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
     }
   }
   if (a.file.empty()) return usage("the data file is missing");
-  if (!have_port) return usage("--port DEVICE is missing (the serial device of the PB770 box)");
   return command_succeeded;
 }
 
@@ -306,6 +308,13 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
                  std::ostream& out, std::ostream& err, bool terminal) {
   Arguments a;
   if (int status = parse_arguments(direction, args, a, err); status != command_succeeded) return status;
+  if (a.device.empty()) a.device = kept_transfer_port(platform::machine_view(), platform::ports_conf_path(), err);
+  if (a.device.empty()) {
+    return usage_error(command_name(direction),
+                       std::string("--port DEVICE is missing (the serial device of the PB770 box), and no port is "
+                                   "kept; ") + keep_a_port_hint,
+                       err);
+  }
 
   set_defaults();  // as at start-up; Read decodes onto these, as in the program
   reference_step = 0.0;

@@ -1,8 +1,9 @@
 #pragma once
 // qm590 program FILE.DAT --port DEVICE, qm590 read FILE.DAT --port DEVICE and
 // qm590 verify FILE.DAT --port DEVICE: Program and Read without the dialogs,
-// and a Read compared with what a data file programs. Each transfer is kept
-// in the journal. The operator instructions become
+// and a Read compared with what a data file programs; each transfer is kept
+// in the journal. Without --port they use the device kept for COM1 in
+// ports.conf, else the one kept for COM2. The operator instructions become
 // prompts on the terminal (--yes answers them), progress goes to standard
 // error as a bar on a terminal or a line per pass otherwise, and Ctrl-C stops
 // programming after the block in progress.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -169,6 +170,12 @@ mode_t mode_for(const std::string& target) {
 }
 
 }  // namespace
+
+std::string errno_text(int error_number) {
+  std::string text = std::strerror(error_number);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
 
 DiskError disk_error_from_errno(int error_number) {
   switch (error_number) {

@@ -24,6 +24,8 @@ enum class DiskError {
 };
 
 DiskError disk_error_from_errno(int error_number);
+// The text of an errno in lower case ("no such file or directory").
+std::string errno_text(int error_number);
 
 // Directory search: the names in the current directory that match a DOS
 // wildcard pattern ("*.DAT", "DISPLAY.CFG") without regard to case, in

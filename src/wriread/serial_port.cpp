@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/serial_device.h"
+#include "platform/serial_ports.h"
 
 namespace qm590 {
 
@@ -28,27 +29,48 @@ std::array<FoundPort, 2> found_ports;
 // Why a device given by option was not taken, per port.
 std::array<std::string, 2> port_problems;
 
+const char* const console_problem = "system console: never used";
+
+// By its name or, for another name of the same tty (/dev/console), by the
+// node's numbers; the node is not opened.
+bool carries_console(const std::string& device, const std::vector<std::string>& consoles) {
+  return platform::carries_console(device, consoles) || platform::has_console_numbers({}, device, consoles);
+}
+
+// "DEVICE: why", the probe's reason or the one the caller knows.
+std::string device_problem(const std::string& device, const std::string& otherwise) {
+  const std::string reason = probe.terminal_problem ? probe.terminal_problem(device) : "";
+  return device + ": " + (reason.empty() ? otherwise : reason);
+}
+
 // Finds one port: the device given by option, else the first built-in
 // candidate that is a real UART. Ports that carry the console are passed over
-// before anything opens them.
+// before anything opens them. When none is found, `problem` says of each
+// device looked at why it was not taken.
 FoundPort find_port(const PortOption& option, const std::array<std::string, 2>& candidates,
                     const std::array<int16_t, 2>& bases,
                     const std::vector<std::string>& consoles, std::string& problem) {
   problem.clear();
   if (option.device == "none") return {};
   if (!option.device.empty()) {
-    if (platform::carries_console(option.device, consoles)) {
-      problem = option.device + ": the device carries the system console";
+    if (carries_console(option.device, consoles)) {
+      problem = option.device + ": " + console_problem;
       return {};
     }
     if (probe.is_terminal(option.device)) return {bases[0], option.device};
-    const std::string reason = probe.terminal_problem ? probe.terminal_problem(option.device) : "";
-    problem = option.device + ": " + (reason.empty() ? "not a serial device" : reason);
+    problem = device_problem(option.device, "not a serial device");
     return {};
   }
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (platform::carries_console(candidates[i], consoles)) continue;
-    if (probe.has_uart(candidates[i])) return {bases[i], candidates[i]};
+    const std::string why = carries_console(candidates[i], consoles)
+                                ? candidates[i] + ": " + console_problem
+                                : probe.has_uart(candidates[i]) ? std::string()
+                                                                : device_problem(candidates[i], "no UART behind it");
+    if (why.empty()) {
+      problem.clear();
+      return {bases[i], candidates[i]};
+    }
+    problem += (problem.empty() ? "" : "; ") + why;
   }
   return {};
 }
@@ -260,7 +282,9 @@ PortProbe default_port_probe() {
   PortProbe p;
   p.has_uart = platform::tty_has_uart;
   p.is_terminal = platform::tty_is_terminal;
-  p.terminal_problem = platform::tty_terminal_problem;
+  p.terminal_problem = [](const std::string& device) {
+    return platform::port_problem(platform::machine_view(), device);
+  };
   return p;
 }
 
@@ -289,7 +313,14 @@ void serial_detect_ports(int16_t& port_mask, int16_t& com1_base, int16_t& com2_b
                                    (found_ports[1].base != 0 ? 2 : 0));
 }
 
-std::string serial_port_problem() { return !port_problems[0].empty() ? port_problems[0] : port_problems[1]; }
+std::string serial_port_problem() {
+  if (port_problems[0].empty() || port_problems[1].empty()) return port_problems[0] + port_problems[1];
+  return port_problems[0] + "; " + port_problems[1];
+}
+
+std::string serial_port_problem(int16_t com_port) {
+  return com_port == 1 || com_port == 2 ? port_problems[static_cast<std::size_t>(com_port - 1)] : "";
+}
 
 std::string serial_device_for_base(int16_t base) {
   for (const auto& port : found_ports)

@@ -41,9 +41,13 @@ uint32_t serial_calibrate();
 void serial_detect_ports(int16_t& port_mask, int16_t& com1_base, int16_t& com2_base);
 // The device that a base found by detection stands for ("" when unknown).
 std::string serial_device_for_base(int16_t base);
-// Why the first device given by option was not taken at the last detection
-// ("/dev/ttyUSB0: permission denied (...)"); empty when every one was.
+// Why the ports that the last detection did not find are absent: for each
+// device looked at, why it was not taken ("/dev/ttyS0: system console: never
+// used; /dev/ttyUSB0: no permission: ..."). Empty when both were found or
+// were given as none.
 std::string serial_port_problem();
+// The same for COM1 (1) or COM2 (2) alone.
+std::string serial_port_problem(int16_t com_port);
 
 // Results of the two line set-ups; serial_error_message says more.
 inline constexpr int16_t serial_ok = 0;

@@ -6,6 +6,7 @@
 #include "dialogs/wait_box.h"
 #include "model/app_config.h"
 #include "platform/keys.h"
+#include "platform/serial_ports.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"
 #include "wriread/data_check.h"
@@ -50,11 +51,19 @@ std::string line_name() {
 // Both set-ups, on the selected port, before every Program and every Read.
 bool set_up_line(TransferFace& face) {
   const int16_t base = selected_base();
-  if (serial_open_box(base) != serial_ok || serial_open_radio(base) != serial_ok) {
-    face.set_up_failed(serial_error_message());
-    return false;
+  int16_t result = serial_open_box(base);
+  if (result == serial_ok) result = serial_open_radio(base);
+  if (result == serial_ok) return true;
+  std::string reason = serial_error_message();
+  // Who holds the device, or which group would let the user in, says more
+  // than the refused open.
+  const std::string device = serial_device_for_base(base);
+  if ((result == serial_busy || result == serial_denied) && !device.empty()) {
+    const std::string why = platform::port_problem(platform::machine_view(), device);
+    if (!why.empty()) reason = device + ": " + why;
   }
-  return true;
+  face.set_up_failed(reason);
+  return false;
 }
 
 // The frame's first steps, shared by Program and Read: false when there is no

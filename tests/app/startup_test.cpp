@@ -15,6 +15,7 @@
 #include "model/programming_data.h"
 #include "platform/keys.h"
 #include "platform/serial_device.h"
+#include "support/config_home.h"
 #include "support/headless_fixture.h"
 #include "support/screen_recorder.h"
 #include "support/temp_dir.h"
@@ -82,6 +83,54 @@ TEST(ConfigText, SignPositionDigitsBlankAndCrLf) {
   EXPECT_EQ(config_text({-1, 1}), "\x2D\x31\x20\x0D\x0A\x20\x31\x20\x0D\x0A");
   EXPECT_EQ(config_text({0, 2}), " 0 \r\n 2 \r\n");
   EXPECT_EQ(config_text({0, 0}), " 0 \r\n 0 \r\n");
+}
+
+TEST(PortChoices, OptionsWinOverTheKeptDevices) {
+  platform::KeptPorts kept;
+  kept.device = {"/dev/serial/by-id/usb-FTDI-if00-port0", "none"};
+  struct Case {
+    std::string com1, com2;
+    std::array<std::string, 2> choices;
+  };
+  const Case cases[] = {
+      {"", "", {"/dev/serial/by-id/usb-FTDI-if00-port0", "none"}},
+      {"/dev/pts/7", "", {"/dev/pts/7", "none"}},
+      {"none", "/dev/ttyS1", {"none", "/dev/ttyS1"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(port_choices(c.com1, c.com2, kept), c.choices) << c.com1 << " " << c.com2;
+  EXPECT_EQ(port_choices("", "/dev/pts/7", {}), (std::array<std::string, 2>{"", "/dev/pts/7"}));
+}
+
+// The start-up reads ports.conf: a kept device that is gone leaves its port
+// absent and is named; mangled lines count for nothing; an option wins. COM2
+// is none throughout, so that no built-in port is looked for.
+TEST(ConfigurePorts, TheKeptDevicesStandForThePorts) {
+  platform::PseudoTerminal t;
+  ASSERT_TRUE(t.ok());
+  testing::TempDir dir;
+  const std::string gone = (dir.path() / "ttyUSB4").string();
+  struct Case {
+    std::string conf, com1_option;
+    int16_t mask;
+    std::string com1, problem;
+  };
+  const Case cases[] = {
+      {"com1 = " + t.slave_path() + "\ncom2 = none\n", "", 1, t.slave_path(), ""},
+      {"com1 = " + gone + "\ncom2 = none\n", "", 0, "", gone + ": no such device"},
+      {"com1 = " + gone + "\ncom2 = none\n", t.slave_path(), 1, t.slave_path(), ""},
+      {"\xff\xfe\x01\ncom1 = " + t.slave_path() + "\n" + std::string(5000, '\xff'), "", 1, t.slave_path(), ""},
+  };
+  for (const auto& c : cases) {
+    testing::ConfigHome home;
+    home.write_ports_conf(c.conf);
+    configure_ports(c.com1_option, "none");
+    int16_t mask = -1, com1 = 0, com2 = 0;
+    serial_detect_ports(mask, com1, com2);
+    EXPECT_EQ(mask, c.mask) << c.conf.substr(0, 40);
+    EXPECT_EQ(serial_device_for_base(com1), c.com1) << c.conf.substr(0, 40);
+    EXPECT_EQ(serial_port_problem(), c.problem) << c.conf.substr(0, 40);
+  }
+  serial_configure_ports("none", "none");
 }
 
 TEST(ChoosePort, FollowsDetectionWithCom1First) {

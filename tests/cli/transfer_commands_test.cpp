@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "model/defaults.h"
 #include "platform/clock.h"
 #include "platform/serial_line.h"
+#include "platform/serial_device.h"
+#include "support/config_home.h"
 #include "support/fixture_files.h"
 #include "support/state_home.h"
 #include "support/temp_dir.h"
@@ -96,7 +99,7 @@ class TransferCommand : public ::testing::Test {
   platform::MemoryLine line;
   std::ostringstream output;  // verify's standard output
   std::ostringstream err;
-  testing::StateHome home;  // the journal of every transfer here
+  testing::StateHome state;  // the journal of every transfer here
 };
 
 TEST_F(TransferCommand, UsageErrorsExitTwoWithTheUsage) {
@@ -118,7 +121,7 @@ TEST_F(TransferCommand, UsageErrorsExitTwoWithTheUsage) {
     EXPECT_EQ(find_command("read")->run(c.args), 2) << c.message;
     const std::string text = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(text.find(std::string("qm590: read: ") + c.message), std::string::npos) << text;
-    EXPECT_NE(text.find("usage: qm590 read FILE.DAT --port DEVICE [--yes]"), std::string::npos) << text;
+    EXPECT_NE(text.find("usage: qm590 read FILE.DAT [--port DEVICE] [--yes]"), std::string::npos) << text;
   }
   EXPECT_TRUE(line.events().empty());
 }
@@ -291,6 +294,53 @@ TEST_F(TransferCommand, AFailedReadLeavesTheFileAndMayBeRetried) {
   }
 }
 
+// Without --port the device kept for COM1 is used, else the one for COM2; a
+// silent radio names the device that was used.
+TEST_F(TransferCommand, WithoutPortTheKeptDeviceIsUsed) {
+  testing::TempDir dir;
+  const std::string out = (dir.path() / "RADIO.DAT").string();
+  platform::PseudoTerminal com1, com2;  // never opened: the memory line stands in
+  ASSERT_TRUE(com1.ok() && com2.ok());
+  const std::string a = com1.slave_path(), b = com2.slave_path();
+  const std::string missing = (dir.path() / "ttyUSB9").string();
+  struct Case {
+    std::optional<std::string> conf;  // none: no ports.conf
+    std::vector<std::string> more_args;
+    int status;
+    std::string used;     // the device the read went to
+    std::string warning;  // "" none; of the file, after its path
+  };
+  const std::string no_port = "qm590: read: --port DEVICE is missing (the serial device of the PB770 box), and no "
+                              "port is kept; keep one with: qm590 ports --set com1 DEVICE\n";
+  const Case cases[] = {
+      {"com1 = " + a + "\ncom2 = " + b + "\n", {}, 1, a, ""},
+      {"com1 = none\ncom2 = " + b + "\n", {}, 1, b, ""},
+      {"com1 = " + missing + "\ncom2 = " + b + "\n", {}, 1, b, ": COM1 " + missing + ": no such device, passed over"},
+      {"com1 = " + a + "\n", {"--port", device}, 1, device, ""},  // --port wins
+      {std::nullopt, {}, 2, "", ""},
+      {"com2 = none\n", {}, 2, "", ""},
+      {std::string("\0\xff\x01garbage", 10), {}, 2, "", ": line 1 not of the form 'com1 = DEVICE', passed over"},
+  };
+  for (const Case& c : cases) {
+    testing::ConfigHome home;
+    if (c.conf) home.write_ports_conf(*c.conf);
+    platform::ManualClock clock;
+    std::vector<std::string> args = {out, "--yes"};
+    args.insert(args.end(), c.more_args.begin(), c.more_args.end());
+    EXPECT_EQ(run(TransferDirection::read, args), c.status) << err.str();
+    if (c.warning.empty()) {
+      EXPECT_EQ(err.str().find(home.ports_conf()), std::string::npos) << err.str();
+    } else {
+      EXPECT_TRUE(said("qm590: " + home.ports_conf() + c.warning + "\n")) << err.str();
+    }
+    if (c.used.empty()) {
+      EXPECT_TRUE(said(no_port)) << err.str();
+    } else {
+      EXPECT_TRUE(said("qm590: " + c.used + ": the radio sent no image")) << err.str();
+    }
+  }
+}
+
 // ---- verify and the journal ----
 
 // The image Program sends for a data set, as the radio sends it back.
@@ -320,7 +370,7 @@ TEST_F(TransferCommand, VerifyNeedsDataThatPassesTheCheck) {
   EXPECT_EQ(run(TransferDirection::verify, {empty, "--port", device, "--yes"}), 1);
   EXPECT_EQ(err.str(), "qm590: " + empty + ": At least one channel must be programmed: no channel has a receive frequency\n");
   EXPECT_TRUE(line.events().empty()) << "the radio was not read";
-  EXPECT_TRUE(home.journal_lines().empty());
+  EXPECT_TRUE(state.journal_lines().empty());
 }
 
 TEST_F(TransferCommand, ProgramAndReadAreKeptInTheJournalWithTheirImages) {
@@ -336,7 +386,7 @@ TEST_F(TransferCommand, ProgramAndReadAreKeptInTheJournalWithTheirImages) {
   for (std::size_t i = 0; i < sent.size(); ++i) radio.feed_at(from + static_cast<long>(i + 1) * Duration{1'250'000}, sent[i]);
   ASSERT_EQ(run(TransferDirection::read, {read_file, "--port", device, "--yes"}), 0) << err.str();
 
-  const std::vector<std::string> lines = home.journal_lines();
+  const std::vector<std::string> lines = state.journal_lines();
   ASSERT_EQ(lines.size(), 2u);
   // The byte period of the memory line's manual clock is the pause itself.
   EXPECT_NE(lines[0].find("\tprogram\tcompleted\t" + device + "\t" + fixture +
@@ -370,11 +420,11 @@ TEST_F(TransferCommand, AJournalThatCannotBeWrittenDoesNotStopATransfer) {
 
 TEST_F(TransferCommand, ATransferThatNeverReachedTheLineIsNotKept) {
   EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device}, "q\n"), 1);
-  EXPECT_TRUE(home.journal_lines().empty());
+  EXPECT_TRUE(state.journal_lines().empty());
   // Cancelled after the box set-up: the operator stopped it.
   platform::ManualClock clock;
   EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device}, "\nq\n"), 1);
-  const std::vector<std::string> lines = home.journal_lines();
+  const std::vector<std::string> lines = state.journal_lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("\tprogram\tstopped by the operator\t" + device + "\t" + fixture + "\t0 passes sent\t-"),
             std::string::npos) << lines[0];

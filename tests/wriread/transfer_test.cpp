@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,12 +17,14 @@
 #include "model/app_config.h"
 #include "model/defaults.h"
 #include "platform/clock.h"
+#include "platform/serial_device.h"
 #include "platform/serial_line.h"
 #include "support/fast_clock.h"
 #include "support/fixture_files.h"
 #include "support/headless_fixture.h"
 #include "support/screen_recorder.h"
 #include "support/sim_process.h"
+#include "support/slave_holder.h"
 #include "support/temp_dir.h"
 #include "wriread/data_check.h"
 #include "wriread/image_decode.h"
@@ -234,6 +237,57 @@ TEST_F(TransferTest, WithoutAPortTheMessageSaysWhyANamedDeviceWasNotTaken) {
   EXPECT_TRUE(showed("COM port is unavailable"));
   EXPECT_TRUE(showed("/dev/null: not a serial device"));
   EXPECT_EQ(term.pending(), 0u);
+  serial_configure_ports("none", "none");
+  EXPECT_FALSE(term.starved());
+}
+
+// Built-in ports that are not taken are each named with the reason.
+TEST_F(TransferTest, WithoutAPortTheMessageNamesEachBuiltInPortLookedAt) {
+  load_fixture("emergency-ch5.dat");
+  testing::TempDir dir;
+  platform::PseudoTerminal console;
+  ASSERT_TRUE(console.ok());
+  dir.write("active", "tty0 " + std::filesystem::path(console.slave_path()).filename().string() + "\n");
+  const std::string missing = (dir.path() / "ttyS2").string();
+  PortProbe probe = default_port_probe();
+  probe.com1_candidates = {console.slave_path(), missing};
+  probe.console_list = (dir.path() / "active").string();
+  probe.has_uart = [](const std::string&) { return false; };
+  serial_use_probe(probe);
+  serial_configure_ports("", "none");
+  int16_t mask = -1, com1 = 0, com2 = 0;
+  serial_detect_ports(mask, com1, com2);
+  ASSERT_EQ(mask, 0);
+  app_config.com_port = 0;
+  answer(1);
+  read_command();
+  EXPECT_TRUE(showed("COM port is unavailable"));
+  EXPECT_TRUE(showed(console.slave_path() + ": system console: never used;"));
+  EXPECT_TRUE(showed(missing + ": no such device"));
+  serial_use_probe(default_port_probe());
+  serial_configure_ports("none", "none");
+  EXPECT_FALSE(term.starved());
+}
+
+// A device that another program holds: the message names the holder.
+TEST_F(TransferTest, ABusyDeviceIsNamedWithItsHolder) {
+  load_fixture("emergency-ch5.dat");
+  platform::PseudoTerminal t;
+  ASSERT_TRUE(t.ok());
+  testing::SlaveHolder holder(t.slave_path(), true);
+  ASSERT_TRUE(holder.ok());
+  serial_use_line(nullptr);  // the device itself, which the lock keeps from being opened
+  serial_configure_ports(t.slave_path(), "none");
+  int16_t mask = -1, com1 = 0, com2 = 0;
+  serial_detect_ports(mask, com1, com2);
+  ASSERT_EQ(mask, 1);
+  com1_base = com1;
+  answer(2);  // the first instruction, the message
+  read_command();
+  EXPECT_TRUE(showed("COM port is unavailable"));
+  EXPECT_TRUE(showed(t.slave_path() + ": in use by PID " + std::to_string(holder.pid()) + " (" +
+                     testing::own_command_name() + ")"));
+  EXPECT_FALSE(showed("Press the Cloning buttons"));
   serial_configure_ports("none", "none");
   EXPECT_FALSE(term.starved());
 }
