@@ -1,7 +1,11 @@
 #include "platform/batch_io.h"
 
 #include <signal.h>
+#include <stdio_ext.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace qm590::platform {
 namespace {
@@ -21,6 +25,12 @@ void set_interrupt_action(void (*handler)(int)) {
 }  // namespace
 
 bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+void discard_typed_stdin() {
+  if (::isatty(STDIN_FILENO) != 1) return;
+  ::tcflush(STDIN_FILENO, TCIFLUSH);  // what the kernel holds
+  ::__fpurge(stdin);                  // what standard input has read ahead
+}
 
 void catch_interrupt() {
   interrupted = 0;

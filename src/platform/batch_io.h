@@ -7,6 +7,10 @@ namespace qm590::platform {
 
 bool stderr_is_terminal();
 
+// Throws away what was typed on standard input and not read yet, when it is
+// a terminal; answers piped in by a script are kept.
+void discard_typed_stdin();
+
 // From catch_interrupt until release_interrupt, Ctrl-C (SIGINT) only sets the
 // request; outside, it ends the program as usual.
 void catch_interrupt();

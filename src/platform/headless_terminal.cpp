@@ -14,10 +14,22 @@ HeadlessTerminal::~HeadlessTerminal() {
 }
 
 void HeadlessTerminal::key(const std::string& key_string) {
-  Input in;
+  Scripted in;
   in.kind = InputKind::key;
   in.key = key_string;
   script_.push_back(in);
+}
+
+void HeadlessTerminal::key_typed_ahead(const std::string& key_string) {
+  key(key_string);
+  script_.back().typed_ahead = true;
+}
+
+void HeadlessTerminal::discard_input() {
+  while (!script_.empty() && script_.front().typed_ahead) {
+    script_.pop_front();
+    ++discarded_;
+  }
 }
 
 void HeadlessTerminal::type(const std::string& text) {
@@ -25,14 +37,14 @@ void HeadlessTerminal::type(const std::string& text) {
 }
 
 void HeadlessTerminal::press(int row, int col) {
-  Input in;
+  Scripted in;
   in.kind = InputKind::mouse;
   in.mouse = {row, col, true, false};
   script_.push_back(in);
 }
 
 void HeadlessTerminal::release(int row, int col) {
-  Input in;
+  Scripted in;
   in.kind = InputKind::mouse;
   in.mouse = {row, col, false, false};
   script_.push_back(in);

@@ -99,6 +99,8 @@ Input read_input(int timeout_ms) {
 
 void beep() { current_backend->beep(); }
 
+void discard_input() { current_backend->discard_input(); }
+
 }  // namespace qm590::platform
 
 namespace qm590::keys {

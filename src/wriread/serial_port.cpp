@@ -1,5 +1,6 @@
 #include "wriread/serial_port.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,9 @@ Duration byte_pause() { return bios_tick_length * (loops_per_tick / 10) / loops_
 BytePacing radio_pacing() {
   return {.period = byte_pause(), .floor = byte_pause() * 9 / 10, .slack = bios_tick_length};
 }
+
+// How often a sync wait that may be abandoned asks.
+constexpr Duration abandon_slice{20'000'000};
 
 // The moment of the n-th change of the tick from now.
 TimePoint after_tick_changes(int n) {
@@ -181,7 +185,9 @@ void serial_send_byte(int16_t value) {
   if (!schedule.send(*line, static_cast<uint8_t>(value & 0xFF))) line_failure();
 }
 
-int16_t serial_wait_sync() {
+int16_t serial_wait_sync() { return serial_wait_sync({}); }
+
+int16_t serial_wait_sync(const std::function<bool()>& abandon) {
   timed_out = true;
   if (!line) return 0;
   schedule.restart();
@@ -193,7 +199,13 @@ int16_t serial_wait_sync() {
   const TimePoint deadline = after_tick_changes(1501);
   enum { want_60, want_70, want_80 } state = want_60;
   for (;;) {
-    const int b = line->read_byte(deadline);
+    // With someone to ask, the wait goes in slices, asking between them.
+    const TimePoint until = abandon ? std::min(deadline, clock().now() + abandon_slice) : deadline;
+    const int b = line->read_byte(until);
+    if (b < 0 && line->error().empty() && until < deadline) {
+      if (abandon()) return 0;
+      continue;
+    }
     if (b < 0) {
       if (!line->error().empty()) line_failure();
       return 0;

@@ -63,8 +63,10 @@ int16_t serial_open_radio(int16_t base);
 // Writes the low 8 bits of the value; the bytes of a transfer go out on a
 // fixed schedule, one every tenth of a tick from the first.
 void serial_send_byte(int16_t value);
-// 1 when the bytes 0x60 0x70 0x80 came in a row, 0 after 1501 tick changes.
+// 1 when the bytes 0x60 0x70 0x80 came in a row, 0 after 1501 tick changes,
+// or as soon as `abandon` (looked at every few milliseconds) says so.
 int16_t serial_wait_sync();
+int16_t serial_wait_sync(const std::function<bool()>& abandon);
 // The next byte, or 0 after 101 tick changes without one.
 int16_t serial_receive_byte();
 // True when the last serial_wait_sync or serial_receive_byte ended without

@@ -67,7 +67,8 @@ e2e_keys Enter
 e2e_wait_for "1. Turn On the QM590 radio." 15
 e2e_keys Enter
 e2e_wait_for "....Programming...."
-e2e_wait_for "Please Wait Approximately 4 Minutes"
+e2e_wait_for "Please Wait Approximately 11 Minutes"
+e2e_wait_for "Pass 1 of 7"
 e2e_keys Escape
 e2e_wait_for "If the LED is blinking, programming was successful."
 e2e_wait_for "If the LED is not blinking, programming has failed."

@@ -399,6 +399,12 @@ Input NcursesTerminal::read_input(int timeout_ms) {
   }
 }
 
+void NcursesTerminal::discard_input() {
+  if (!started_) return;
+  have_pending_ = false;
+  ::flushinp();
+}
+
 void NcursesTerminal::beep() {
   if (started_) ::beep();
 }
