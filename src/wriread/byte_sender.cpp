@@ -86,6 +86,7 @@ void PacedSender::run(platform::SerialLine& line) {
   changed_.notify_all();
   const bool hand_back_after_pause = options_.frames_ahead == 1;
   bool failed = false;
+  const Duration cpu_before = platform::thread_cpu_time();
   for (;;) {
     std::vector<uint8_t> frame;
     {
@@ -123,10 +124,12 @@ void PacedSender::run(platform::SerialLine& line) {
       changed_.notify_all();
     }
   }
+  const Duration cpu = platform::thread_cpu_time() - cpu_before;
   if (grant.real_time || grant.memory_locked) platform::end_pacing(grant);
   {
     std::lock_guard<std::mutex> hold(mutex_);
     record_ = schedule_.record();
+    record_.sender_cpu = cpu;
     record_.frames = sent_;
     record_.pacing = grant;
     ended_ = true;

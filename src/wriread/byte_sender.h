@@ -47,6 +47,8 @@ struct SendRecord {
   platform::Duration largest_lateness{};  // of a write's start after its due time
   bool line_failed = false;
   platform::PacingGrant pacing;  // PacedSender: what the system allowed its thread
+  // PacedSender: the processor time of its thread from its first frame on.
+  platform::Duration sender_cpu{};
 
   // From the first return to the last, over the gaps between.
   platform::Duration mean_period() const;
