@@ -220,11 +220,12 @@ void write_config() {
 void main_loop() {
   for (;;) {
     exit_requested = false;
-    while (!exit_requested) {
+    while (!exit_requested && !platform::leave_requested()) {
       menu_read_key();  // short-cut keys and the menu bar turn keys into choices
       while (menu_check(2) == -1) dispatch_command();
     }
-    if (exit_confirmed()) break;
+    // Leaving from a terminal too small to show the question needs none.
+    if (platform::leave_requested() || exit_confirmed()) break;
   }
   write_config();
   ui_mouse_hide();

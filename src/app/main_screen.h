@@ -15,7 +15,8 @@ void build_menu_bar(bool colour);
 // Runs the command of the pending menu choice.
 void dispatch_command();
 // Reads keys through the menu bar and runs the chosen commands until the
-// operator confirms Exit; then writes display.cfg and clears the screen.
+// operator confirms Exit or leaves from the request to enlarge the terminal;
+// then writes display.cfg and clears the screen.
 void main_loop();
 // Writes the start-up settings to display.cfg, reporting a disk error.
 void write_config();

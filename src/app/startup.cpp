@@ -7,6 +7,7 @@
 #include "model/defaults.h"
 #include "model/number_text.h"
 #include "platform/dos_files.h"
+#include "platform/terminal.h"
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
@@ -72,7 +73,11 @@ int16_t choose_port(int16_t mask) {
   return 0;
 }
 
-const ColourSet& colour_set(bool colour) { return colour ? colour_monitor_set : monochrome_set; }
+// A terminal asked for no colours (NO_COLOR) draws the monochrome set; the
+// monitor type stays as chosen and is written back so.
+const ColourSet& colour_set(bool colour) {
+  return colour && !platform::backend().monochrome_only() ? colour_monitor_set : monochrome_set;
+}
 
 void run_program() {
   // The channel table and the toolkit's tables are static; the steps below

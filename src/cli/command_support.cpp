@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -151,6 +152,12 @@ bool passes_data_check(const std::string& name, DataCheck& check, std::ostream& 
                   err);
   }
   return true;
+}
+
+std::string step_text(double step_khz) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, step_khz).ptr;
+  return std::string(text, end);
 }
 
 bool write_command_output(const std::string& name, std::string_view bytes, std::ostream& err) {

@@ -53,6 +53,8 @@ bool load_command_data(const std::string& name, std::ostream& err = std::cerr);
 // The data check on programming_data, its outcome in `check`. False after
 // reporting, for the data file of that name, why it refuses the data.
 bool passes_data_check(const std::string& name, DataCheck& check, std::ostream& err = std::cerr);
+// The reference step in kHz as a plain decimal: "2.5", "5", "6.25".
+std::string step_text(double step_khz);
 // The whole output or none: a file is replaced only once its new bytes are
 // complete and synced, and a failure leaves any earlier file as it was. A
 // device or a pipe (/dev/stdout) is written directly. False after the failure

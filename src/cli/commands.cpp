@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 // Each command, or family of commands, has its own file in cli/.
+#include "cli/channel_commands.h"
 #include "cli/image_commands.h"
 #include "cli/sheet_command.h"
 #include "cli/transfer_commands.h"
@@ -17,6 +18,13 @@ const std::vector<Command>& commands() {
        decode_command},
       {"sheet", "FILE.DAT -o FILE", "writes the data sheet as it goes to the printer (- for standard output)",
        sheet_command},
+      {"export", "FILE.DAT -o FILE.csv",
+       "writes the channels as a CSV channel list, as repeater directories lay them out",
+       export_command},
+      {"import", "FILE.csv -o FILE.DAT [--base BASE.DAT]",
+       "writes a data file from a CSV channel list over BASE.DAT, else over the defaults",
+       import_command},
+      {"show", "FILE.DAT", "prints every programmed channel in one table, then the common data", show_command},
       {"program", "FILE.DAT --port DEVICE [--yes]",
        "programs the radio with the data file through the PB770 box on DEVICE", program_command_line},
       {"read", "FILE.DAT --port DEVICE [--yes]",

@@ -14,10 +14,10 @@ HeadlessTerminal::~HeadlessTerminal() {
 }
 
 void HeadlessTerminal::key(const std::string& key_string) {
-  Scripted in;
+  Input in;
   in.kind = InputKind::key;
   in.key = key_string;
-  script_.push_back(in);
+  add(in);
 }
 
 void HeadlessTerminal::key_typed_ahead(const std::string& key_string) {
@@ -37,18 +37,20 @@ void HeadlessTerminal::type(const std::string& text) {
 }
 
 void HeadlessTerminal::press(int row, int col) {
-  Scripted in;
+  Input in;
   in.kind = InputKind::mouse;
   in.mouse = {row, col, true, false};
-  script_.push_back(in);
+  add(in);
 }
 
 void HeadlessTerminal::release(int row, int col) {
-  Scripted in;
+  Input in;
   in.kind = InputKind::mouse;
   in.mouse = {row, col, false, false};
-  script_.push_back(in);
+  add(in);
 }
+
+void HeadlessTerminal::leave() { script_.push_back({{}, true, false}); }
 
 void HeadlessTerminal::click(int row, int col) {
   press(row, col);
@@ -76,9 +78,13 @@ void HeadlessTerminal::present(const Screen&, int cursor_row, int cursor_col, bo
 
 Input HeadlessTerminal::read_input(int timeout_ms) {
   if (!script_.empty()) {
-    Input in = script_.front();
+    Step step = script_.front();
     script_.pop_front();
-    return in;
+    if (!step.leave) return step.in;
+    request_leave();
+    step.in.kind = InputKind::key;
+    step.in.key = keys::esc;
+    return step.in;
   }
   if (timeout_ms == 0) return {};  // a look at the keyboard finds nothing waiting
   if (!starved_) {

@@ -32,6 +32,8 @@ class HeadlessTerminal final : public TerminalBackend {
   void click(int row, int col);
   void press(int row, int col);
   void release(int row, int col);
+  // The operator ends the program from the request to enlarge the terminal.
+  void leave();
   std::size_t pending() const { return script_.size(); }
 
   int beeps() const { return beeps_; }
@@ -39,6 +41,7 @@ class HeadlessTerminal final : public TerminalBackend {
   bool starved() const { return starved_; }
   int presents() const { return presents_; }
   void set_mouse_available(bool available) { mouse_ = available; }
+  void set_monochrome_only(bool monochrome) { monochrome_only_ = monochrome; }
   int cursor_row() const { return cursor_row_; }
   int cursor_col() const { return cursor_col_; }
   bool cursor_visible() const { return cursor_visible_; }
@@ -52,18 +55,23 @@ class HeadlessTerminal final : public TerminalBackend {
   void beep() override { ++beeps_; }
   void discard_input() override;
   bool mouse_available() const override { return mouse_; }
+  bool monochrome_only() const override { return monochrome_only_; }
 
  private:
-  struct Scripted : Input {
-    bool typed_ahead = false;
+  struct Step {
+    Input in;
+    bool leave = false;
+    bool typed_ahead = false;  // thrown away by a discard of the input
   };
-  std::deque<Scripted> script_;
+  void add(const Input& in) { script_.push_back({in, false, false}); }
+  std::deque<Step> script_;
   int discarded_ = 0;
   int beeps_ = 0;
   bool starved_ = false;
   int reads_after_end_ = 0;
   int presents_ = 0;
   bool mouse_ = true;
+  bool monochrome_only_ = false;
   int cursor_row_ = 1;
   int cursor_col_ = 1;
   bool cursor_visible_ = false;

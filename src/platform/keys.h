@@ -24,6 +24,7 @@ inline const std::string right = extended(0x4D);
 inline const std::string end = extended(0x4F);
 inline const std::string down = extended(0x50);
 inline const std::string page_down = extended(0x51);
+inline const std::string insert = extended(0x52);
 inline const std::string del = extended(0x53);
 
 // F1..F10: scan codes 0x3B..0x44.

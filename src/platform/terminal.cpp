@@ -45,6 +45,7 @@ Screen the_screen;
 int cursor_row = 1;
 int cursor_col = 1;
 bool cursor_visible = false;
+bool leaving = false;
 
 }  // namespace
 
@@ -80,7 +81,10 @@ std::string Screen::text(int row, int col1, int col2) const {
 
 Screen& screen() { return the_screen; }
 
-void use_backend(TerminalBackend* b) { current_backend = b ? b : &null_backend; }
+void use_backend(TerminalBackend* b) {
+  current_backend = b ? b : &null_backend;
+  leaving = false;
+}
 
 TerminalBackend& backend() { return *current_backend; }
 
@@ -94,12 +98,23 @@ void refresh() { current_backend->present(the_screen, cursor_row, cursor_col, cu
 
 Input read_input(int timeout_ms) {
   refresh();
-  return current_backend->read_input(timeout_ms);
+  if (!leaving) {
+    Input in = current_backend->read_input(timeout_ms);
+    if (!leaving) return in;
+  }
+  Input esc;
+  esc.kind = InputKind::key;
+  esc.key = keys::esc;
+  return esc;
 }
 
 void beep() { current_backend->beep(); }
 
 void discard_input() { current_backend->discard_input(); }
+
+void request_leave() { leaving = true; }
+
+bool leave_requested() { return leaving; }
 
 }  // namespace qm590::platform
 

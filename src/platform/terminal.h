@@ -72,6 +72,9 @@ class TerminalBackend {
   virtual void discard_input() {}
   virtual void beep() = 0;
   virtual bool mouse_available() const = 0;
+  // True when the operator asked for no colours (NO_COLOR): the main screen
+  // then takes the monochrome set whatever the monitor type is.
+  virtual bool monochrome_only() const { return false; }
 };
 
 // The terminal module: the one screen and the backend in use. Until a backend
@@ -83,10 +86,18 @@ void set_cursor(int row, int col, bool visible);
 // Presents the screen now.
 void refresh();
 // Presents the screen, then reads input as TerminalBackend::read_input.
+// Once leaving is requested, every read answers Esc at once.
 Input read_input(int timeout_ms);
 void beep();
 // Keys typed ahead are thrown away, so that the next key read was pressed
 // after what is on the screen now.
 void discard_input();
+
+// The operator ends the program from a screen that cannot show it (the
+// request to enlarge the terminal): the backend requests leaving, every read
+// from then on answers Esc, so each dialog and long operation closes as on
+// Esc, and the main loop ends as File, Exit does after its question.
+void request_leave();
+bool leave_requested();
 
 }  // namespace qm590::platform

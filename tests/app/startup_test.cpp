@@ -7,6 +7,7 @@
 #include "app/main_screen.h"
 #include "dialogs/wait_box.h"
 #include "model/programming_data.h"
+#include "platform/keys.h"
 #include "platform/serial_device.h"
 #include "support/headless_fixture.h"
 #include "support/screen_recorder.h"
@@ -95,6 +96,7 @@ TEST_F(RunProgram, StartsFromDisplayCfgAndTheDetectedPorts) {
     int screen_back;  // row 2 of the first screen: 1 colour, 0 monochrome
     int marked_port;  // SetUp item marked, 0 for none
     const char* written;
+    bool monochrome_only = false;  // the terminal asks for no colours (NO_COLOR)
   };
   const Case cases[] = {
       {"no display.cfg starts monochrome", std::nullopt, false, false, 0, 0, " 0 \r\n 0 \r\n"},
@@ -102,6 +104,8 @@ TEST_F(RunProgram, StartsFromDisplayCfgAndTheDetectedPorts) {
       {"both ports: COM1 whatever line 2 says", "-1 \r\n 2 \r\n", true, true, 1, 3, "-1 \r\n 1 \r\n"},
       {"only COM2: COM2 whatever line 2 says", " 0 \r\n 1 \r\n", false, true, 0, 3, " 0 \r\n 2 \r\n"},
       {"a bad file starts with the defaults", "garbage", true, false, 0, 3, " 0 \r\n 1 \r\n"},
+      {"no colours on the terminal: monochrome, the type kept", "-1 \r\n 1 \r\n", false, false, 0, 0,
+       "-1 \r\n 0 \r\n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -113,6 +117,7 @@ TEST_F(RunProgram, StartsFromDisplayCfgAndTheDetectedPorts) {
     serial_configure_ports(c.com1 ? pty1.slave_path() : "none", c.com2 ? pty2.slave_path() : "none");
     programming_data.channels[4].rx_frequency = 451.0;  // left from an earlier run: set_defaults empties it
     file_error = true;
+    term.set_monochrome_only(c.monochrome_only);
     shown.clear();
     term.key(keys::ctrl_x);
     term.key(keys::enter);
@@ -123,6 +128,7 @@ TEST_F(RunProgram, StartsFromDisplayCfgAndTheDetectedPorts) {
     const platform::Screen& first = shown.screens().front();
     EXPECT_EQ(first.at(2, 1).bg, c.screen_back);
     EXPECT_EQ(first.text(1, 2, 5), "File");
+    EXPECT_EQ(first.at(1, 2).fg, c.screen_back == 1 ? 4 : 15);  // the access letter
     EXPECT_EQ(port_mask, (c.com1 ? 1 : 0) + (c.com2 ? 2 : 0));
     if (c.marked_port) {
       EXPECT_EQ(menu_entry_state(4, c.marked_port), menu_marked);
@@ -132,6 +138,27 @@ TEST_F(RunProgram, StartsFromDisplayCfgAndTheDetectedPorts) {
     EXPECT_TRUE(is_empty_channel(programming_data.channels[4]));
     EXPECT_EQ(term.pending(), 0u);
   }
+  EXPECT_FALSE(term.starved());
+}
+
+// Ending the program from a terminal too small to show it: the open dialog
+// closes as on Esc, and the program ends as after File, Exit and OK.
+TEST_F(RunProgram, LeavingFromTheRequestToEnlargeEndsAsExitDoes) {
+  testing::TempDir dir;
+  dir.write("display.cfg", "-1 \r\n 1 \r\n");
+  dir.enter();
+  serial_configure_ports("none", "none");
+  term.key(keys::f(8));  // Channel Data
+  term.type("4500125");
+  term.leave();
+
+  run_program();
+
+  EXPECT_NE(shown.last_showing(" CHANNEL DATA "), nullptr);
+  EXPECT_EQ(shown.last_showing("Do you really want to go back to DOS ?"), nullptr);
+  EXPECT_EQ(dir.read("display.cfg"), "-1 \r\n 0 \r\n");
+  EXPECT_EQ(programming_data.channels[1].rx_frequency, 0.0);  // left as on Esc, not stored
+  EXPECT_EQ(term.pending(), 0u);
   EXPECT_FALSE(term.starved());
 }
 

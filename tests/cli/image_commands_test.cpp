@@ -16,6 +16,7 @@
 #include "files/data_file.h"
 #include "model/defaults.h"
 #include "platform/dos_files.h"
+#include "support/command_run.h"
 #include "support/temp_dir.h"
 #include "wriread/image_fixtures.h"
 #include "wriread/radio_image.h"
@@ -25,28 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ImageTest;
+using testing::CommandRun;
+using testing::run_command;
 using testing::TempDir;
 
 const std::string data_dir = QM590_TEST_DATA;
 
-struct CommandRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CommandRun run(const char* name, const std::vector<std::string>& args) {
-  const Command* command = find_command(name);
-  if (command == nullptr) {
-    ADD_FAILURE() << "no " << name << " command in the table";
-    return {-1, "", ""};
-  }
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int status = command->run(args);
-  std::string out = ::testing::internal::GetCapturedStdout();
-  return {status, out, ::testing::internal::GetCapturedStderr()};
-}
 
 // "@" at the start of an argument stands for the temporary directory.
 std::vector<std::string> in_dir(const TempDir& dir, const std::vector<std::string>& args) {
@@ -137,7 +122,7 @@ TEST_F(ImageCommands, CheckPrintsTheStepOrWhyTheDataIsRefused) {
       {"no output to give", {"@/STEP.DAT", "-o", "@/X"}, 2, "unknown option -o"},
   };
   for (const CommandCase& c : cases) {
-    const CommandRun r = run("check", in_dir(dir, c.args));
+    const CommandRun r = run_command("check", in_dir(dir, c.args));
     if (c.status == 0) {
       EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
       EXPECT_EQ(r.out, c.text) << c.what;
@@ -152,7 +137,7 @@ TEST_F(ImageCommands, EncodeWritesOnePassAsProgramSendsIt) {
   // Band U on 5 kHz, everything else as at start-up.
   dir.write("FIVE.DAT", format_data_file(channels_on(band_u, {{1, 450.005, 455.005}})));
   fs::create_directory(dir.path() / "out");
-  const CommandRun r = run("encode", in_dir(dir, {"@/FIVE.DAT", "-o", "@/out/pass.img"}));
+  const CommandRun r = run_command("encode", in_dir(dir, {"@/FIVE.DAT", "-o", "@/out/pass.img"}));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out + r.err, "");
   const std::string image = dir.read("out/pass.img");
@@ -187,14 +172,14 @@ TEST_F(ImageCommands, EncodeFailuresLeaveTheOutputAsItWas) {
   };
   for (const CommandCase& c : cases) {
     dir.write("OUT.IMG", "old image");
-    expect_failure(run("encode", in_dir(dir, c.args)), "encode", c.status, c.text, c.what);
+    expect_failure(run_command("encode", in_dir(dir, c.args)), "encode", c.status, c.text, c.what);
     EXPECT_EQ(dir.read("OUT.IMG"), "old image") << c.what;
     EXPECT_FALSE(has_temporaries(dir.path())) << c.what;
   }
 
   // A disk that fills up half way through the image.
   platform::inject_write_fault(platform::DiskError::disk_full, 9000);
-  const CommandRun r = run("encode", in_dir(dir, {data_dir + "/emergency-ch5.dat", "-o", "@/OUT.IMG"}));
+  const CommandRun r = run_command("encode", in_dir(dir, {data_dir + "/emergency-ch5.dat", "-o", "@/OUT.IMG"}));
   platform::clear_write_fault();
   expect_failure(r, "encode", 1, "OUT.IMG: no space left on device", "a full disk");
   EXPECT_EQ(dir.read("OUT.IMG"), "old image");
@@ -205,12 +190,12 @@ TEST_F(ImageCommands, EncodeThenDecodeGivesTheDataBackAsAReadDoes) {
   for (const char* name : {"emergency-ch5.dat", "band-u-5k.dat"}) {
     SCOPED_TRACE(name);
     const std::string fixture = data_dir + "/" + name;
-    ASSERT_EQ(run("encode", {fixture, "-o", (dir.path() / "PASS.IMG").string()}).status, 0);
+    ASSERT_EQ(run_command("encode", {fixture, "-o", (dir.path() / "PASS.IMG").string()}).status, 0);
     // The output is replaced through a link, which stays.
     dir.write("old.dat", "old");
     fs::remove(dir.path() / "LINK.DAT");
     fs::create_symlink(dir.path() / "old.dat", dir.path() / "LINK.DAT");
-    const CommandRun r = run("decode", {(dir.path() / "PASS.IMG").string(), "-o", (dir.path() / "LINK.DAT").string()});
+    const CommandRun r = run_command("decode", {(dir.path() / "PASS.IMG").string(), "-o", (dir.path() / "LINK.DAT").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_TRUE(fs::is_symlink(dir.path() / "LINK.DAT"));
@@ -230,7 +215,7 @@ TEST_F(ImageCommands, DecodeKeepsTheDefaultBandWhenTheImageNamesNone) {
   testing::block_at(blocks, common_block)[2] = 0x80;
   const RadioImage image = testing::frame_blocks(blocks);  // +14 is 0: neither band
   dir.write("NOBAND.IMG", std::string(image.begin(), image.end()));
-  ASSERT_EQ(run("decode", in_dir(dir, {"@/NOBAND.IMG", "-o", "@/OUT.DAT"})).status, 0);
+  ASSERT_EQ(run_command("decode", in_dir(dir, {"@/NOBAND.IMG", "-o", "@/OUT.DAT"})).status, 0);
   EXPECT_EQ(loaded(dir.read("OUT.DAT")).band, band_unset);
 }
 
@@ -260,7 +245,7 @@ TEST_F(ImageCommands, DecodeRefusesWhatIsNotAWholeImage) {
   };
   for (const CommandCase& c : cases) {
     dir.write("OUT.DAT", "old data");
-    expect_failure(run("decode", in_dir(dir, c.args)), "decode", c.status, c.text, c.what);
+    expect_failure(run_command("decode", in_dir(dir, c.args)), "decode", c.status, c.text, c.what);
     EXPECT_EQ(dir.read("OUT.DAT"), "old data") << c.what;
   }
 }

@@ -1,6 +1,6 @@
 # The program in an 80x25 pane: its first screen without display.cfg is
 # monochrome, Exit writes display.cfg, and the terminal is restored after a
-# normal end, SIGTERM and SIGHUP.
+# normal end and after every signal that ends the program.
 source "${QM590_E2E_LIB:?the shared helpers, tests/e2e/lib.sh}"
 
 e2e_start --com1 none --com2 none
@@ -16,7 +16,7 @@ e2e_exit
 [ "$(od -An -tx1 "$E2E_DIR/display.cfg" | tr -s ' \n' ' ')" = " 20 30 20 0d 0a 20 30 20 0d 0a " ] ||
   e2e_fail "display.cfg holds $(od -An -c "$E2E_DIR/display.cfg")"
 
-for signal in TERM HUP; do
+for signal in TERM HUP PIPE USR1 USR2 ALRM; do
   e2e_tmux kill-server
   e2e_start --com1 none --com2 none
   e2e_wait_for "** QM590"

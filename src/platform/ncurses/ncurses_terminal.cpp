@@ -11,12 +11,14 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <utility>
 
 #include "platform/keys.h"
+#include "platform/ncurses/terminal_type.h"
 
 namespace qm590::platform {
 namespace {
@@ -33,8 +35,21 @@ struct Restore {
 };
 Restore restore;
 
-constexpr int fatal_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-struct sigaction previous_actions[std::size(fatal_signals)];
+// The signals whose default action ends the program (SIGKILL cannot be
+// caught); the real-time signals end it too. The stop signals are left to
+// ncurses, which gives the terminal back on a stop and takes it on continuing.
+constexpr int ending_signals[] = {
+    SIGHUP, SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+struct sigaction previous_actions[NSIG];
+bool taken_signals[NSIG];
 
 void put_terminal_back() {
   if (restore.armed && restore.length > 0) {
@@ -50,6 +65,39 @@ extern "C" void on_fatal_signal(int signal_number) {
   restore.armed = 0;
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
+}
+
+void take_signal(int signal_number) {
+  struct sigaction found {};
+  if (signal_number <= 0 || signal_number >= NSIG || ::sigaction(signal_number, nullptr, &found) != 0) return;
+  // A signal that is ignored or handled already does not end the program
+  // (nohup ignores SIGHUP): leave it as it is.
+  if ((found.sa_flags & SA_SIGINFO) || found.sa_handler != SIG_DFL) return;
+  struct sigaction action {};
+  action.sa_handler = on_fatal_signal;
+  sigemptyset(&action.sa_mask);
+  if (::sigaction(signal_number, &action, &previous_actions[signal_number]) == 0)
+    taken_signals[signal_number] = true;
+}
+
+// Ours before ncurses starts: ncurses only installs its own handlers (which
+// skip the program's clean-up) for signals still at their default.
+void take_signals() {
+  for (int signal_number : ending_signals) take_signal(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) take_signal(signal_number);
+}
+
+void give_back_signals() {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (!taken_signals[signal_number]) continue;
+    ::sigaction(signal_number, &previous_actions[signal_number], nullptr);
+    taken_signals[signal_number] = false;
+  }
+}
+
+// The keys that end a program end this one from the request to enlarge.
+bool leaves_from_request(const std::string& key) {
+  return key == keys::ctrl_x || key == "\x03" || key == "q" || key == "Q" || key == keys::esc;
 }
 
 void append_restore(const char* capability) {
@@ -120,51 +168,6 @@ chtype line_drawing(char32_t glyph) {
 
 }  // namespace
 
-std::string translate_key(TerminalKey key) {
-  if (key.function_key) {
-    for (int n = 1; n <= 10; ++n)
-      if (key.code == KEY_F(n)) return keys::f(n);
-    switch (key.code) {
-      case KEY_UP: return keys::up;
-      case KEY_DOWN: return keys::down;
-      case KEY_LEFT: return keys::left;
-      case KEY_RIGHT: return keys::right;
-      case KEY_HOME: case KEY_A1: return keys::home;
-      case KEY_END: case KEY_C1: return keys::end;
-      case KEY_PPAGE: case KEY_A3: return keys::page_up;
-      case KEY_NPAGE: case KEY_C3: return keys::page_down;
-      case KEY_DC: return keys::del;
-      case KEY_BTAB: return keys::shift_tab;
-      case KEY_BACKSPACE: return keys::backspace;
-      case KEY_ENTER: return keys::enter;
-      default: return {};
-    }
-  }
-  switch (key.code) {
-    case '\r': case '\n': return keys::enter;
-    case 127: case '\b': return keys::backspace;
-    default: break;
-  }
-  // A zero byte would read as the start of an extended key; characters
-  // beyond ASCII have no place in any field of the system.
-  if (key.code >= 1 && key.code <= 126) return std::string(1, static_cast<char>(key.code));
-  return {};
-}
-
-std::string translate_alt(TerminalKey key) {
-  if (key.function_key) return {};
-  bool letter = (key.code >= 'a' && key.code <= 'z') || (key.code >= 'A' && key.code <= 'Z');
-  return letter ? keys::alt(static_cast<char>(key.code)) : std::string();
-}
-
-int curses_key_code(const std::string& name) {
-  for (int code = KEY_MIN; code <= KEY_MAX; ++code) {
-    const char* known = keyname(code);
-    if (known != nullptr && name == known) return code;
-  }
-  return -1;
-}
-
 int ansi_colour(int pc_colour) {
   static constexpr int ansi_order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return ansi_order[pc_colour & 7] + (pc_colour & 8);
@@ -198,30 +201,28 @@ bool NcursesTerminal::start(std::string& error) {
     error = "the full-screen program needs a terminal";
     return false;
   }
+  if (!terminal_type_usable(error)) return false;
   restore.have_settings = ::tcgetattr(STDIN_FILENO, &restore.settings) == 0;
-  // Ours before ncurses starts: ncurses only installs its own handlers (which
-  // skip the program's clean-up) for signals still at their default.
-  for (std::size_t i = 0; i < std::size(fatal_signals); ++i) {
-    struct sigaction action {};
-    action.sa_handler = on_fatal_signal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(fatal_signals[i], &action, &previous_actions[i]);
-  }
+  take_signals();
   std::setlocale(LC_ALL, "");
   utf8_ = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  const char* no_colour = std::getenv("NO_COLOR");
+  monochrome_only_ = no_colour != nullptr && *no_colour != '\0';
   set_escdelay(25);  // tells a lone Esc from Alt with a letter
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
-    for (std::size_t i = 0; i < std::size(fatal_signals); ++i)
-      ::sigaction(fatal_signals[i], &previous_actions[i], nullptr);
-    error = "this terminal type is not known (TERM)";
+    give_back_signals();
+    error = "the terminal could not be set up (TERM)";
     return false;
   }
+  escape_delay_ms_ = get_escdelay();  // ESCDELAY in the environment wins
   started_ = true;
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
+  // The bytes of keys are decoded here (key_sequences), not by the terminal
+  // description, which need not be that of the terminal in use.
+  keypad(stdscr, FALSE);
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   leaveok(stdscr, FALSE);
@@ -239,7 +240,6 @@ bool NcursesTerminal::start(std::string& error) {
   if (mouse_) append_restore_text("\033[?1000l\033[?1002l\033[?1003l\033[?1006l");
   append_restore("sgr0");
   append_restore("cnorm");
-  append_restore("rmkx");
   append_restore("rmcup");
   restore.armed = 1;
   full_redraw_ = true;
@@ -254,8 +254,7 @@ void NcursesTerminal::stop() {
   endwin();
   restore.armed = 0;
   if (restore.have_settings) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &restore.settings);
-  for (std::size_t i = 0; i < std::size(fatal_signals); ++i)
-    ::sigaction(fatal_signals[i], &previous_actions[i], nullptr);
+  give_back_signals();
   delscreen(static_cast<SCREEN*>(screen_));
   screen_ = nullptr;
 }
@@ -263,14 +262,19 @@ void NcursesTerminal::stop() {
 bool NcursesTerminal::fits() const { return LINES >= screen_rows && COLS >= screen_cols; }
 
 void NcursesTerminal::draw_request_to_enlarge() {
-  static const char* const request[] = {"Please enlarge this terminal", "to 80 x 25 characters."};
+  const std::string request[] = {
+      "Please enlarge this terminal",
+      "to 80 x 25 characters.",
+      "It is " + std::to_string(COLS) + " x " + std::to_string(LINES) + " now.",
+      "Ctrl-X ends the program.",
+  };
   wattrset(stdscr, A_NORMAL);
   werase(stdscr);
-  int top = LINES / 2 - 1;
-  for (int i = 0; i < 2; ++i) {
-    int length = static_cast<int>(std::strlen(request[i]));
+  int top = LINES / 2 - 2;
+  for (int i = 0; i < static_cast<int>(std::size(request)); ++i) {
+    int length = static_cast<int>(request[i].size());
     int col = COLS > length ? (COLS - length) / 2 : 0;
-    mvwaddnstr(stdscr, top + i, col, request[i], COLS - col);
+    mvwaddnstr(stdscr, top + i, col, request[i].c_str(), COLS - col);
   }
   curs_set(0);
   wrefresh(stdscr);
@@ -327,81 +331,119 @@ void NcursesTerminal::resized() {
   present(shown, cursor_row_, cursor_col_, cursor_visible_);
 }
 
-bool NcursesTerminal::next_key(int timeout_ms, TerminalKey& key) {
+bool NcursesTerminal::next_raw(int timeout_ms, Raw& raw) {
+  if (have_pending_event_) {
+    have_pending_event_ = false;
+    raw = {true, pending_event_};
+    return true;
+  }
   wtimeout(stdscr, timeout_ms);
-  wint_t ch = 0;
-  int result = wget_wch(stdscr, &ch);
-  if (result == ERR) {
-    // A terminal that has gone away answers at once, forever: end as on a hang-up.
+  int ch = wgetch(stdscr);
+  if (ch == ERR) {
+    // A terminal that has gone away answers at once, forever: end as on a
+    // hang-up, or, where SIGHUP is ignored (nohup), as on leaving.
     pollfd fd{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) std::raise(SIGHUP);
+    if (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      std::raise(SIGHUP);
+      request_leave();
+    }
     return false;
   }
-  key.function_key = result == KEY_CODE_YES;
-  key.code = static_cast<int>(ch);
+  raw.event = ch >= KEY_MIN;
+  raw.code = ch;
   return true;
 }
 
-Input NcursesTerminal::input_from(TerminalKey key) {
+Input NcursesTerminal::event_input(int code) {
   Input in;
-  if (key.function_key && key.code == KEY_RESIZE) {
+  if (code == KEY_RESIZE) {
     resized();
     return in;
   }
-  if (key.function_key && key.code == KEY_MOUSE) {
-    MEVENT event{};
-    if (getmouse(&event) != OK || !fits()) return in;
-    if (event.bstate & BUTTON1_PRESSED) left_ = true;
-    if (event.bstate & BUTTON1_RELEASED) left_ = false;
-    if (event.bstate & BUTTON3_PRESSED) right_ = true;
-    if (event.bstate & BUTTON3_RELEASED) right_ = false;
-    if (event.y >= screen_rows || event.x >= screen_cols) return in;
+  if (code != KEY_MOUSE) return in;
+  MEVENT event{};
+  if (getmouse(&event) != OK || !fits()) return in;
+  if (event.bstate & BUTTON1_PRESSED) left_ = true;
+  if (event.bstate & BUTTON1_RELEASED) left_ = false;
+  if (event.bstate & BUTTON3_PRESSED) right_ = true;
+  if (event.bstate & BUTTON3_RELEASED) right_ = false;
+  if (event.y >= screen_rows || event.x >= screen_cols) return in;
+  in.kind = InputKind::mouse;
+  in.mouse = {event.y + 1, event.x + 1, left_, right_};
+  return in;
+}
+
+Input NcursesTerminal::decoded_input(const DecodedInput& decoded) {
+  Input in;
+  if (decoded.kind == DecodedKind::mouse) {
+    const MouseButtonEvent& m = decoded.mouse;
+    if (m.all_released) {
+      left_ = right_ = false;
+    } else if (m.button == MouseButton::left) {
+      left_ = m.pressed;
+    } else if (m.button == MouseButton::right) {
+      right_ = m.pressed;
+    } else {
+      return in;  // the middle button has no use
+    }
+    if (!fits() || m.row > screen_rows || m.col > screen_cols) return in;
     in.kind = InputKind::mouse;
-    in.mouse = {event.y + 1, event.x + 1, left_, right_};
+    in.mouse = {m.row, m.col, left_, right_};
     return in;
   }
-  if (!fits()) return in;  // nothing can be seen: keys would act blind
-  std::string text;
-  if (!key.function_key && key.code == 27) {
-    TerminalKey after;
-    text = keys::esc;
-    if (next_key(0, after)) {
-      std::string alt = translate_alt(after);
-      if (!alt.empty()) {
-        text = alt;
-      } else {
-        pending_ = after;
-        have_pending_ = true;
-      }
-    }
+  if (decoded.kind != DecodedKind::key) return in;
+  if (!fits()) {
+    // Nothing can be seen, so keys would act blind; only leaving is offered.
+    if (!leaves_from_request(decoded.key)) return in;
+    request_leave();
+    in.key = keys::esc;
   } else {
-    text = translate_key(key);
+    in.key = decoded.key;
   }
-  if (text.empty()) return in;
   in.kind = InputKind::key;
-  in.key = text;
   return in;
 }
 
 Input NcursesTerminal::read_input(int timeout_ms) {
   if (!started_) return {};
   for (;;) {
-    TerminalKey key;
-    if (have_pending_) {
-      key = pending_;
-      have_pending_ = false;
-    } else if (!next_key(timeout_ms, key)) {
-      if (timeout_ms < 0) continue;
-      return {};
+    if (bytes_.empty()) {
+      Raw raw;
+      if (!next_raw(timeout_ms, raw)) {
+        if (timeout_ms < 0 && !leave_requested()) continue;
+        return {};
+      }
+      if (raw.event) {
+        Input in = event_input(raw.code);
+        if (in.kind != InputKind::none || timeout_ms >= 0) return in;
+        continue;
+      }
+      bytes_ += static_cast<char>(raw.code);
     }
-    Input in = input_from(key);
+    // The rest of a sequence comes within the Esc delay or not at all.
+    DecodedInput decoded = decode_terminal_input(bytes_, false);
+    while (decoded.kind == DecodedKind::incomplete) {
+      Raw raw;
+      bool more = next_raw(escape_delay_ms_, raw);
+      if (more && raw.event) {
+        have_pending_event_ = true;
+        pending_event_ = raw.code;
+        more = false;
+      }
+      if (more) bytes_ += static_cast<char>(raw.code);
+      decoded = decode_terminal_input(bytes_, !more);
+    }
+    bytes_.erase(0, decoded.length);
+    Input in = decoded_input(decoded);
     if (in.kind != InputKind::none || timeout_ms >= 0) return in;
   }
 }
 
 void NcursesTerminal::discard_input() {
   if (!started_) return;
-  have_pending_ = false;
+  // Keys and clicks go; a change of the terminal's size is kept.
+  bytes_.clear();
+  if (have_pending_event_ && pending_event_ != KEY_RESIZE) have_pending_event_ = false;
   ::flushinp();
 }
 

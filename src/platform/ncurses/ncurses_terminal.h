@@ -1,31 +1,16 @@
 #pragma once
 // The real terminal: the 80x25 screen presented through ncurses (wide
-// characters), keys translated into the toolkit's key strings, mouse reports
-// in text cells, and the terminal restored on every way out, signals included.
+// characters), the bytes of keys and mouse reports read as they come and
+// decoded by key_sequences, and the terminal restored on every way out,
+// signals included.
 // This header does not include ncurses, so its pure parts can be tested alone.
 
 #include <string>
 
+#include "platform/key_sequences.h"
 #include "platform/terminal.h"
 
 namespace qm590::platform {
-
-// A key as ncurses reports it: a character, or the code of a function key.
-struct TerminalKey {
-  bool function_key = false;
-  int code = 0;
-};
-
-// The key string of a terminal key (see keys.h); empty for keys the system
-// has no use for.
-std::string translate_key(TerminalKey key);
-// The key that follows Esc within the short delay: a letter makes Alt with
-// that letter; for anything else the answer is empty and the two keys count
-// on their own.
-std::string translate_alt(TerminalKey key);
-// The ncurses code of a function key by its ncurses name ("KEY_F(1)",
-// "KEY_BTAB"), -1 when there is none; lets tests name keys without ncurses.
-int curses_key_code(const std::string& name);
 
 // How a cell's PC colours appear on a terminal that has `colours` colours
 // (0 for none): colour indices in the ANSI order, with attributes standing in
@@ -49,7 +34,8 @@ class NcursesTerminal final : public TerminalBackend {
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
   // Takes over the terminal; false (with the reason in `error`) when standard
-  // input and output are not a terminal ncurses can drive.
+  // input and output are not a terminal that can show the screen. A refused
+  // terminal is left untouched.
   bool start(std::string& error);
   // Gives the terminal back as it was found. The destructor calls it.
   void stop();
@@ -59,15 +45,23 @@ class NcursesTerminal final : public TerminalBackend {
   void beep() override;
   void discard_input() override;
   bool mouse_available() const override { return mouse_; }
+  bool monochrome_only() const override { return monochrome_only_; }
 
  private:
   bool fits() const;
   void draw_request_to_enlarge();
   void draw_cells(const Screen& screen, bool everything);
   void resized();
-  Input input_from(TerminalKey key);
-  // Reads one terminal key; false when none came in time.
-  bool next_key(int timeout_ms, TerminalKey& key);
+  // One byte of input or the code of an event that ncurses reports itself
+  // (a resize, a mouse event of the console's mouse server).
+  struct Raw {
+    bool event = false;
+    int code = 0;
+  };
+  // False when nothing came in time.
+  bool next_raw(int timeout_ms, Raw& raw);
+  Input event_input(int code);
+  Input decoded_input(const DecodedInput& decoded);
 
   void* screen_ = nullptr;  // the ncurses SCREEN
   bool started_ = false;
@@ -77,8 +71,11 @@ class NcursesTerminal final : public TerminalBackend {
   int colours_ = 0;
   bool left_ = false;
   bool right_ = false;
-  bool have_pending_ = false;
-  TerminalKey pending_;
+  bool monochrome_only_ = false;
+  int escape_delay_ms_ = 25;
+  std::string bytes_;  // read, not yet decoded
+  bool have_pending_event_ = false;
+  int pending_event_ = 0;
   Screen shown_;
   Screen last_;
   int cursor_row_ = 1;

@@ -1,0 +1,19 @@
+#pragma once
+// A sub-command run from its table entry, with what it printed.
+
+#include <string>
+#include <vector>
+
+namespace qm590::testing {
+
+struct CommandRun {
+  int status;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs the command of that name with the arguments after its name; a name
+// the command table lacks fails the test.
+CommandRun run_command(const char* name, const std::vector<std::string>& args);
+
+}  // namespace qm590::testing
