@@ -1,6 +1,7 @@
 #include "wriread/byte_sender.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "platform/serial_line.h"
@@ -64,7 +65,14 @@ PacedSender::Options PacedSender::options_for_clock() {
 PacedSender::PacedSender(platform::SerialLine& line, const BytePacing& pacing, const Options& options)
     : options_(options), schedule_(pacing) {
   options_.frames_ahead = std::max<std::size_t>(options_.frames_ahead, 1);
-  thread_ = std::thread([this, &line] { run(line); });
+  try {
+    thread_ = std::thread([this, &line] { run(line); });
+  } catch (const std::system_error&) {
+    // No thread to be had (the system's limit): nothing goes out.
+    ready_ = ended_ = failed_ = true;
+    record_.line_failed = true;
+    return;
+  }
   std::unique_lock<std::mutex> hold(mutex_);
   changed_.wait(hold, [this] { return ready_; });
 }

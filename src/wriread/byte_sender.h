@@ -97,6 +97,8 @@ class PacedSender {
   PacedSender& operator=(const PacedSender&) = delete;
 
   const platform::PacingGrant& pacing() const { return pacing_; }
+  // False when the system gave no thread to send from.
+  bool started() const { return thread_.joinable(); }
 
   struct Progress {
     std::size_t sent = 0;  // whole frames

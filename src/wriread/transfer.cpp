@@ -330,11 +330,12 @@ TransferResult program_radio(TransferFace& face) {
       ++queued;
     }
   }
+  const bool started = sender.started();
   last_record = sender.finish();
   face.programming_ended();
   if (last_record.line_failed) {
     // Nothing more reaches the radio; the rest would only fail too.
-    face.line_failed(serial_error_message());
+    face.line_failed(started ? serial_error_message() : "the program could not start its sending thread");
     return TransferResult::failed;
   }
   face.look_at_led();
