@@ -617,7 +617,9 @@ TEST_F(TransferThroughSim, ProgramDeliversTheImageOfTheData) {
   term.key(keys::esc);  // in the last block of pass 1
   term.key(keys::enter);
   program_command(edit_channels);
-  EXPECT_TRUE(device_free(sim.device()));  // released once the transfer is over
+  // Released once the transfer is over (the simulator may have gone by now,
+  // having had its pass, so the device itself is not tried here).
+  EXPECT_EQ(serial_line(), nullptr);
   EXPECT_EQ(sim.finish(), 0) << sim.report();
   EXPECT_FALSE(term.starved());
 
