@@ -90,6 +90,7 @@ void run_program() {
   menu_init();
   ui_init();
   ui_mouse_show();
+  platform::remove_stale_temporaries();  // what a killed run left of a save
   read_config();
   app_config.com_port = choose_port(port_mask);
   build_main_screen(app_config.monitor != 0);

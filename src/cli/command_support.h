@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/programming_data.h"
+#include "platform/dos_files.h"
 #include "wriread/data_check.h"
 
 namespace qm590 {
@@ -43,7 +44,12 @@ int command_failure(const std::string& name, const std::string& reason, std::ost
 // The text of an errno in lower case ("no such file or directory").
 std::string errno_text(int error_number);
 
-// The first `limit` bytes of a file. False after the failure has been reported.
+// Why a file cannot be read or replaced, in plain words: the errno's text,
+// or what stands at the name when that is no file to read or replace.
+std::string file_failure_reason(platform::DiskError error, int error_number);
+
+// The first `limit` bytes of a file, read as it holds them; a pipe, device or
+// socket is refused at once, never waited on. False after the failure has been reported.
 bool read_command_input(const std::string& name, std::size_t limit, std::string& bytes,
                         std::ostream& err = std::cerr);
 // A data file into programming_data as Load reads it, from the values of a

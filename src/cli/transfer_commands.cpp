@@ -279,8 +279,9 @@ bool can_replace(const std::string& name, std::ostream& err) {
   }
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return true;
   platform::ReplacementFile probe;
-  if (probe.open_path(name) == platform::DiskError::none) return true;  // the probe leaves nothing behind
-  command_failure(name, errno_text(probe.error_number()), err);
+  const platform::DiskError error = probe.open_path(name);
+  if (error == platform::DiskError::none) return true;  // the probe leaves nothing behind
+  command_failure(name, file_failure_reason(error, probe.error_number()), err);
   return false;
 }
 

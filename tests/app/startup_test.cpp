@@ -1,5 +1,11 @@
 #include "app/startup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <iterator>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -138,6 +144,40 @@ TEST_F(RunProgram, StartsFromDisplayCfgAndTheDetectedPorts) {
     EXPECT_TRUE(is_empty_channel(programming_data.channels[4]));
     EXPECT_EQ(term.pending(), 0u);
   }
+  EXPECT_FALSE(term.starved());
+}
+
+// The start removes the temporaries that a run ended by SIGKILL or a power
+// cut left in the middle of a save; the exit writes display.cfg through a
+// link into the file the link names.
+TEST_F(RunProgram, TidiesWhatAKilledRunLeftAndKeepsALinkedDisplayCfg) {
+  namespace fs = std::filesystem;
+  testing::TempDir dir;
+  fs::create_directory(dir.path() / "conf");
+  dir.write("conf/display.cfg", "-1 \r\n 1 \r\n");
+  fs::create_symlink("conf/display.cfg", dir.path() / "display.cfg");
+  const std::time_t now = std::time(nullptr);
+  const std::pair<const char*, int> temporaries[] = {
+      {".RADIO.DAT.a1B2c3", 120}, {".display.cfg.Q1w2E3", 120}, {".OLD.DAT.x1y2z3", 5}};
+  for (const auto& [name, age] : temporaries) {
+    dir.write(name, "half a file");
+    const timespec times[2] = {{now - age, 0}, {now - age, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir.path() / name).c_str(), times, 0), 0);
+  }
+  dir.enter();
+  serial_use_probe(default_port_probe());
+  serial_configure_ports("none", "none");
+  term.key(keys::ctrl_x);
+  term.key(keys::enter);
+
+  run_program();
+
+  EXPECT_FALSE(fs::exists(dir.path() / ".RADIO.DAT.a1B2c3"));
+  EXPECT_FALSE(fs::exists(dir.path() / ".display.cfg.Q1w2E3"));
+  EXPECT_TRUE(fs::exists(dir.path() / ".OLD.DAT.x1y2z3"));  // young enough to be a save going on
+  EXPECT_EQ(fs::read_symlink(dir.path() / "display.cfg"), "conf/display.cfg");
+  EXPECT_EQ(dir.read("conf/display.cfg"), "-1 \r\n 0 \r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "conf"), fs::directory_iterator()), 1);
   EXPECT_FALSE(term.starved());
 }
 

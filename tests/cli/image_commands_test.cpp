@@ -3,6 +3,9 @@
 
 #include "cli/image_commands.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include "model/defaults.h"
 #include "platform/dos_files.h"
 #include "support/command_run.h"
+#include "support/fifo_guard.h"
 #include "support/temp_dir.h"
 #include "wriread/image_fixtures.h"
 #include "wriread/radio_image.h"
@@ -248,6 +252,49 @@ TEST_F(ImageCommands, DecodeRefusesWhatIsNotAWholeImage) {
     expect_failure(run_command("decode", in_dir(dir, c.args)), "decode", c.status, c.text, c.what);
     EXPECT_EQ(dir.read("OUT.DAT"), "old data") << c.what;
   }
+}
+
+// An input that is a pipe is refused at once rather than waited on, and a
+// link to nothing is said as such and stays. An output pipe given by name is
+// written as it stands.
+TEST_F(ImageCommands, PipesAndLinksToNothing) {
+  testing::FifoGuard fifo(dir.path() / "PIPE.DAT");
+  ASSERT_TRUE(fifo.made());
+  fs::create_symlink("gone.dat", dir.path() / "BROKEN.DAT");
+  const std::string fixture = data_dir + "/emergency-ch5.dat";
+  struct Case {
+    const char* what;
+    const char* command;
+    std::vector<std::string> args;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a pipe to check", "check", {"@/PIPE.DAT"}, "PIPE.DAT: not a regular file"},
+      {"a pipe to decode", "decode", {"@/PIPE.DAT", "-o", "@/OUT.DAT"}, "PIPE.DAT: not a regular file"},
+      {"an input link to nothing", "check", {"@/BROKEN.DAT"},
+       "BROKEN.DAT: a symbolic link to a file that does not exist"},
+      {"an output link to nothing", "encode", {fixture, "-o", "@/BROKEN.DAT"},
+       "BROKEN.DAT: a symbolic link to a file that does not exist"},
+  };
+  for (const Case& c : cases) expect_failure(run_command(c.command, in_dir(dir, c.args)), c.command, 1, c.text, c.what);
+  EXPECT_EQ(fs::read_symlink(dir.path() / "BROKEN.DAT"), "gone.dat");
+  EXPECT_FALSE(fs::exists(dir.path() / "gone.dat"));
+  EXPECT_FALSE(fs::exists(dir.path() / "OUT.DAT"));
+  EXPECT_FALSE(has_temporaries(dir.path()));
+  EXPECT_FALSE(fifo.released_a_reader());
+
+  // A reader is there first, so that the write neither waits nor fails.
+  const int reader = ::open((dir.path() / "PIPE.DAT").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const CommandRun r = run_command("encode", {fixture, "-o", (dir.path() / "PIPE.DAT").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string sent;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+    sent.append(buffer, static_cast<std::size_t>(n));
+  ::close(reader);
+  EXPECT_EQ(sent.size(), radio_image_size);
+  EXPECT_EQ(fs::status(dir.path() / "PIPE.DAT").type(), fs::file_type::fifo);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/dos_files.h"
 #include "platform/keys.h"
 #include "platform/ncurses/terminal_type.h"
 
@@ -59,8 +60,9 @@ void put_terminal_back() {
   if (restore.have_settings) ::tcsetattr(STDIN_FILENO, TCSANOW, &restore.settings);
 }
 
-// Only async-signal-safe calls: write, tcsetattr, raise.
+// Only async-signal-safe calls: unlink, write, tcsetattr, raise.
 extern "C" void on_fatal_signal(int signal_number) {
+  remove_temporary_files();
   put_terminal_back();
   restore.armed = 0;
   std::signal(signal_number, SIG_DFL);
