@@ -77,19 +77,21 @@ const char* const help =
     "  --image-out FILE   write the last whole pass received as a raw image file\n"
     "                     (17424 bytes as they came over the line)\n"
     "  --times FILE       write the time of every radio byte: CSV lines\n"
-    "                     pass,byte,seconds (seconds from the first byte of its pass)\n"
-    "  --passes N         end once N whole passes have been received\n"
+    "                     pass,byte,seconds (seconds from the first byte of its pass,\n"
+    "                     to the microsecond)\n"
+    "  --passes N         end once N (1 or more) whole passes have been received\n"
     "\n"
     "Sending (a radio switched on with its cloning buttons held), after each box\n"
     "set-up that is not followed by image frames from the program:\n"
-    "  --send FILE        what to send: a raw image file (17424 bytes from 0x60 0x70\n"
-    "                     0x80), or a data file (.DAT), sent as Program would send it\n"
+    "  --send FILE        what to send: a whole raw image file (17424 bytes from 0x60\n"
+    "                     0x70 0x80), or a data file (.DAT), sent as Program would send it\n"
     "  --echo             send the last pass received instead, when there is one\n"
-    "  --after SECONDS    wait this long after the box set-up first (default 3)\n"
+    "  --after SECONDS    wait this long after the box set-up first (default 3, 0 allowed),\n"
+    "                     then until the program has the line at the radio's settings\n"
     "  --prefix HEX       bytes to send before the image, e.g. \"00 ff 60 60\"\n"
     "  --cut N            send only the first N bytes of the image (a radio that stops)\n"
     "  --fast             send without waiting a character time between bytes\n"
-    "  --sends N          end once the image has been sent N times and read\n"
+    "  --sends N          end once the image has been sent N (1 or more) times and read\n"
     "\n"
     "  --quiet            report only problems and the final summary\n"
     "  --help             show this text\n";
@@ -175,6 +177,9 @@ int parse_options(int argc, char** argv, Options& o) {
         if (!parse_hex(v, o.prefix)) return fail("--prefix takes hex bytes such as \"00 ff\": " + v);
       } else if (!parse_count(v, n)) {
         return fail(arg + " takes a count: " + v);
+      } else if (arg != "--cut" && n == 0) {
+        // Zero would never be reached: the simulator would not end.
+        return fail(arg + " takes a count from 1: " + v);
       } else if (arg == "--cut") {
         o.cut = static_cast<std::size_t>(n);
       } else if (arg == "--passes") {
@@ -246,6 +251,8 @@ class Simulator {
   void start_send();
   void send_some(TimePoint now);
   bool finished() const;
+  // The program has switched the line to the radio's format.
+  bool line_at_radio_settings() const;
   void write_outputs();
 
   const Options& o_;
@@ -450,8 +457,12 @@ void Simulator::pass_done() {
   std::vector<double> gaps;
   for (std::size_t i = 1; i < pass_times_.size(); ++i)
     gaps.push_back(ms(pass_times_[i] - pass_times_[i - 1]));
-  for (std::size_t i = 0; i < pass_times_.size(); ++i)
-    times_ << passes_ << ',' << i << ',' << seconds(pass_times_[i] - pass_times_.front()) << '\n';
+  for (std::size_t i = 0; i < pass_times_.size(); ++i) {
+    // Microseconds: pacing is judged from these, a byte period is 5492.5 us.
+    char at[32];
+    std::snprintf(at, sizeof at, "%.6f", seconds(pass_times_[i] - pass_times_.front()));
+    times_ << passes_ << ',' << i << ',' << at << '\n';
+  }
   if (!gaps.empty()) {
     std::vector<double> sorted = gaps;
     std::sort(sorted.begin(), sorted.end());
@@ -509,10 +520,6 @@ void Simulator::start_send() {
   outgoing_ = o_.prefix;
   const std::size_t n = std::min(image.size(), o_.cut.value_or(image.size()));
   outgoing_.insert(outgoing_.end(), image.begin(), image.begin() + static_cast<long>(n));
-  LineSettings s{};
-  if (pty_.slave_settings(s) && (s.speed != radio_speed || s.stop_bits != 2))
-    problem("the radio sends at 9600 bit/s with 2 stop bits; the line is at " +
-            std::to_string(s.speed) + " bit/s with " + std::to_string(s.stop_bits));
   note("the radio sends " + std::to_string(outgoing_.size()) + " bytes");
   sent_ = 0;
   sending_ = true;
@@ -533,6 +540,11 @@ void Simulator::send_some(TimePoint now) {
     ++sends_;
     note("the radio has sent its image");
   }
+}
+
+bool Simulator::line_at_radio_settings() const {
+  LineSettings s{};
+  return pty_.slave_settings(s) && s.speed == radio_speed && s.data_bits == 8 && s.stop_bits == 2;
 }
 
 bool Simulator::finished() const {
@@ -578,9 +590,11 @@ int Simulator::run() {
       std::cerr << "qm590-sim: " << o_.send_file << ": " << why << "\n";
       return 2;
     }
-    if (stored_image_.size() != pass_size)
-      note(o_.send_file + " holds " + std::to_string(stored_image_.size()) +
-           " bytes, not a whole pass of 17424");
+    if (stored_image_.size() != pass_size) {
+      std::cerr << "qm590-sim: " << o_.send_file << ": " << stored_image_.size()
+                << " bytes, not a whole image of 17424 (--cut sends a part of one)\n";
+      return 2;
+    }
   }
   if (!pty_.ok() || !pty_.hold_slave()) {
     std::cerr << "qm590-sim: cannot create a pseudo-terminal: " << std::strerror(errno) << "\n";
@@ -593,11 +607,16 @@ int Simulator::run() {
   uint8_t buf[4096];
   while (!stop_requested && !finished()) {
     TimePoint now = clock().now();
-    if (send_at_ && now >= *send_at_) start_send();
+    // The radio answers only a line at its own settings: after the wait,
+    // once the program has switched the line over.
+    const bool due = send_at_ && now >= *send_at_;
+    if (due && line_at_radio_settings()) start_send();
     send_some(now);
-    // Wake for the next byte to send, or every 50 ms to look at the end conditions.
+    // Wake for the next byte to send, or every 50 ms to look at the end
+    // conditions; a change of the settings wakes nothing, so it is looked
+    // for often.
     Duration wait = std::chrono::milliseconds(50);
-    if (send_at_) wait = std::min(wait, *send_at_ - now);
+    if (send_at_) wait = std::min(wait, due ? Duration{std::chrono::milliseconds(1)} : *send_at_ - now);
     if (sending_ && !o_.fast) wait = std::min(wait, next_byte_ - now);
     pollfd p{pty_.master(), POLLIN, 0};
     if (sending_ && blocked_) p.events |= POLLOUT;

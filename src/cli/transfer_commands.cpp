@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <istream>
 #include <ostream>
@@ -96,6 +97,12 @@ platform::Duration time_left(std::size_t done, std::size_t total, platform::Dura
   return elapsed * static_cast<int64_t>(total - done) / static_cast<int64_t>(done);
 }
 
+// "block 484 of pass 1": the last of `whole` blocks sent whole.
+std::string last_whole_block(std::size_t whole) {
+  const std::size_t last = whole - 1;
+  return "block " + std::to_string(last % block_count + 1) + " of pass " + std::to_string(last / block_count + 1);
+}
+
 std::string lines_of(const std::string& dialog_text) {
   std::string out;
   for (char c : dialog_text) out += c == '|' ? '\n' : c;
@@ -105,8 +112,9 @@ std::string lines_of(const std::string& dialog_text) {
 // The prompts, messages and progress of the batch commands.
 class BatchFace final : public TransferFace {
  public:
-  BatchFace(const Arguments& a, std::istream& in, std::ostream& err, bool terminal)
-      : a_(a), in_(in), err_(err), terminal_(terminal) {}
+  BatchFace(const Arguments& a, std::istream& in, std::ostream& err, bool terminal,
+            const std::function<void()>& discard_typed)
+      : a_(a), in_(in), err_(err), terminal_(terminal), discard_typed_(discard_typed) {}
 
   void no_port() override {
     fail(a_.device, a_.device == "none" ? "COM port is unavailable (the port is none)"
@@ -122,6 +130,8 @@ class BatchFace final : public TransferFace {
 
   bool confirm(Instruction instruction) override {
     if (a_.yes) return true;
+    // An answer typed before the prompt (a second Enter) must not answer it.
+    discard_typed_();
     err_ << lines_of(instruction_text(instruction)) << "[Enter: OK, q: Cancel] " << std::flush;
     std::string answer;
     if (!std::getline(in_, answer)) {
@@ -139,8 +149,6 @@ class BatchFace final : public TransferFace {
   }
 
   bool stop_after_block(int pass, int block) override {
-    pass_ = pass;
-    block_ = block;
     const std::size_t done = (static_cast<std::size_t>(pass - 1) * block_count + static_cast<std::size_t>(block)) * frame_size;
     const platform::Duration elapsed = platform::clock().now() - start_;
     const std::string what = "pass " + std::to_string(pass) + " of " + std::to_string(program_passes);
@@ -160,23 +168,35 @@ class BatchFace final : public TransferFace {
 
   void look_at_led() override {
     if (platform::interrupt_requested()) {
-      err_ << "qm590: " << a_.device << ": programming stopped by Ctrl-C in pass " << pass_ << " after block "
-           << block_ << "; the radio may hold a partial image\n";
+      err_ << "qm590: " << a_.device << ": programming stopped by Ctrl-C after "
+           << last_whole_block(last_program_record().frames) << "; the radio may hold a partial image\n";
     }
     err_ << lines_of(led_message());
   }
 
   void line_failed(const std::string& reason) override {
+    const std::size_t whole = last_program_record().frames;
     err_ << "qm590: " << reason;
-    if (pass_ == 0) {
+    if (whole == 0) {
       err_ << " (programming stopped in the first block)\n";
     } else {
-      err_ << " (programming stopped in pass " << pass_ << " after block " << block_ << ")\n";
+      err_ << " (programming stopped; the last block that went whole was " << last_whole_block(whole) << ")\n";
     }
   }
 
+  void setting_up_line() override {
+    err_ << "qm590: " << a_.device << ": setting up the PB770 box (about 6 seconds)\n";
+  }
+
+  void pacing_refused(const std::string& reason) override {
+    if (told_pacing_) return;
+    told_pacing_ = true;
+    err_ << "qm590: sending at normal priority: " << reason << "\n";
+  }
+
   void reading_started() override {
-    err_ << "qm590: waiting for the radio's image\n";
+    platform::catch_interrupt();
+    err_ << "qm590: waiting for the radio's image (Ctrl-C stops)\n";
     start_ = platform::clock().now();
     first_frame_ = true;
   }
@@ -194,15 +214,20 @@ class BatchFace final : public TransferFace {
     draw(progress_bar("image", received, radio_image_size, left));
   }
 
+  bool stop_waiting() override { return platform::interrupt_requested(); }
+
   void image_received() override {
+    platform::release_interrupt();
     end_bar();
     err_ << "qm590: image received\n";
   }
 
   bool retry_read(const std::string& reason) override {
+    platform::release_interrupt();
     end_bar();
     err_ << "qm590: " << reason << "\n";
     if (a_.yes) return false;  // a script would wait for ever on a radio that is off
+    discard_typed_();
     err_ << "Communication failed. Retry? [y/N] " << std::flush;
     std::string answer;
     if (!std::getline(in_, answer)) {
@@ -233,9 +258,9 @@ class BatchFace final : public TransferFace {
   std::istream& in_;
   std::ostream& err_;
   bool terminal_;
+  std::function<void()> discard_typed_;
+  bool told_pacing_ = false;
   platform::TimePoint start_{};
-  int pass_ = 0;
-  int block_ = 0;
   bool first_frame_ = true;
   std::size_t first_ = 0;
   std::string drawn_;
@@ -305,7 +330,7 @@ TransferResult journalled_transfer(TransferDirection direction, const Arguments&
 }
 
 int run_transfer(TransferDirection direction, const std::vector<std::string>& args, std::istream& in,
-                 std::ostream& out, std::ostream& err, bool terminal) {
+                 std::ostream& out, std::ostream& err, bool terminal, const std::function<void()>& discard_typed) {
   Arguments a;
   if (int status = parse_arguments(direction, args, a, err); status != command_succeeded) return status;
   if (a.device.empty()) a.device = kept_transfer_port(platform::machine_view(), platform::ports_conf_path(), err);
@@ -333,12 +358,19 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
   }
 
   use_port(a.device);
-  BatchFace face(a, in, err, terminal);
+  BatchFace face(a, in, err, terminal, discard_typed ? discard_typed : [] {});
   const TransferResult result = journalled_transfer(direction, a, face, err);
+  platform::release_interrupt();
   serial_close();
 
   switch (result) {
     case TransferResult::completed: break;
+    case TransferResult::stopped:
+      if (direction != TransferDirection::program)
+        err << "qm590: " << a.device << ": stopped by Ctrl-C while waiting for the radio; "
+            << (direction == TransferDirection::read ? a.file + " is left as it was" : std::string("nothing compared"))
+            << "\n";
+      return command_failed;
     case TransferResult::cancelled: err << "qm590: cancelled\n"; return command_failed;
     default: return command_failed;  // the face has said why
   }
@@ -361,27 +393,29 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
 }  // namespace
 
 int run_transfer_command(TransferDirection direction, const std::vector<std::string>& args,
-                         std::istream& in, std::ostream& err, bool terminal) {
-  return run_transfer(direction, args, in, std::cout, err, terminal);
+                         std::istream& in, std::ostream& err, bool terminal,
+                         const std::function<void()>& discard_typed) {
+  return run_transfer(direction, args, in, std::cout, err, terminal, discard_typed);
 }
 
 int run_verify_command(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                       std::ostream& err, bool terminal) {
-  return run_transfer(TransferDirection::verify, args, in, out, err, terminal);
+                       std::ostream& err, bool terminal, const std::function<void()>& discard_typed) {
+  return run_transfer(TransferDirection::verify, args, in, out, err, terminal, discard_typed);
 }
 
 int program_command_line(const std::vector<std::string>& args) {
   return run_transfer_command(TransferDirection::program, args, std::cin, std::cerr,
-                              platform::stderr_is_terminal());
+                              platform::stderr_is_terminal(), platform::discard_typed_stdin);
 }
 
 int read_command_line(const std::vector<std::string>& args) {
   return run_transfer_command(TransferDirection::read, args, std::cin, std::cerr,
-                              platform::stderr_is_terminal());
+                              platform::stderr_is_terminal(), platform::discard_typed_stdin);
 }
 
 int verify_command_line(const std::vector<std::string>& args) {
-  return run_verify_command(args, std::cin, std::cout, std::cerr, platform::stderr_is_terminal());
+  return run_verify_command(args, std::cin, std::cout, std::cerr, platform::stderr_is_terminal(),
+                            platform::discard_typed_stdin);
 }
 
 }  // namespace qm590

@@ -9,6 +9,7 @@
 // programming after the block in progress.
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -28,13 +29,15 @@ int read_command_line(const std::vector<std::string>& args);
 int verify_command_line(const std::vector<std::string>& args);
 
 // The same with the operator's answers read from `in`, the messages written
-// to `err`, and whether `err` is a terminal (a progress bar) or not.
+// to `err`, whether `err` is a terminal (a progress bar) or not, and what
+// throws away answers typed ahead before each prompt.
 enum class TransferDirection : uint8_t { program, read, verify };
 int run_transfer_command(TransferDirection direction, const std::vector<std::string>& args,
-                         std::istream& in, std::ostream& err, bool terminal);
+                         std::istream& in, std::ostream& err, bool terminal,
+                         const std::function<void()>& discard_typed = {});
 // verify, its result to `out`.
 int run_verify_command(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                       std::ostream& err, bool terminal);
+                       std::ostream& err, bool terminal, const std::function<void()>& discard_typed = {});
 
 // One state of the progress bar: "pass 3 of 7 [####....]  38%  6:50 left";
 // a negative time left is not known yet ("-:--").

@@ -1,7 +1,11 @@
 #include "platform/batch_io.h"
 
 #include <signal.h>
+#include <stdio_ext.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/dos_files.h"
 
@@ -36,6 +40,12 @@ void set_action(int signal_number, void (*handler)(int), int flags) {
 }  // namespace
 
 bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+void discard_typed_stdin() {
+  if (::isatty(STDIN_FILENO) != 1) return;
+  ::tcflush(STDIN_FILENO, TCIFLUSH);  // what the kernel holds
+  ::__fpurge(stdin);                  // what standard input has read ahead
+}
 
 void end_cleanly_on_signals() {
   for (int signal_number : ending_signals) {

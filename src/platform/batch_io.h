@@ -8,6 +8,10 @@ namespace qm590::platform {
 
 bool stderr_is_terminal();
 
+// Throws away what was typed on standard input and not read yet, when it is
+// a terminal; answers piped in by a script are kept.
+void discard_typed_stdin();
+
 // From here on, a signal that ends the program (SIGTERM, SIGHUP, SIGINT,
 // SIGQUIT) first removes the temporary of a file being replaced, then ends it
 // as it would have ended. A signal ignored or handled already stays so.

@@ -20,12 +20,17 @@ class ClockSource {
   virtual TimePoint now() = 0;
   // Returns at the deadline, or at once when it has passed.
   virtual void sleep_until(TimePoint deadline) = 0;
+  // True when the clock keeps the kernel's pace and may be read from several
+  // threads at once; a clock that tests move (or speed up) is used by one
+  // thread at a time.
+  virtual bool follows_real_time() const { return false; }
 };
 
 class SteadyClock final : public ClockSource {
  public:
   TimePoint now() override;
   void sleep_until(TimePoint deadline) override;
+  bool follows_real_time() const override { return true; }
 };
 
 // Starts at a fixed time point; sleeping moves it to the deadline at once.
@@ -50,5 +55,8 @@ void use_clock(ClockSource* source);  // nullptr: the steady clock
 
 // The low word of the tick count, as the PC's time-of-day service gives it.
 uint16_t bios_tick();
+
+// The processor time that the calling thread has used so far.
+Duration thread_cpu_time();
 
 }  // namespace qm590::platform

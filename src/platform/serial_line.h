@@ -5,8 +5,10 @@
 // everything asked of it, each with its time on the platform clock.
 
 #include <cstdint>
+#include <cstddef>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -53,6 +55,7 @@ struct LineEvent {
   bool rts = false;         // modem
   FlushQueue queue{};       // flush
   uint8_t byte = 0;         // write
+  TimePoint returned{};     // write: when the write came back to its caller
 };
 
 class MemoryLine final : public SerialLine {
@@ -68,8 +71,12 @@ class MemoryLine final : public SerialLine {
   void feed_at(TimePoint arrival, uint8_t byte);
   // From now on every call fails, as on a device that was unplugged.
   void hang_up();
+  // The same once n bytes have been written.
+  void hang_up_after_writes(std::size_t n) { hang_up_after_ = n; }
   // Each write takes this long on the clock, as a slow device's would.
-  void set_write_duration(Duration d) { write_duration_ = d; }
+  void set_write_duration(Duration d) { write_durations_ = {d}; }
+  // Write n takes durations[n % size]: writes that are held up now and then.
+  void set_write_durations(std::vector<Duration> durations) { write_durations_ = std::move(durations); }
 
   const std::vector<LineEvent>& events() const { return events_; }
   std::vector<LineEvent> events_of(LineEvent::Kind kind) const;
@@ -85,7 +92,9 @@ class MemoryLine final : public SerialLine {
   std::vector<LineEvent> events_;
   std::deque<Arrival> incoming_;
   bool hung_up_ = false;
-  Duration write_duration_{0};
+  std::vector<Duration> write_durations_{Duration{0}};
+  std::size_t writes_ = 0;
+  std::size_t hang_up_after_ = SIZE_MAX;
 };
 
 }  // namespace qm590::platform

@@ -1,5 +1,6 @@
 #include "wriread/serial_port.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -87,10 +88,8 @@ platform::SerialLine* line = nullptr;
 std::string line_device;
 std::string error_message;
 
-// The time the next byte of a transfer is due, kept from byte to byte so the
-// schedule has no drift.
-TimePoint next_byte_due;
-bool sending = false;
+// The schedule of serial_send_byte, started afresh by every set-up and wait.
+ByteSchedule schedule;
 // The last sync wait or receive ended without its byte.
 bool timed_out = false;
 
@@ -104,13 +103,15 @@ Duration command_pause() { return 18 * short_pause(); }
 // loops_per_tick div 10 delay units, the integer division kept.
 Duration byte_pause() { return bios_tick_length * (loops_per_tick / 10) / loops_per_tick; }
 
-// A late byte still goes out on its own schedule, but never closer than this
-// to the byte before it: the radio gets about a byte pause between any two
-// bytes, and the schedule catches up over the following bytes.
-Duration closest_byte_gap() { return byte_pause() * 9 / 10; }
-// A byte later than this starts the schedule afresh: the transfer was held up
-// (a dialog, a stopped process), and catching up would be a burst.
-constexpr Duration schedule_slack = bios_tick_length;
+// A late byte still goes out on its own schedule, but never closer than nine
+// tenths of a byte pause to the byte before it; a byte later than a tick
+// starts the schedule afresh.
+BytePacing radio_pacing() {
+  return {.period = byte_pause(), .floor = byte_pause() * 9 / 10, .slack = bios_tick_length};
+}
+
+// How often a sync wait that may be abandoned asks.
+constexpr Duration abandon_slice{20'000'000};
 
 // The moment of the n-th change of the tick from now.
 TimePoint after_tick_changes(int n) {
@@ -129,7 +130,7 @@ bool assert_modem_lines() { return line->set_modem_lines(true, false); }
 int16_t open_line(int16_t base, bool fresh) {
   error_message.clear();
   if (loops_per_tick == 0) serial_calibrate();
-  sending = false;
+  schedule = ByteSchedule(radio_pacing());
   if (test_line) {
     line = test_line;
     line_device = "test line";
@@ -203,23 +204,15 @@ int16_t serial_open_radio(int16_t base) {
 
 void serial_send_byte(int16_t value) {
   if (!line) return;
-  const TimePoint now = clock().now();
-  // The byte's place in the schedule: where the last pause ended, unless the
-  // transfer was held up for longer than the slack.
-  const TimePoint due = sending && now - next_byte_due <= schedule_slack ? next_byte_due : now;
-  if (!line->write_byte(static_cast<uint8_t>(value & 0xFF))) {
-    line_failure();
-    return;
-  }
-  sending = true;
-  next_byte_due = due + byte_pause();
-  clock().sleep_until(std::max(next_byte_due, now + closest_byte_gap()));
+  if (!schedule.send(*line, static_cast<uint8_t>(value & 0xFF))) line_failure();
 }
 
-int16_t serial_wait_sync() {
+int16_t serial_wait_sync() { return serial_wait_sync({}); }
+
+int16_t serial_wait_sync(const std::function<bool()>& abandon) {
   timed_out = true;
   if (!line) return 0;
-  sending = false;
+  schedule.restart();
   if (!assert_modem_lines()) {
     line_failure();
     return 0;
@@ -228,7 +221,13 @@ int16_t serial_wait_sync() {
   const TimePoint deadline = after_tick_changes(1501);
   enum { want_60, want_70, want_80 } state = want_60;
   for (;;) {
-    const int b = line->read_byte(deadline);
+    // With someone to ask, the wait goes in slices, asking between them.
+    const TimePoint until = abandon ? std::min(deadline, clock().now() + abandon_slice) : deadline;
+    const int b = line->read_byte(until);
+    if (b < 0 && line->error().empty() && until < deadline) {
+      if (abandon()) return 0;
+      continue;
+    }
     if (b < 0) {
       if (!line->error().empty()) line_failure();
       return 0;
@@ -262,7 +261,18 @@ int16_t serial_receive_byte() {
 
 bool serial_timed_out() { return timed_out; }
 
-std::string serial_error_message() { return error_message; }
+std::string serial_error_message() {
+  // A line that failed under a sender of its own has not been through line_failure.
+  if (error_message.empty() && line && !line->error().empty()) return line_device + ": " + line->error();
+  return error_message;
+}
+
+platform::SerialLine* serial_line() { return line; }
+
+BytePacing serial_radio_pacing() {
+  if (loops_per_tick == 0) serial_calibrate();
+  return radio_pacing();
+}
 
 bool serial_line_ok() { return line && line->error().empty(); }
 
@@ -270,7 +280,7 @@ void serial_close() {
   if (line == device_line.get()) line = nullptr;
   device_line.reset();
   line_device.clear();
-  sending = false;
+  schedule.restart();
 }
 
 void serial_use_line(platform::SerialLine* l) {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "wriread/byte_sender.h"
+
 namespace qm590 {
 namespace platform {
 class SerialLine;
@@ -65,8 +67,10 @@ int16_t serial_open_radio(int16_t base);
 // Writes the low 8 bits of the value; the bytes of a transfer go out on a
 // fixed schedule, one every tenth of a tick from the first.
 void serial_send_byte(int16_t value);
-// 1 when the bytes 0x60 0x70 0x80 came in a row, 0 after 1501 tick changes.
+// 1 when the bytes 0x60 0x70 0x80 came in a row, 0 after 1501 tick changes,
+// or as soon as `abandon` (looked at every few milliseconds) says so.
 int16_t serial_wait_sync();
+int16_t serial_wait_sync(const std::function<bool()>& abandon);
 // The next byte, or 0 after 101 tick changes without one.
 int16_t serial_receive_byte();
 // True when the last serial_wait_sync or serial_receive_byte ended without
@@ -77,8 +81,13 @@ bool serial_timed_out();
 std::string serial_error_message();
 // True while the line is open and has not failed.
 bool serial_line_ok();
-// Gives the device back to the system.
+// Gives the device back to the system: after each transfer, so that another
+// program can use the port in between.
 void serial_close();
+// The line that the last set-up opened, for a sender of its own (nullptr when
+// none is open), and the pacing of the radio's bytes on it.
+platform::SerialLine* serial_line();
+BytePacing serial_radio_pacing();
 
 // Tests: the line the set-ups use instead of opening a device (nullptr: the
 // device). The caller keeps it alive while it is in use.

@@ -1,14 +1,18 @@
 #include "wriread/transfer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "dialogs/wait_box.h"
 #include "model/app_config.h"
 #include "platform/keys.h"
+#include "platform/serial_line.h"
 #include "platform/serial_ports.h"
+#include "platform/terminal.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"
+#include "wriread/byte_sender.h"
 #include "wriread/data_check.h"
 #include "wriread/image_decode.h"
 #include "wriread/radio_image.h"
@@ -39,6 +43,10 @@ const std::string led_text =
 // place as the first three bytes.
 constexpr uint8_t sync_bytes[] = {0x60, 0x70, 0x80};
 
+// What the last Program sent.
+SendRecord last_record;
+const PacedSender::Options* sender_options = nullptr;
+
 int16_t selected_base() { return app_config.com_port == 1 ? com1_base : app_config.com_port == 2 ? com2_base : 0; }
 
 // What the messages call the line: its device, or the port.
@@ -48,8 +56,18 @@ std::string line_name() {
   return app_config.com_port == 2 ? "COM2" : "COM1";
 }
 
+// The port is the transfer's from its set-up to its end, however it ends;
+// then another program, or another qm590, may use it until the next one.
+struct PortHeld {
+  PortHeld() = default;
+  PortHeld(const PortHeld&) = delete;
+  PortHeld& operator=(const PortHeld&) = delete;
+  ~PortHeld() { serial_close(); }
+};
+
 // Both set-ups, on the selected port, before every Program and every Read.
 bool set_up_line(TransferFace& face) {
+  face.setting_up_line();
   const int16_t base = selected_base();
   int16_t result = serial_open_box(base);
   if (result == serial_ok) result = serial_open_radio(base);
@@ -76,13 +94,17 @@ bool port_available(TransferFace& face) {
   return true;
 }
 
+// What receive_image says when the face ended the wait.
+const std::string stopped_reading = "stopped";
+
 // One attempt of Read into the buffer; "" when the image came whole, else
 // why not.
 std::string receive_image(RadioImage& image_buffer, TransferFace& face, std::size_t& received) {
   std::copy(std::begin(sync_bytes), std::end(sync_bytes), image_buffer.begin());
   received = 0;
-  if (serial_wait_sync() != 1) {
+  if (serial_wait_sync([&face] { return face.stop_waiting(); }) != 1) {
     if (!serial_line_ok()) return serial_error_message();
+    if (face.stop_waiting()) return stopped_reading;
     return line_name() + ": the radio sent no image (no sync bytes within 82 seconds)";
   }
   received = std::size(sync_bytes);
@@ -96,7 +118,10 @@ std::string receive_image(RadioImage& image_buffer, TransferFace& face, std::siz
              std::to_string(radio_image_size) + " bytes";
     }
     received = i + 1;
-    if ((i + 1) % frame_size == 0) face.image_progress(i + 1);
+    if ((i + 1) % frame_size == 0) {
+      face.image_progress(i + 1);
+      if (face.stop_waiting()) return stopped_reading;
+    }
   }
   return {};
 }
@@ -155,6 +180,9 @@ class DialogFace final : public TransferFace {
     return false;
   }
   bool confirm(Instruction instruction) override {
+    // A key pressed before the box showed (a second Enter at the box before)
+    // must not answer it: the operator has to have seen this step.
+    platform::discard_input();
     switch (instruction) {
       case Instruction::switch_box_on:
       case Instruction::radio_on:
@@ -168,11 +196,24 @@ class DialogFace final : public TransferFace {
     alert_with_reason("COM port is unavailable", reason, "Cancel", "");
   }
 
+  // The box keeps the place and size of the system's text; its time line
+  // says how long the passes really take, counted down, and a line below
+  // the Esc line says which pass is going out.
   void programming_started() override {
-    show_wait_box("....Programming....", "Please Wait Approximately 4 Minutes", "< ESC: Abort >");
+    const std::string system_text = "Please Wait Approximately 4 Minutes";
+    shown_time_ = programming_time_text(static_cast<std::size_t>(program_passes) * block_count);
+    shown_pass_ = 0;
+    show_wait_box("....Programming....", shown_time_, "< ESC: Abort >", system_text.size());
+    show_progress(1, static_cast<std::size_t>(program_passes) * block_count);
+    platform::refresh();
   }
   // Any other key is taken and ignored.
-  bool stop_after_block(int, int) override { return ui_inkey() == keys::esc; }
+  bool stop_after_block(int pass, int block) override {
+    const std::size_t left = static_cast<std::size_t>(program_passes - pass) * block_count +
+                             static_cast<std::size_t>(block_count - block);
+    show_progress(block == block_count && pass < program_passes ? pass + 1 : pass, left);
+    return ui_inkey() == keys::esc;
+  }
   void programming_ended() override {
     ui_close_window(wait_box_window);
     ui_beep();
@@ -192,11 +233,32 @@ class DialogFace final : public TransferFace {
   }
   bool retry_read(const std::string&) override {
     ui_close_window(wait_box_window);
+    platform::discard_input();
     return ui_alert(print_centred, "Communication failed", 6, 28, 9, 62, "Retry", "Cancel", "") == 1;
   }
 
  private:
+  // Rewrites a line of the wait box only when its text changes.
+  void show_progress(int pass, std::size_t blocks_left) {
+    const std::string time = programming_time_text(blocks_left);
+    if (time != shown_time_) show_in_wait_box(3, time);
+    if (pass != shown_pass_)
+      show_in_wait_box(5, "Pass " + std::to_string(pass) + " of " + std::to_string(program_passes));
+    shown_time_ = time;
+    shown_pass_ = pass;
+  }
+  static void show_in_wait_box(int row, const std::string& text) {
+    const WindowRecord* box = ui_window(wait_box_window);
+    if (box == nullptr || ui_current_window() != wait_box_window) return;
+    ui_locate(row, 1);
+    ui_print(print_cut, std::string(static_cast<std::size_t>(box->col2 - box->col1 + 1), ' '));
+    ui_locate(row, 2);
+    ui_print(print_centred, text);
+  }
+
   void (*edit_channels_)() = nullptr;  // only Program checks the data
+  std::string shown_time_;
+  int shown_pass_ = 0;
 };
 
 }  // namespace
@@ -212,10 +274,22 @@ const std::string& instruction_text(Instruction instruction) {
 
 const std::string& led_message() { return led_text; }
 
+std::string programming_time_text(std::size_t blocks_left) {
+  const platform::Duration left = serial_radio_pacing().period * static_cast<int64_t>(blocks_left * frame_size);
+  // To the nearest minute, and never less than one while bytes are left.
+  const auto minutes = std::max<int64_t>(1, (left + std::chrono::seconds(30)) / std::chrono::minutes(1));
+  return "Please Wait Approximately " + std::to_string(minutes) + (minutes == 1 ? " Minute" : " Minutes");
+}
+
+const SendRecord& last_program_record() { return last_record; }
+
+void use_sender_options(const PacedSender::Options* options) { sender_options = options; }
+
 TransferResult program_command(TransferFace& face) {
   if (!port_available(face)) return TransferResult::no_port;
   if (!face.data_check_passed()) return TransferResult::data_refused;
   if (!face.confirm(Instruction::switch_box_on)) return TransferResult::cancelled;
+  const PortHeld held;
   if (!set_up_line(face)) return TransferResult::set_up_failed;
   if (!face.confirm(Instruction::radio_on)) return TransferResult::cancelled;
   return program_radio(face);
@@ -224,38 +298,62 @@ TransferResult program_command(TransferFace& face) {
 TransferResult read_command(TransferFace& face) {
   if (!port_available(face)) return TransferResult::no_port;
   if (!face.confirm(Instruction::switch_box_on)) return TransferResult::cancelled;
+  const PortHeld held;
   if (!set_up_line(face)) return TransferResult::set_up_failed;
   if (!face.confirm(Instruction::radio_cloning)) return TransferResult::cancelled;
   return read_radio(face);
 }
 
 TransferResult program_radio(TransferFace& face) {
+  last_record = SendRecord{};  // nothing sent yet by this Program
   face.programming_started();
+  platform::SerialLine* line = serial_line();
+  if (!line) {
+    face.programming_ended();
+    face.line_failed(serial_error_message());
+    return TransferResult::failed;
+  }
+  // The bytes go out from a thread of their own, on their own schedule; this
+  // thread builds the frames ahead of them and looks at the keyboard after
+  // each block.
+  PacedSender sender(*line, serial_radio_pacing(),
+                     sender_options ? *sender_options : PacedSender::options_for_clock());
+  if (!sender.pacing().refusal.empty()) face.pacing_refused(sender.pacing().refusal);
+  constexpr std::size_t total = static_cast<std::size_t>(program_passes) * block_count;
+  PassState pass_state;
+  std::size_t queued = 0, handled = 0;
   bool stop = false;
-  bool all_sent = false;
-  for (int pass = 1; pass <= program_passes && !stop; ++pass) {
-    PassState pass_state;  // running number 1, no code written yet
-    for (int k = 1; k <= block_count; ++k) {
-      // The block is built while it is sent; the image is never held whole.
-      const BlockFrame frame = frame_block(block_address(k), encode_block(k, pass_state));
-      for (uint8_t b : frame) serial_send_byte(b);
-      if (!serial_line_ok()) {
-        // Nothing more reaches the radio; the rest would only fail too.
-        face.programming_ended();
-        face.line_failed(serial_error_message());
-        return TransferResult::failed;
-      }
-      all_sent = pass == program_passes && k == block_count;
-      // A block is never cut short: the keyboard is looked at between blocks.
-      if (face.stop_after_block(pass, k)) {
+  for (;;) {
+    const PacedSender::Progress progress = sender.wait(handled, queued < total);
+    // A block is never cut short: the keyboard is looked at between blocks.
+    for (; handled < progress.sent && !stop; ++handled) {
+      const int pass = static_cast<int>(handled / block_count) + 1;
+      const int block = static_cast<int>(handled % block_count) + 1;
+      if (face.stop_after_block(pass, block)) {
+        sender.stop();
         stop = true;
-        break;
       }
     }
+    if (stop || progress.failed || (queued == total && handled == total)) break;
+    if (queued < total && progress.room) {
+      const int k = static_cast<int>(queued % block_count) + 1;
+      if (k == 1) pass_state = PassState{};  // running number 1, no code written yet
+      // The block is built just before it is sent; the image is never held whole.
+      const BlockFrame frame = frame_block(block_address(k), encode_block(k, pass_state));
+      sender.queue(std::vector<uint8_t>(frame.begin(), frame.end()));
+      ++queued;
+    }
   }
+  const bool started = sender.started();
+  last_record = sender.finish();
   face.programming_ended();
+  if (last_record.line_failed) {
+    // Nothing more reaches the radio; the rest would only fail too.
+    face.line_failed(started ? serial_error_message() : "the program could not start its sending thread");
+    return TransferResult::failed;
+  }
   face.look_at_led();
-  return all_sent ? TransferResult::completed : TransferResult::stopped;
+  return last_record.frames == total ? TransferResult::completed : TransferResult::stopped;
 }
 
 TransferResult read_radio(TransferFace& face) {
@@ -271,6 +369,7 @@ TransferResult read_radio(TransferFace& face) {
       face.image_received();
       return TransferResult::completed;
     }
+    if (failure == stopped_reading) return TransferResult::stopped;
     // Retry waits again on the same line set-up.
     if (!face.retry_read(failure)) return TransferResult::failed;
   }

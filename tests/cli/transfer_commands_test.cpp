@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "files/data_file.h"
 #include "model/defaults.h"
 #include "platform/clock.h"
+#include "platform/realtime.h"
 #include "platform/serial_line.h"
 #include "platform/serial_device.h"
 #include "support/config_home.h"
@@ -28,6 +30,7 @@
 #include "wriread/journal.h"
 #include "wriread/radio_image.h"
 #include "wriread/serial_port.h"
+#include "wriread/transfer.h"
 
 namespace qm590 {
 namespace {
@@ -150,8 +153,10 @@ TEST_F(TransferCommand, FailuresNameTheFileOrDeviceAndTheReason) {
       {TransferDirection::program, {fixture, "--port", "none", "--yes"}, false,
        "qm590: none: COM port is unavailable (the port is none)\n"},
       {TransferDirection::read, {d + "/RADIO.DAT", "--port", d + "/no-such-tty", "--yes"}, true,
+       "qm590: " + d + "/no-such-tty: setting up the PB770 box (about 6 seconds)\n"
        "qm590: " + d + "/no-such-tty: no such device\n"},
       {TransferDirection::program, {fixture, "--port", "/dev/null", "--yes"}, true,
+       "qm590: /dev/null: setting up the PB770 box (about 6 seconds)\n"
        "qm590: /dev/null: not a serial device\n"},
   };
   for (const Case& c : cases) {
@@ -239,7 +244,7 @@ TEST_F(TransferCommand, CtrlCStopsProgrammingAfterTheBlockInProgress) {
   EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}), 1);
   EXPECT_EQ(radio_bytes(), 17424u + 72 * 36);
   EXPECT_TRUE(said("qm590: " + device +
-                   ": programming stopped by Ctrl-C in pass 2 after block 72; the radio may hold a partial image\n"))
+                   ": programming stopped by Ctrl-C after block 72 of pass 2; the radio may hold a partial image\n"))
       << err.str();
   EXPECT_LT(err.str().find("Ctrl-C"), err.str().find("If the LED is blinking")) << err.str();
   // Outside the passes Ctrl-C ends the program as usual again.
@@ -267,7 +272,86 @@ TEST_F(TransferCommand, ReadWritesTheDecodedDataToTheFile) {
   const std::string out = (dir.path() / "RADIO.DAT").string();
   EXPECT_EQ(run(TransferDirection::read, {out, "--port", device, "--yes"}), 0) << err.str();
   EXPECT_EQ(dir.read("RADIO.DAT"), expected);
-  EXPECT_EQ(err.str(), "qm590: waiting for the radio's image\nqm590: image received\n");
+  EXPECT_EQ(err.str(), "qm590: " + device + ": setting up the PB770 box (about 6 seconds)\n"
+                      "qm590: waiting for the radio's image (Ctrl-C stops)\n"
+                      "qm590: image received\n");
+}
+
+TEST_F(TransferCommand, CtrlCEndsTheWaitForTheRadioAtOnce) {
+  testing::TempDir dir;
+  dir.write("RADIO.DAT", "the old file");
+  const std::string out = (dir.path() / "RADIO.DAT").string();
+  // Ten seconds into the 82 s wait for a silent radio.
+  InterruptingClock clock(set_up_time + std::chrono::seconds(10));
+  const TimePoint start = clock.now();
+  EXPECT_EQ(run(TransferDirection::read, {out, "--port", device}, "\n\ny\n"), 1);
+  EXPECT_LT(clock.now() - start, set_up_time + std::chrono::seconds(11));
+  EXPECT_TRUE(said("qm590: " + device + ": stopped by Ctrl-C while waiting for the radio; " + out +
+                   " is left as it was\n"))
+      << err.str();
+  EXPECT_FALSE(said("Retry?")) << err.str();
+  EXPECT_EQ(dir.read("RADIO.DAT"), "the old file");
+  struct sigaction now {};
+  ::sigaction(SIGINT, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST_F(TransferCommand, ALineFailureNamesTheLastBlockThatWentWhole) {
+  struct Case {
+    std::size_t fail_after;  // radio bytes written before the line goes
+    const char* says;
+  };
+  const Case cases[] = {
+      {10, "(programming stopped in the first block)"},
+      {17424, "(programming stopped; the last block that went whole was block 484 of pass 1)"},
+      {17424 + 36 + 5, "(programming stopped; the last block that went whole was block 1 of pass 2)"},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryLine fresh;
+    serial_use_line(&fresh);
+    platform::ManualClock clock;
+    fresh.hang_up_after_writes(box_bytes + c.fail_after);
+    EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}), 1) << c.says;
+    EXPECT_TRUE(said(std::string("qm590: test line: the line was hung up ") + c.says + "\n")) << err.str();
+  }
+}
+
+TEST_F(TransferCommand, AnswersTypedAheadAreThrownAwayBeforeEachPrompt) {
+  platform::ManualClock clock;
+  std::vector<std::size_t> discarded_at;  // how much had been said by then
+  std::istringstream in("\n\n");
+  err.str("");
+  EXPECT_EQ(run_transfer_command(TransferDirection::program, {fixture, "--port", device}, in, err, false,
+                                 [&] { discarded_at.push_back(err.str().size()); }),
+            0);
+  const std::string text = err.str();
+  ASSERT_EQ(discarded_at.size(), 2u);
+  // Just before each prompt is shown.
+  EXPECT_EQ(text.find("  ***** Deactivate the PB770 programmer"), discarded_at[0]) << text;
+  EXPECT_EQ(text.find("\n   1. Turn On the QM590 radio."), discarded_at[1]) << text;
+}
+
+TEST_F(TransferCommand, ARefusalOfRealTimePacingIsSaidOnce) {
+  struct Refusing final : platform::PacingSystem {
+    int set_fifo(int) override { return EPERM; }
+    void set_normal() override {}
+    int set_least_timer_slack() override { return 0; }
+    int lock_memory() override { return ENOMEM; }
+    void unlock_memory() override {}
+    int priority_limit() override { return 0; }
+  } refusing;
+  platform::use_pacing_system(&refusing);
+  const PacedSender::Options asks{.frames_ahead = 1, .real_time = true};
+  use_sender_options(&asks);
+  platform::ManualClock clock;
+  EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}), 0) << err.str();
+  use_sender_options(nullptr);
+  platform::use_pacing_system(nullptr);
+  const std::string refusal = "qm590: sending at normal priority: real-time scheduling is not allowed";
+  const std::size_t first = err.str().find(refusal);
+  EXPECT_NE(first, std::string::npos) << err.str();
+  EXPECT_EQ(err.str().find(refusal, first + 1), std::string::npos) << err.str();
+  EXPECT_LT(first, err.str().find("pass 1 of 7 sent")) << err.str();
 }
 
 TEST_F(TransferCommand, AFailedReadLeavesTheFileAndMayBeRetried) {

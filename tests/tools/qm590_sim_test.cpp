@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +99,7 @@ class ProgramEnd {
   void send(const LineSettings& format, const std::string& text) {
     send(format, Bytes(text.begin(), text.end()));
   }
+  bool nothing_arrived() { return line_->read_byte(platform::clock().now()) < 0; }
   Bytes receive(std::size_t n) {
     Bytes got;
     while (got.size() < n) {
@@ -129,7 +132,8 @@ TEST_P(SimReceives, ChecksTheBoxAndTheFrames) {
   const ReceiveCase& c = GetParam();
   testing::TempDir dir;
   const auto image = (dir.path() / "image").string();
-  Sim sim("--passes 1 --image-out " + image, dir);
+  const auto times = (dir.path() / "times").string();
+  Sim sim("--passes 1 --image-out " + image + " --times " + times, dir);
   ASSERT_FALSE(sim.device().empty()) << sim.report();
   ProgramEnd program(sim.device());
   ASSERT_TRUE(program.ok()) << program.error();
@@ -144,6 +148,18 @@ TEST_P(SimReceives, ChecksTheBoxAndTheFrames) {
     EXPECT_EQ(status, 0) << report;
     EXPECT_NE(report.find("pass 1: 484 frames"), std::string::npos) << report;
     EXPECT_EQ(dir.read("image"), std::string(p.begin(), p.end()));
+    // Every byte timed to the microsecond, from the first of its pass.
+    std::istringstream rows(dir.read("times"));
+    std::string row;
+    std::getline(rows, row);
+    EXPECT_EQ(row, "pass,byte,seconds");
+    const std::regex timed(R"(1,\d+,\d+\.\d{6})");
+    std::size_t n = 0;
+    while (std::getline(rows, row)) {
+      ASSERT_TRUE(std::regex_match(row, timed)) << row;
+      ++n;
+    }
+    EXPECT_EQ(n, p.size());
   } else {
     EXPECT_EQ(status, 1) << report;
     EXPECT_NE(report.find(c.problem), std::string::npos) << report;
@@ -228,13 +244,43 @@ TEST(SimSends, ADataFileAsProgramWouldSendIt) {
   EXPECT_EQ(sim.finish(), 0) << sim.report();
 }
 
-TEST(SimSends, RefusesWhatIsNeitherImageNorDataFile) {
+TEST(Sim, RefusesOptionsItCannotCarryOut) {
   testing::TempDir dir;
   dir.write("notes.txt", "hello\r\n");
-  Sim sim("--send " + (dir.path() / "notes.txt").string(), dir);
-  EXPECT_EQ(sim.finish(), 2);
-  EXPECT_NE(sim.report().find("notes.txt: neither a raw image nor a data file"), std::string::npos)
-      << sim.report();
+  const Bytes whole = pass();
+  const Bytes part(whole.begin(), whole.begin() + 100);
+  dir.write("part", std::string(part.begin(), part.end()));
+  struct Case {
+    std::string options;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--send " + (dir.path() / "notes.txt").string(), "notes.txt: neither a raw image nor a data file"},
+      {"--send " + (dir.path() / "part").string(), "part: 100 bytes, not a whole image of 17424"},
+      // Counts that would never be reached.
+      {"--passes 0", "--passes takes a count from 1: 0"},
+      {"--sends 0", "--sends takes a count from 1: 0"},
+  };
+  for (const auto& c : cases) {
+    Sim sim(c.options, dir);
+    EXPECT_TRUE(sim.device().empty()) << c.options;
+    EXPECT_EQ(sim.finish(), 2) << c.options;
+    EXPECT_NE(sim.report().find(c.message), std::string::npos) << c.options << "\n" << sim.report();
+  }
+}
+
+TEST(SimSends, AtOnceWithAfterZeroButOnlyAtTheRadiosSettings) {
+  testing::TempDir dir;
+  const Bytes stored = pass(5);
+  dir.write("stored", std::string(stored.begin(), stored.end()));
+  Sim sim("--send " + (dir.path() / "stored").string() + " --after 0 --fast --sends 1", dir);
+  ProgramEnd program(sim.device());
+  ASSERT_TRUE(program.ok()) << program.error();
+  program.send(box_format, box_setup);
+  EXPECT_TRUE(program.nothing_arrived());  // the line is still at the box's settings
+  program.send(radio_format, Bytes{});
+  EXPECT_EQ(program.receive(stored.size()), stored);
+  EXPECT_EQ(sim.finish(), 0) << sim.report();
 }
 
 TEST(SimSends, BackWhatItWasProgrammedWith) {

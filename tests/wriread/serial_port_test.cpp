@@ -97,7 +97,9 @@ TEST_F(SerialPortTest, RadioSetUpSwitchesFormatAndPausesOnce) {
 
 TEST_F(SerialPortTest, PassBytesFollowOneScheduleWithoutDrift) {
   ASSERT_EQ(serial_open_radio(com1_primary), serial_ok);
-  line.set_write_duration(Duration{1'000'000});  // a slow write does not push the schedule
+  // A write that takes a while does not push the schedule, as long as its
+  // return keeps the floor to the next byte.
+  line.set_write_duration(Duration{500'000});
   const TimePoint start = clock.now();
   constexpr int pass = 484 * 36;
   for (int k = 0; k < pass; ++k) serial_send_byte(static_cast<int16_t>(0x1200 + k));
@@ -139,6 +141,39 @@ TEST_F(SerialPortTest, LateBytesKeepTheScheduleUnlessHeldUp) {
     const auto writes = fresh.events_of(Kind::write);
     EXPECT_EQ(writes[5].time - start, c.byte5) << c.what;
     EXPECT_EQ(writes[6].time - start, c.byte6) << c.what;
+  }
+}
+
+TEST_F(SerialPortTest, NoTwoBytesCloserThanTheFloorFromReturnToReturn) {
+  constexpr Duration floor = byte_period * 9 / 10;  // 4.94325 ms
+  constexpr Duration ms{1'000'000};
+  struct Case {
+    const char* what;
+    Duration slow;  // one write in `every` takes this long
+    int every;
+  };
+  const Case cases[] = {
+      {"a write held up now and then", 4 * ms, 10},
+      {"one write in three slow", 1 * ms, 3},
+      {"a write held up past a byte pause", 7 * ms, 20},
+  };
+  for (const auto& c : cases) {
+    platform::MemoryLine fresh;
+    serial_use_line(&fresh);
+    ASSERT_EQ(serial_open_radio(com1_primary), serial_ok);
+    std::vector<Duration> write_times(static_cast<std::size_t>(c.every), Duration{0});
+    write_times[0] = c.slow;
+    fresh.set_write_durations(write_times);
+    const TimePoint start = clock.now();
+    constexpr int n = 300;
+    for (int k = 0; k < n; ++k) serial_send_byte(0x55);
+    const auto writes = fresh.events_of(Kind::write);
+    ASSERT_EQ(writes.size(), static_cast<std::size_t>(n)) << c.what;
+    for (std::size_t k = 1; k < writes.size(); ++k)
+      ASSERT_GE(writes[k].returned - writes[k - 1].returned, floor) << c.what << ", byte " << k;
+    // Each hold-up leaves room to catch up before the next: the last byte
+    // left on its own time.
+    EXPECT_EQ(writes.back().time, start + (n - 1) * byte_period) << c.what;
   }
 }
 

@@ -441,6 +441,14 @@ Input NcursesTerminal::read_input(int timeout_ms) {
   }
 }
 
+void NcursesTerminal::discard_input() {
+  if (!started_) return;
+  // Keys and clicks go; a change of the terminal's size is kept.
+  bytes_.clear();
+  if (have_pending_event_ && pending_event_ != KEY_RESIZE) have_pending_event_ = false;
+  ::flushinp();
+}
+
 void NcursesTerminal::beep() {
   if (started_) ::beep();
 }
