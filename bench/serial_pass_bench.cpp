@@ -1,39 +1,170 @@
-// One whole programming pass in real time, from the serial driver through a
-// pseudo-terminal to qm590-sim, which times every byte as the radio gets it.
-// Figures: the byte period (mean, 99th percentile), the drift of the pass
-// time from 17424 byte periods, and the sender's processor time over the pass.
-// About 102 s: the box set-up (6.2 s), then the pass (95.7 s).
+// Programming pace through a real pseudo-terminal to qm590-sim, idle and
+// with twice as many busy processes as processors: the sequence of Program
+// (its sending thread, real-time pacing when the system allows it) sends one
+// minute of a pass, and each byte is timed the moment its write returns. A
+// bare loop of clock_nanosleep and a one-byte write to the same device,
+// measured in the same run, is the reference for the processor time per byte.
+// Prints its section of bench/results.md on standard output.
+//
+// usage: serial_pass_bench [--seconds N] [--reference-seconds N]
 
-#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/realtime.h"
+#include "platform/serial_device.h"
+#include "platform/serial_line.h"
 #include "wriread/radio_image.h"
 #include "wriread/serial_port.h"
+#include "wriread/transfer.h"
 
 namespace {
 
 using qm590::platform::clock;
+using qm590::platform::Duration;
+using qm590::platform::TimePoint;
 
 constexpr double byte_period_ms = 5.4925;
-constexpr int pass_bytes = 17424;
+constexpr double floor_ms = 0.9 * byte_period_ms;
 
-std::filesystem::path sim_path() {
-  // The benchmark lives in build/bench, the simulator in build.
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "qm590-sim";
+double ms(Duration d) { return static_cast<double>(d.count()) / 1e6; }
+
+double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+double cpu_seconds(int who) {
+  rusage u{};
+  ::getrusage(who, &u);
+  return seconds_of(u.ru_utime) + seconds_of(u.ru_stime);
 }
 
-// A pass of frames whose data bytes are all zero.
-std::vector<uint8_t> zero_pass() {
+double load_average() {
+  double load[1] = {0};
+  return ::getloadavg(load, 1) == 1 ? load[0] : 0.0;
+}
+
+// The program's own line with a trace: the moment each write returned.
+class TracedLine final : public qm590::platform::SerialLine {
+ public:
+  explicit TracedLine(qm590::platform::SerialLine& inner) : inner_(inner) { returns_.reserve(40000); }
+  bool configure(const qm590::platform::LineSettings& s) override { return pass(inner_.configure(s)); }
+  bool set_modem_lines(bool dtr, bool rts) override { return pass(inner_.set_modem_lines(dtr, rts)); }
+  bool flush(qm590::platform::FlushQueue q) override { return pass(inner_.flush(q)); }
+  bool write_byte(uint8_t byte) override {
+    const bool ok = inner_.write_byte(byte);
+    if (ok && tracing_) returns_.push_back(clock().now());
+    return pass(ok);
+  }
+  int read_byte(TimePoint deadline) override { return inner_.read_byte(deadline); }
+  void trace() { tracing_ = true; }
+  const std::vector<TimePoint>& returns() const { return returns_; }
+
+ private:
+  bool pass(bool ok) {
+    if (!ok) error_ = inner_.error();
+    return ok;
+  }
+  qm590::platform::SerialLine& inner_;
+  std::vector<TimePoint> returns_;
+  bool tracing_ = false;
+};
+
+// Answers Program as the operator who lets it run, and stops it after a
+// number of blocks.
+class BenchFace final : public qm590::TransferFace {
+ public:
+  explicit BenchFace(int blocks) : blocks_(blocks) {}
+  void no_port() override {}
+  bool data_check_passed() override { return true; }
+  bool confirm(qm590::Instruction) override { return true; }
+  void set_up_failed(const std::string&) override {}
+  void programming_started() override {}
+  bool stop_after_block(int pass, int block) override { return (pass - 1) * qm590::block_count + block >= blocks_; }
+  void programming_ended() override {}
+  void look_at_led() override {}
+  void line_failed(const std::string& reason) override { std::fprintf(stderr, "serial_pass_bench: %s\n", reason.c_str()); }
+  void reading_started() override {}
+  void image_progress(std::size_t) override {}
+  void image_received() override {}
+  bool retry_read(const std::string&) override { return false; }
+
+ private:
+  int blocks_;
+};
+
+struct Gaps {
+  double min = 0, median = 0, max = 0;
+};
+
+Gaps gaps_of(const std::vector<TimePoint>& t) {
+  std::vector<double> g;
+  for (std::size_t i = 1; i < t.size(); ++i) g.push_back(ms(t[i] - t[i - 1]));
+  if (g.empty()) return {};
+  std::sort(g.begin(), g.end());
+  return {g.front(), g[g.size() / 2], g.back()};
+}
+
+struct Figures {
+  double load = 0;
+  std::size_t bytes = 0;
+  Gaps gaps;
+  double mean_ms = 0;
+  double drift_ms = 0;
+  double lateness_ms = 0;
+  double cpu_us_per_byte = 0;          // the sending thread
+  double program_cpu_us_per_byte = 0;  // the whole program: sender, frames, set-up of the pacing
+  bool real_time = false;
+  bool memory_locked = false;
+  std::size_t reference_bytes = 0;
+  Gaps reference_gaps;
+  double reference_cpu_us_per_byte = 0;
+};
+
+// Twice as many busy processes as processors, ended with the phase (and
+// with the benchmark, should it die first).
+class BusyWorkers {
+ public:
+  explicit BusyWorkers(int count) {
+    for (int i = 0; i < count; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        volatile unsigned long spin = 0;
+        for (;;) spin = spin + 1;
+      }
+      if (pid > 0) pids_.push_back(pid);
+    }
+  }
+  ~BusyWorkers() {
+    for (pid_t p : pids_) ::kill(p, SIGKILL);
+    for (pid_t p : pids_) ::waitpid(p, nullptr, 0);
+  }
+  BusyWorkers(const BusyWorkers&) = delete;
+  BusyWorkers& operator=(const BusyWorkers&) = delete;
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
+// One pass's frames, the bytes the reference loop sends.
+std::vector<uint8_t> pass_bytes() {
   std::vector<uint8_t> out;
   for (int k = 1; k <= qm590::block_count; ++k) {
     const qm590::BlockFrame f = qm590::frame_block(qm590::block_address(k), qm590::RadioBlock{});
@@ -42,87 +173,191 @@ std::vector<uint8_t> zero_pass() {
   return out;
 }
 
-double cpu_seconds() {
-  rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-void BM_SerialPassThroughSimulator(benchmark::State& state) {
-  const std::string times = "/tmp/qm590-bench-times-" + std::to_string(::getpid()) + ".csv";
-  const std::string cmd = sim_path().string() + " --quiet --passes 1 --times " + times;
-  FILE* sim = ::popen(cmd.c_str(), "r");
-  char line[256] = {};
-  if (!sim || !std::fgets(line, sizeof line, sim)) {
-    state.SkipWithError("qm590-sim did not start");
-    return;
+// The bare loop: an absolute sleep to each byte's time, one write, nothing
+// else. Its thread's own processor time.
+void reference_loop(const std::string& device, std::size_t n, bool fifo, std::vector<TimePoint>& returns,
+                    double& cpu) {
+  // The same scheduling class as the sender had, so that neither gets the
+  // processor more readily.
+  if (fifo) {
+    sched_param p{};
+    p.sched_priority = qm590::platform::pacing_priority;
+    ::sched_setscheduler(0, SCHED_FIFO, &p);
   }
-  std::string device = line;
-  device.erase(device.find_last_not_of("\n") + 1);
-
-  qm590::serial_configure_ports(device, "none");
-  int16_t mask = 0, com1 = 0, com2 = 0;
-  qm590::serial_detect_ports(mask, com1, com2);
-  qm590::serial_calibrate();
-  if (mask != 1 || qm590::serial_open_box(com1) != qm590::serial_ok ||
-      qm590::serial_open_radio(com1) != qm590::serial_ok) {
-    state.SkipWithError(("cannot set up " + device + ": " + qm590::serial_error_message()).c_str());
-    ::pclose(sim);
-    return;
-  }
-  const std::vector<uint8_t> bytes = zero_pass();
-  double wall = 0, cpu = 0;
-  std::vector<double> sent_at;  // when each send began, seconds from the first
-  sent_at.reserve(bytes.size());
-  for (auto _ : state) {
-    const double cpu0 = cpu_seconds();
-    const auto t0 = clock().now();
-    for (uint8_t b : bytes) {
-      sent_at.push_back(std::chrono::duration<double>(clock().now() - t0).count());
-      qm590::serial_send_byte(b);
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  const std::vector<uint8_t> bytes = pass_bytes();
+  returns.reserve(n);
+  const double cpu0 = cpu_seconds(RUSAGE_THREAD);
+  timespec next{};
+  ::clock_gettime(CLOCK_MONOTONIC, &next);
+  for (std::size_t i = 0; i < n; ++i) {
+    ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    if (::write(fd, &bytes[i % bytes.size()], 1) != 1) break;
+    returns.push_back(clock().now());
+    next.tv_nsec += 5'492'500;
+    if (next.tv_nsec >= 1'000'000'000) {
+      next.tv_nsec -= 1'000'000'000;
+      ++next.tv_sec;
     }
-    wall = std::chrono::duration<double>(clock().now() - t0).count();
-    cpu = cpu_seconds() - cpu0;
   }
-  qm590::serial_close();
-  const int status = ::pclose(sim);
-
-  // The radio's view: the arrival time of every byte of the pass.
-  std::ifstream in(times);
-  std::string row;
-  std::getline(in, row);
-  std::vector<double> at;
-  while (std::getline(in, row)) at.push_back(std::stod(row.substr(row.rfind(',') + 1)));
-  std::filesystem::remove(times);
-  if (status != 0 || at.size() != static_cast<std::size_t>(pass_bytes)) {
-    state.SkipWithError("qm590-sim did not receive a clean pass");
-    return;
-  }
-  const auto sorted_gaps_ms = [](const std::vector<double>& t) {
-    std::vector<double> gaps;
-    for (std::size_t i = 1; i < t.size(); ++i) gaps.push_back((t[i] - t[i - 1]) * 1e3);
-    std::sort(gaps.begin(), gaps.end());
-    return gaps;
-  };
-  const std::vector<double> gaps = sorted_gaps_ms(at);
-  const std::vector<double> send_gaps = sorted_gaps_ms(sent_at);
-  const double mean = (at.back() - at.front()) * 1e3 / static_cast<double>(gaps.size());
-  state.counters["mean_period_ms"] = mean;
-  state.counters["mean_period_error_pct"] = (mean / byte_period_ms - 1) * 100;
-  state.counters["p99_period_ms"] = gaps[gaps.size() * 99 / 100];
-  state.counters["max_period_ms"] = gaps.back();
-  // The same at the sender, without the simulator's own wake-ups.
-  state.counters["send_p99_period_ms"] = send_gaps[send_gaps.size() * 99 / 100];
-  state.counters["send_max_period_ms"] = send_gaps.back();
-  // The pass as sent: from its first byte to the end of the last byte's pause.
-  state.counters["pass_drift_ms"] = wall * 1e3 - pass_bytes * byte_period_ms;
-  // The pass as received: from its first byte to its last.
-  state.counters["arrival_drift_ms"] =
-      (at.back() - at.front()) * 1e3 - (pass_bytes - 1) * byte_period_ms;
-  state.counters["cpu_pct_of_wall"] = cpu / wall * 100;
+  cpu = cpu_seconds(RUSAGE_THREAD) - cpu0;
+  ::close(fd);
 }
 
-BENCHMARK(BM_SerialPassThroughSimulator)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+bool run_phase(const std::string& device, int blocks, double reference_seconds, Figures& f) {
+  f.load = load_average();
+  qm590::platform::OpenError why{};
+  std::string reason;
+  std::unique_ptr<qm590::platform::TtyLine> tty = qm590::platform::TtyLine::open(device, why, reason);
+  if (!tty) {
+    std::fprintf(stderr, "serial_pass_bench: %s: %s\n", device.c_str(), reason.c_str());
+    return false;
+  }
+  TracedLine traced(*tty);
+  qm590::serial_use_line(&traced);
+  if (qm590::serial_open_box(qm590::com1_primary) != qm590::serial_ok ||
+      qm590::serial_open_radio(qm590::com1_primary) != qm590::serial_ok) {
+    std::fprintf(stderr, "serial_pass_bench: set-up: %s\n", qm590::serial_error_message().c_str());
+    return false;
+  }
+  traced.trace();
+  BenchFace face(blocks);
+  const double cpu0 = cpu_seconds(RUSAGE_SELF);
+  qm590::program_radio(face);
+  const double cpu = cpu_seconds(RUSAGE_SELF) - cpu0;
+  qm590::serial_use_line(nullptr);
+  tty.reset();
+
+  const std::vector<TimePoint>& t = traced.returns();
+  const qm590::SendRecord& r = qm590::last_program_record();
+  f.bytes = t.size();
+  f.gaps = gaps_of(t);
+  f.mean_ms = t.size() > 1 ? ms(t.back() - t.front()) / static_cast<double>(t.size() - 1) : 0;
+  f.drift_ms = t.size() > 1 ? ms(t.back() - t.front()) - static_cast<double>(t.size() - 1) * byte_period_ms : 0;
+  f.lateness_ms = ms(r.largest_lateness);
+  f.cpu_us_per_byte = f.bytes ? ms(r.sender_cpu) * 1e3 / static_cast<double>(f.bytes) : 0;
+  f.program_cpu_us_per_byte = f.bytes ? cpu * 1e6 / static_cast<double>(f.bytes) : 0;
+  f.real_time = r.pacing.real_time;
+  f.memory_locked = r.pacing.memory_locked;
+
+  std::vector<TimePoint> ref;
+  double ref_cpu = 0;
+  const auto n = static_cast<std::size_t>(reference_seconds * 1000 / byte_period_ms);
+  std::thread reference([&] { reference_loop(device, n, f.real_time, ref, ref_cpu); });
+  reference.join();
+  f.reference_bytes = ref.size();
+  f.reference_gaps = gaps_of(ref);
+  f.reference_cpu_us_per_byte = ref.empty() ? 0 : ref_cpu * 1e6 / static_cast<double>(ref.size());
+  return f.bytes > 0 && !ref.empty();
+}
+
+std::string sim_path() {
+  // The benchmark lives in build/bench, the simulator in build.
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "qm590-sim").string();
+}
+
+std::string fixed(double v, int decimals) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+std::string gaps_text(const Gaps& g) { return fixed(g.min, 3) + " / " + fixed(g.median, 3) + " / " + fixed(g.max, 3); }
+
+const char* met(bool ok) { return ok ? "met" : "**not met**"; }
+
+void print_report(const Figures& idle, const Figures& loaded, int workers, double seconds, double reference_seconds) {
+  const double mean_error = (loaded.mean_ms / byte_period_ms - 1) * 100;
+  const double ratio_idle = idle.cpu_us_per_byte / idle.reference_cpu_us_per_byte;
+  const double ratio_loaded = loaded.cpu_us_per_byte / loaded.reference_cpu_us_per_byte;
+  std::printf("## Serial pacing (bench/serial_pass_bench.cpp)\n\n");
+  std::printf(
+      "The sequence of Program sends %.0f s of a pass (%zu bytes) through a pseudo-terminal to qm590-sim from its\n"
+      "sending thread, idle and then with %d busy processes (twice the processors); each byte is timed as its\n"
+      "write returns (the program's own trace of its line). The reference, in the same run, is a bare loop of\n"
+      "`clock_nanosleep` to each byte's time and a one-byte `write` to the same device for %.0f s, in the\n"
+      "sender's scheduling class. Gaps are min / median / max in ms; processor time is user + system per byte sent.\n\n",
+      seconds, idle.bytes, workers, reference_seconds);
+  std::printf("| figure | idle | loaded | goal | |\n|---|---|---|---|---|\n");
+  std::printf("| load average at the start of the phase | %s | %s | | |\n", fixed(idle.load, 1).c_str(),
+              fixed(loaded.load, 1).c_str());
+  std::printf("| real-time pacing granted, memory locked | %s, %s | %s, %s | | |\n", idle.real_time ? "yes" : "no",
+              idle.memory_locked ? "yes" : "no", loaded.real_time ? "yes" : "no",
+              loaded.memory_locked ? "yes" : "no");
+  std::printf("| gap between two radio bytes, min / median / max (ms) | %s | %s | min >= %s | %s |\n",
+              gaps_text(idle.gaps).c_str(), gaps_text(loaded.gaps).c_str(), fixed(floor_ms, 2).c_str(),
+              met(idle.gaps.min >= floor_ms - 1e-6 && loaded.gaps.min >= floor_ms - 1e-6));
+  std::printf("| longest gap, loaded, with real-time pacing (ms) | | %s | <= 11 | %s |\n",
+              fixed(loaded.gaps.max, 3).c_str(), met(loaded.real_time && loaded.gaps.max <= 11.0));
+  std::printf("| mean byte period (ms) | %s | %s (%+.4f %%) | 5.4925 +- 0.2 %% | %s |\n",
+              fixed(idle.mean_ms, 5).c_str(), fixed(loaded.mean_ms, 5).c_str(), mean_error,
+              met(std::abs(mean_error) <= 0.2));
+  std::printf("| pass-time drift over the run (ms) | %+.3f | %+.3f | < 50 loaded | %s |\n", idle.drift_ms,
+              loaded.drift_ms, met(std::abs(loaded.drift_ms) < 50));
+  std::printf("| largest lateness of a write on its schedule (ms) | %s | %s | | |\n",
+              fixed(idle.lateness_ms, 3).c_str(), fixed(loaded.lateness_ms, 3).c_str());
+  std::printf("| reference loop: gaps min / median / max (ms) | %s | %s | | |\n",
+              gaps_text(idle.reference_gaps).c_str(), gaps_text(loaded.reference_gaps).c_str());
+  std::printf("| processor time per byte, sending thread / reference loop (us) | %s / %s | %s / %s | | |\n",
+              fixed(idle.cpu_us_per_byte, 2).c_str(), fixed(idle.reference_cpu_us_per_byte, 2).c_str(),
+              fixed(loaded.cpu_us_per_byte, 2).c_str(), fixed(loaded.reference_cpu_us_per_byte, 2).c_str());
+  std::printf("| their ratio | %.2f | %.2f | <= 1.2 | %s |\n", ratio_idle, ratio_loaded,
+              met(ratio_idle <= 1.2 && ratio_loaded <= 1.2));
+  std::printf("| processor time per byte of the whole program, frames and pacing set-up included (us) | %s | %s | | |\n\n",
+              fixed(idle.program_cpu_us_per_byte, 2).c_str(), fixed(loaded.program_cpu_us_per_byte, 2).c_str());
+  std::printf("Run: `build/bench/serial_pass_bench` (about %.0f s; `bench/run` runs it with the others).\n",
+              2 * (6.2 + seconds + reference_seconds));
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = 60, reference_seconds = 20;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
+    if (std::strcmp(argv[i], "--reference-seconds") == 0) reference_seconds = std::atof(argv[i + 1]);
+  }
+  if (seconds <= 0 || reference_seconds <= 0) {
+    std::fprintf(stderr, "usage: serial_pass_bench [--seconds N] [--reference-seconds N]\n");
+    return 2;
+  }
+  // The simulator plays the box and the radio until it is told to stop.
+  int out[2];
+  if (::pipe(out) != 0) return 1;
+  const std::string sim = sim_path();
+  const pid_t sim_pid = ::fork();
+  if (sim_pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDERR_FILENO);
+    ::execl(sim.c_str(), sim.c_str(), "--quiet", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  FILE* sim_out = ::fdopen(out[0], "r");
+  char line[256] = {};
+  if (sim_pid < 0 || !sim_out || !std::fgets(line, sizeof line, sim_out)) {
+    std::fprintf(stderr, "serial_pass_bench: qm590-sim did not start\n");
+    return 1;
+  }
+  std::string device = line;
+  device.erase(device.find_last_not_of('\n') + 1);
+  qm590::serial_calibrate();
+
+  const int blocks = static_cast<int>(seconds * 1000 / (36 * byte_period_ms));
+  const int workers = 2 * static_cast<int>(std::thread::hardware_concurrency());
+  Figures idle, loaded;
+  bool ok = run_phase(device, blocks, reference_seconds, idle);
+  if (ok) {
+    BusyWorkers busy(workers);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the load settles in
+    ok = run_phase(device, blocks, reference_seconds, loaded);
+  }
+  ::kill(sim_pid, SIGTERM);
+  ::waitpid(sim_pid, nullptr, 0);
+  std::fclose(sim_out);
+  if (!ok) return 1;
+  print_report(idle, loaded, workers, seconds, reference_seconds);
+  return 0;
+}

@@ -87,14 +87,18 @@ def main():
     command_run([qm590, "encode", data, "-o", os.path.join(work, "fleet.img")], work)
 
     screen = {"qm590": ([], []), "dialog": ([], [])}
-    commands = {c: ([], []) for c in ("true", "check", "encode", "decode", "sheet")}
+    # The output goes to standard output (here /dev/null); the "to a file" rows
+    # add the replacement of a file on disk, whose fsync is the disk's time.
     argvs = {
         "true": ["/bin/true"],
         "check": [qm590, "check", data],
-        "encode": [qm590, "encode", data, "-o", os.path.join(work, "out.img")],
-        "decode": [qm590, "decode", os.path.join(work, "fleet.img"), "-o", os.path.join(work, "OUT.DAT")],
-        "sheet": [qm590, "sheet", data, "-o", os.path.join(work, "sheet.txt")],
+        "encode": [qm590, "encode", data, "-o", "-"],
+        "decode": [qm590, "decode", os.path.join(work, "fleet.img"), "-o", "-"],
+        "sheet": [qm590, "sheet", data, "-o", "-"],
+        "encode to a file": [qm590, "encode", data, "-o", os.path.join(work, "out.img")],
+        "decode to a file": [qm590, "decode", os.path.join(work, "fleet.img"), "-o", os.path.join(work, "OUT.DAT")],
     }
+    commands = {c: ([], []) for c in argvs}
     dialog = "/usr/bin/dialog"
     # Interleaved, so that a change of the machine's load falls on both sides.
     for _ in range(runs):
@@ -131,14 +135,18 @@ def main():
     print(row("full-screen tool, peak memory", "MiB", q[1], d[1]))
     t = commands["true"]
     print(f"| reference: `/bin/true`, whole process | {' / '.join(f'{v:.2f}' for v in stats(t[0]))} ms | 1 |")
-    for name in ("check", "encode", "decode", "sheet"):
-        print(row(f"`qm590 {name}`, 13 channels, whole process", "ms", commands[name][0], t[0]))
+    for name in argvs:
+        if name != "true":
+            print(row(f"`qm590 {name}`, 13 channels, whole process", "ms", commands[name][0], t[0]))
     print(f"| reference: `/bin/true` peak memory | {' / '.join(f'{v:.1f}' for v in stats(t[1]))} MiB | 1 |")
-    for name in ("check", "encode", "decode", "sheet"):
-        print(row(f"`qm590 {name}`, peak memory", "MiB", commands[name][1], t[1]))
+    for name in argvs:
+        if name != "true":
+            print(row(f"`qm590 {name}`, peak memory", "MiB", commands[name][1], t[1]))
     print()
     print("Goals: first screen <= 1.0 x dialog, its peak memory <= 1.5 x dialog; each command "
-          "<= 3 x /bin/true in time and at most 4 MiB peak.")
+          "<= 3 x /bin/true in time and at most 4 MiB peak. The commands write to standard "
+          "output; writing a file adds its fsync, which waits for the disk and is kept on "
+          "purpose: a data file is on the disk before the command says it is done.")
     print()
     print(f"Run: `python3 bench/startup_bench.py build/qm590` (or `bench/run`).")
 

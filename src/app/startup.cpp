@@ -73,6 +73,21 @@ int16_t choose_port(int16_t mask) {
   return 0;
 }
 
+std::array<std::string, 2> port_choices(const std::string& com1_option, const std::string& com2_option,
+                                        const platform::KeptPorts& kept) {
+  const std::array<std::string, 2> options{com1_option, com2_option};
+  std::array<std::string, 2> choices;
+  for (std::size_t i = 0; i < choices.size(); ++i) choices[i] = options[i].empty() ? kept.device[i] : options[i];
+  return choices;
+}
+
+void configure_ports(const std::string& com1_option, const std::string& com2_option) {
+  std::string warning;
+  const auto choices = port_choices(com1_option, com2_option,
+                                    platform::read_ports_conf(platform::ports_conf_path(), warning));
+  serial_configure_ports(choices[0], choices[1]);
+}
+
 // A terminal asked for no colours (NO_COLOR) draws the monochrome set; the
 // monitor type stays as chosen and is written back so.
 const ColourSet& colour_set(bool colour) {
@@ -90,6 +105,7 @@ void run_program() {
   menu_init();
   ui_init();
   ui_mouse_show();
+  platform::remove_stale_temporaries();  // what a killed run left of a save
   read_config();
   app_config.com_port = choose_port(port_mask);
   build_main_screen(app_config.monitor != 0);

@@ -2,11 +2,13 @@
 // From the command line to the main loop: the start-up sequence, display.cfg,
 // the choice of the serial port and the two colour sets of the main screen.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "model/app_config.h"
+#include "platform/ports_conf.h"
 
 namespace qm590 {
 
@@ -22,6 +24,18 @@ std::string config_text(const AppConfig& config);
 void read_config();
 // The port for Program and Read: COM1 whenever it is there.
 int16_t choose_port(int16_t mask);
+
+// What stands for COM1 and COM2 before detection: the --com1/--com2 option
+// when given, else the device kept in ports.conf, else "" (the built-in
+// candidates). A kept device that is absent makes its port absent, as an
+// option's device does.
+std::array<std::string, 2> port_choices(const std::string& com1_option, const std::string& com2_option,
+                                        const platform::KeptPorts& kept);
+// The same with ports.conf read from its place, handed to the serial driver
+// for the detection of the start-up. What is wrong with the file goes
+// unsaid here: the full screen has nowhere to say it before it starts, and
+// an unusable device is named when Program or Read finds no port.
+void configure_ports(const std::string& com1_option, const std::string& com2_option);
 
 // The colours of the main screen and of the seven menu roles, in the order
 // menu_colours takes them.

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -26,30 +26,6 @@ std::string output_word(const char* command) {
   if (at == std::string::npos) return "FILE";
   const std::string rest = arguments.substr(at + 3);
   return rest.substr(0, rest.find(' '));
-}
-
-// The first `limit` bytes of a file, or the errno of the failure.
-bool read_bytes(const std::string& name, std::size_t limit, std::string& bytes, int& error_number) {
-  bytes.clear();
-  std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) {
-    error_number = EISDIR;
-    return false;
-  }
-  errno = 0;
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    error_number = errno != 0 ? errno : EIO;
-    return false;
-  }
-  bytes.resize(limit);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) {
-    error_number = errno != 0 ? errno : EIO;
-    return false;
-  }
-  return true;
 }
 
 const char* const not_a_data_file = "not a data file of the QM590 radio (its first line is not QM590)";
@@ -114,16 +90,19 @@ int command_failure(const std::string& name, const std::string& reason, std::ost
   return command_failed;
 }
 
-std::string errno_text(int error_number) {
-  std::string text = std::strerror(error_number);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
+std::string errno_text(int error_number) { return platform::errno_text(error_number); }
+
+std::string file_failure_reason(platform::DiskError error, int error_number) {
+  if (error == platform::DiskError::not_a_file) return "not a regular file (a pipe, device or socket)";
+  if (error == platform::DiskError::broken_link) return "a symbolic link to a file that does not exist";
+  return errno_text(error_number != 0 ? error_number : EIO);
 }
 
 bool read_command_input(const std::string& name, std::size_t limit, std::string& bytes, std::ostream& err) {
   int error_number = 0;
-  if (read_bytes(name, limit, bytes, error_number)) return true;
-  return failed(name, errno_text(error_number), err);
+  const platform::DiskError error = platform::read_file(name, bytes, limit, &error_number);
+  if (error == platform::DiskError::none) return true;
+  return failed(name, file_failure_reason(error, error_number), err);
 }
 
 bool load_command_data(const std::string& name, std::ostream& err) {
@@ -153,6 +132,12 @@ bool passes_data_check(const std::string& name, DataCheck& check, std::ostream& 
   return true;
 }
 
+std::string step_text(double step_khz) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, step_khz).ptr;
+  return std::string(text, end);
+}
+
 bool write_command_output(const std::string& name, std::string_view bytes, std::ostream& err) {
   if (name == "-") {
     std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -169,18 +154,12 @@ bool write_command_output(const std::string& name, std::string_view bytes, std::
     return failed(name, errno_text(error_number), err);
   }
   // A symbolic link stays; the file it names is the one replaced.
-  std::error_code ec;
-  std::filesystem::path target = name;
-  if (exists && std::filesystem::is_symlink(target, ec)) {
-    const std::filesystem::path resolved = std::filesystem::canonical(target, ec);
-    if (!ec) target = resolved;
-  }
   platform::ReplacementFile file;
-  if (file.open_path(target.string()) == platform::DiskError::none &&
-      file.write(bytes) == platform::DiskError::none && file.commit() == platform::DiskError::none) {
-    return true;
-  }
-  return failed(name, errno_text(file.error_number() != 0 ? file.error_number() : EIO), err);
+  platform::DiskError error = file.open_path(name);
+  if (error == platform::DiskError::none) error = file.write(bytes);
+  if (error == platform::DiskError::none) error = file.commit();
+  if (error == platform::DiskError::none) return true;
+  return failed(name, file_failure_reason(error, file.error_number()), err);
 }
 
 }  // namespace qm590

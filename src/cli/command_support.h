@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/programming_data.h"
+#include "platform/dos_files.h"
 #include "wriread/data_check.h"
 
 namespace qm590 {
@@ -43,7 +44,12 @@ int command_failure(const std::string& name, const std::string& reason, std::ost
 // The text of an errno in lower case ("no such file or directory").
 std::string errno_text(int error_number);
 
-// The first `limit` bytes of a file. False after the failure has been reported.
+// Why a file cannot be read or replaced, in plain words: the errno's text,
+// or what stands at the name when that is no file to read or replace.
+std::string file_failure_reason(platform::DiskError error, int error_number);
+
+// The first `limit` bytes of a file, read as it holds them; a pipe, device or
+// socket is refused at once, never waited on. False after the failure has been reported.
 bool read_command_input(const std::string& name, std::size_t limit, std::string& bytes,
                         std::ostream& err = std::cerr);
 // A data file into programming_data as Load reads it, from the values of a
@@ -53,6 +59,8 @@ bool load_command_data(const std::string& name, std::ostream& err = std::cerr);
 // The data check on programming_data, its outcome in `check`. False after
 // reporting, for the data file of that name, why it refuses the data.
 bool passes_data_check(const std::string& name, DataCheck& check, std::ostream& err = std::cerr);
+// The reference step in kHz as a plain decimal: "2.5", "5", "6.25".
+std::string step_text(double step_khz);
 // The whole output or none: a file is replaced only once its new bytes are
 // complete and synced, and a failure leaves any earlier file as it was. A
 // device or a pipe (/dev/stdout) is written directly. False after the failure

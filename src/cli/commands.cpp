@@ -1,9 +1,11 @@
 #include "cli/commands.h"
 
 // Each command, or family of commands, has its own file in cli/.
+#include "cli/channel_commands.h"
 #include "cli/diff_command.h"
 #include "cli/image_commands.h"
 #include "cli/journal_command.h"
+#include "cli/ports_command.h"
 #include "cli/sheet_command.h"
 #include "cli/transfer_commands.h"
 
@@ -19,14 +21,28 @@ const std::vector<Command>& commands() {
        decode_command},
       {"sheet", "FILE.DAT -o FILE", "writes the data sheet as it goes to the printer (- for standard output)",
        sheet_command},
-      {"program", "FILE.DAT --port DEVICE [--port DEVICE...] [--repeat | --yes]",
-       "programs the radio through the PB770 box on DEVICE; several DEVICEs side by side, --repeat batch "
-       "after batch",
+      {"export", "FILE.DAT -o FILE.csv",
+       "writes the channels as a CSV channel list, as repeater directories lay them out",
+       export_command},
+      {"import", "FILE.csv -o FILE.DAT [--base BASE.DAT]",
+       "writes a data file from a CSV channel list over BASE.DAT, else over the defaults",
+       import_command},
+      {"show", "FILE.DAT", "prints every programmed channel in one table, then the common data", show_command},
+      {"program", "FILE.DAT [--port DEVICE...] [--repeat | --yes]",
+       "programs the radio through the PB770 box on DEVICE (else the kept COM1, then COM2); several DEVICEs "
+       "side by side, --repeat batch after batch",
        program_command_line},
-      {"read", "FILE.DAT --port DEVICE [--yes]",
-       "reads the radio through the PB770 box on DEVICE and writes its data to the file", read_command_line},
-      {"verify", "FILE.DAT --port DEVICE [--yes]",
-       "reads the radio through the PB770 box on DEVICE and says whether it holds FILE.DAT", verify_command_line},
+      {"read", "FILE.DAT [--port DEVICE] [--yes]",
+       "reads the radio through the PB770 box on DEVICE (else the kept port) and writes its data to the file",
+       read_command_line},
+      // Two usages of one command: the listing, and keeping a device.
+      {"ports", "[DEVICE...]", "lists the serial devices: what each is, its COM port, and whether it can be used",
+       ports_command},
+      {"ports", "--set com1|com2 DEVICE|none",
+       "keeps the device of COM1 or COM2 in ports.conf for the full screen and the transfers", ports_command},
+      {"verify", "FILE.DAT [--port DEVICE] [--yes]",
+       "reads the radio through the PB770 box on DEVICE (else the kept port) and says whether it holds FILE.DAT",
+       verify_command_line},
       {"diff", "A.DAT B.DAT", "lists what differs between two data files as the radio would hold them",
        diff_command},
       {"journal", "[--restore N -o FILE.DAT]",

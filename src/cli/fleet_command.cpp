@@ -39,8 +39,9 @@ std::string outcome_text(const FleetPortResult& r) {
 // The prompts, the progress and the results of one batch.
 class FleetBatchFace final : public FleetFace {
  public:
-  FleetBatchFace(const FleetArguments& a, std::istream& in, std::ostream& err, bool terminal)
-      : a_(a), in_(in), err_(err), terminal_(terminal) {}
+  FleetBatchFace(const FleetArguments& a, std::istream& in, std::ostream& err, bool terminal,
+                 const std::function<void()>& discard_typed)
+      : a_(a), in_(in), err_(err), terminal_(terminal), discard_typed_(discard_typed) {}
 
   bool data_check_passed() override {
     DataCheck check;
@@ -49,7 +50,10 @@ class FleetBatchFace final : public FleetFace {
     return true;
   }
   bool confirm(Instruction instruction, int radios) override {
-    return a_.yes || ask_instruction(fleet_instruction_text(instruction, radios), in_, err_);
+    return a_.yes || ask_instruction(fleet_instruction_text(instruction, radios), in_, err_, discard_typed_);
+  }
+  void setting_up_lines(int ports) override {
+    err_ << "qm590: setting up the " << ports << " PB770 boxes side by side (about 6 seconds)\n";
   }
   void set_up_failed(std::size_t port, const std::string& reason) override {
     command_failure(a_.devices[port], reason, err_);
@@ -60,7 +64,9 @@ class FleetBatchFace final : public FleetFace {
     drawn_.clear();
     platform::catch_interrupt();
   }
-  void pacing_refused(const std::string& reason) override { err_ << "qm590: " << reason << "\n"; }
+  void pacing_refused(const std::string& reason) override {
+    err_ << "qm590: sending at normal priority: " << reason << "\n";
+  }
   // The ports' threads ask; the flag is all they read.
   bool stop_after_block(std::size_t, int, int) override { return platform::interrupt_requested(); }
 
@@ -119,14 +125,17 @@ class FleetBatchFace final : public FleetFace {
   std::istream& in_;
   std::ostream& err_;
   bool terminal_;
+  const std::function<void()>& discard_typed_;
   platform::TimePoint start_{};
   std::vector<std::size_t> passes_told_;
   std::vector<std::string> drawn_;
 };
 
-// Enter starts the next batch, q ends; the end of input ends too.
-bool next_batch(std::istream& in, std::ostream& err) {
+// Enter starts the next batch, q ends; the end of input ends too. Keys typed
+// during the batch answer nothing.
+bool next_batch(std::istream& in, std::ostream& err, const std::function<void()>& discard_typed) {
   for (;;) {
+    if (discard_typed) discard_typed();
     err << "Program the next radios? Enter to start, q to stop\n" << std::flush;
     std::string answer;
     if (!std::getline(in, answer)) return false;
@@ -159,7 +168,7 @@ bool same_device(const std::string& a, const std::string& b) {
 }
 
 int run_fleet_command(const FleetArguments& a, std::istream& in, std::ostream& err, bool terminal,
-                      const std::vector<platform::SerialLine*>& lines) {
+                      const std::vector<platform::SerialLine*>& lines, const std::function<void()>& discard_typed) {
   if (!load_command_data(a.file, err)) return command_failed;
   std::vector<FleetPort> ports;
   for (std::size_t i = 0; i < a.devices.size(); ++i)
@@ -168,7 +177,7 @@ int run_fleet_command(const FleetArguments& a, std::istream& in, std::ostream& e
   Totals totals;
   bool all_completed = true;
   for (;;) {
-    FleetBatchFace face(a, in, err, terminal);
+    FleetBatchFace face(a, in, err, terminal, discard_typed);
     const FleetRun run = program_fleet(ports, a.file, face);
     if (run.result == TransferResult::data_refused) return command_failed;
     if (run.result == TransferResult::cancelled) {
@@ -179,7 +188,7 @@ int run_fleet_command(const FleetArguments& a, std::istream& in, std::ostream& e
     }
     count(run, totals);
     all_completed = all_completed && run.result == TransferResult::completed;
-    if (!a.repeat || !next_batch(in, err)) break;
+    if (!a.repeat || !next_batch(in, err, discard_typed)) break;
   }
   if (a.repeat) {
     err << "qm590: " << totals.batches << (totals.batches == 1 ? " batch: " : " batches: ") << totals.programmed

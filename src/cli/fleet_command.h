@@ -6,6 +6,7 @@
 // pass otherwise; the end is a result line per port. Ctrl-C stops every
 // radio after its block in progress.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -24,10 +25,12 @@ struct FleetArguments {
 
 // 0 when every radio of every batch completed, 1 otherwise (refused,
 // cancelled, failed or stopped). The answers come from `in`, the messages go
-// to `err`, drawn for a terminal or not. Tests give `lines`, one for each
-// device in order, instead of opening the devices.
+// to `err`, drawn for a terminal or not; `discard_typed` drops what was typed
+// before each prompt. Tests give `lines`, one for each device in order,
+// instead of opening the devices.
 int run_fleet_command(const FleetArguments& arguments, std::istream& in, std::ostream& err, bool terminal,
-                      const std::vector<platform::SerialLine*>& lines = {});
+                      const std::vector<platform::SerialLine*>& lines = {},
+                      const std::function<void()>& discard_typed = {});
 
 // True when the two names are the same device: the same text, or the same
 // file once links are followed (a symbolic link to /dev/pts/3 is /dev/pts/3).

@@ -1,7 +1,6 @@
 #include "cli/image_commands.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 #include "cli/command_support.h"
@@ -17,13 +16,6 @@ namespace {
 
 // The bytes the radio sends first; a read keeps them as bytes 1 to 3.
 constexpr std::string_view sync_bytes = "\x60\x70\x80";
-
-// The step as a plain decimal: "2.5", "5", "6.25".
-std::string step_text(double step_khz) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, step_khz).ptr;
-  return std::string(text, end);
-}
 
 // The arguments, the data file they name, and the data check on it.
 int load_and_check(const CommandForm& form, const std::vector<std::string>& args, CommandFiles& files,

@@ -7,15 +7,15 @@
 
 #include "app/startup.h"
 #include "cli/command_line.h"
+#include "platform/batch_io.h"
 #include "platform/cups/printer.h"
 #include "platform/ncurses/ncurses_terminal.h"
 #include "platform/terminal.h"
-#include "wriread/serial_port.h"
 
 namespace {
 
 int run_full_screen(const qm590::ProgramOptions& options) {
-  qm590::serial_configure_ports(options.com1, options.com2);
+  qm590::configure_ports(options.com1, options.com2);
   qm590::platform::NcursesTerminal terminal;
   std::string error;
   if (!terminal.start(error)) {
@@ -29,6 +29,10 @@ int run_full_screen(const qm590::ProgramOptions& options) {
   qm590::platform::use_printer(nullptr);
   qm590::platform::use_backend(nullptr);
   terminal.stop();
+  // The screen showed "Printer fault"; the reason goes where it stays readable.
+  if (!printer.fault_reason().empty()) {
+    std::fprintf(stderr, "qm590: the last Print failed: %s\n", printer.fault_reason().c_str());
+  }
   return 0;
 }
 
@@ -50,6 +54,9 @@ int main(int argc, char** argv) {
     std::fputs(qm590::version_text().c_str(), stdout);
     return 0;
   }
-  if (options.command) return options.command->run(options.command_args);
+  if (options.command) {
+    qm590::platform::end_cleanly_on_signals();  // no temporary of an output survives SIGTERM
+    return options.command->run(options.command_args);
+  }
   return run_full_screen(options);
 }

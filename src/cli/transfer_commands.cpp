@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <istream>
 #include <ostream>
@@ -12,11 +13,14 @@
 #include "cli/command_support.h"
 #include "cli/data_diff.h"
 #include "cli/fleet_command.h"
+#include "cli/ports_command.h"
 #include "files/data_file.h"
 #include "model/app_config.h"
 #include "model/defaults.h"
 #include "platform/batch_io.h"
 #include "platform/dos_files.h"
+#include "platform/ports_conf.h"
+#include "platform/serial_ports.h"
 #include "wriread/data_check.h"
 #include "wriread/radio_image.h"
 #include "wriread/serial_port.h"
@@ -30,15 +34,6 @@ namespace {
 constexpr int bar_width = 30;
 constexpr std::size_t program_total = program_passes * radio_image_size;
 
-const char* command_name(TransferDirection direction) {
-  switch (direction) {
-    case TransferDirection::program: return "program";
-    case TransferDirection::read: return "read";
-    case TransferDirection::verify: return "verify";
-  }
-  return "program";
-}
-
 JournalWhat journal_what(TransferDirection direction) {
   switch (direction) {
     case TransferDirection::program: return JournalWhat::program;
@@ -47,6 +42,8 @@ JournalWhat journal_what(TransferDirection direction) {
   }
   return JournalWhat::program;
 }
+
+const char* command_name(TransferDirection direction) { return journal_what_name(journal_what(direction)); }
 
 struct Arguments {
   std::string file;
@@ -95,7 +92,6 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
     }
   }
   if (a.file.empty()) return usage("the data file is missing");
-  if (!have_port) return usage("--port DEVICE is missing (the serial device of the PB770 box)");
   // Each batch waits for the technician; an answer given in advance would
   // start the next one on radios nobody has changed.
   if (a.repeat && a.yes) return usage("--repeat asks before each batch and cannot go with --yes");
@@ -117,12 +113,18 @@ platform::Duration time_left(std::size_t done, std::size_t total, platform::Dura
   return elapsed * static_cast<int64_t>(total - done) / static_cast<int64_t>(done);
 }
 
+// "block 484 of pass 1": the last of `whole` blocks sent whole.
+std::string last_whole_block(std::size_t whole) {
+  const std::size_t last = whole - 1;
+  return "block " + std::to_string(last % block_count + 1) + " of pass " + std::to_string(last / block_count + 1);
+}
 
 // The prompts, messages and progress of the batch commands.
 class BatchFace final : public TransferFace {
  public:
-  BatchFace(const Arguments& a, std::istream& in, std::ostream& err, bool terminal)
-      : a_(a), in_(in), err_(err), terminal_(terminal) {}
+  BatchFace(const Arguments& a, std::istream& in, std::ostream& err, bool terminal,
+            const std::function<void()>& discard_typed)
+      : a_(a), in_(in), err_(err), terminal_(terminal), discard_typed_(discard_typed) {}
 
   void no_port() override {
     fail(a_.device, a_.device == "none" ? "COM port is unavailable (the port is none)"
@@ -137,7 +139,7 @@ class BatchFace final : public TransferFace {
   }
 
   bool confirm(Instruction instruction) override {
-    return a_.yes || ask_instruction(instruction_text(instruction), in_, err_);
+    return a_.yes || ask_instruction(instruction_text(instruction), in_, err_, discard_typed_);
   }
 
   void set_up_failed(const std::string& reason) override { err_ << "qm590: " << reason << "\n"; }
@@ -148,8 +150,6 @@ class BatchFace final : public TransferFace {
   }
 
   bool stop_after_block(int pass, int block) override {
-    pass_ = pass;
-    block_ = block;
     const std::size_t done = (static_cast<std::size_t>(pass - 1) * block_count + static_cast<std::size_t>(block)) * frame_size;
     const platform::Duration elapsed = platform::clock().now() - start_;
     const std::string what = "pass " + std::to_string(pass) + " of " + std::to_string(program_passes);
@@ -169,23 +169,35 @@ class BatchFace final : public TransferFace {
 
   void look_at_led() override {
     if (platform::interrupt_requested()) {
-      err_ << "qm590: " << a_.device << ": programming stopped by Ctrl-C in pass " << pass_ << " after block "
-           << block_ << "; the radio may hold a partial image\n";
+      err_ << "qm590: " << a_.device << ": programming stopped by Ctrl-C after "
+           << last_whole_block(last_program_record().frames) << "; the radio may hold a partial image\n";
     }
     err_ << lines_of(led_message());
   }
 
   void line_failed(const std::string& reason) override {
+    const std::size_t whole = last_program_record().frames;
     err_ << "qm590: " << reason;
-    if (pass_ == 0) {
+    if (whole == 0) {
       err_ << " (programming stopped in the first block)\n";
     } else {
-      err_ << " (programming stopped in pass " << pass_ << " after block " << block_ << ")\n";
+      err_ << " (programming stopped; the last block that went whole was " << last_whole_block(whole) << ")\n";
     }
   }
 
+  void setting_up_line() override {
+    err_ << "qm590: " << a_.device << ": setting up the PB770 box (about 6 seconds)\n";
+  }
+
+  void pacing_refused(const std::string& reason) override {
+    if (told_pacing_) return;
+    told_pacing_ = true;
+    err_ << "qm590: sending at normal priority: " << reason << "\n";
+  }
+
   void reading_started() override {
-    err_ << "qm590: waiting for the radio's image\n";
+    platform::catch_interrupt();
+    err_ << "qm590: waiting for the radio's image (Ctrl-C stops)\n";
     start_ = platform::clock().now();
     first_frame_ = true;
   }
@@ -203,15 +215,20 @@ class BatchFace final : public TransferFace {
     draw(progress_bar("image", received, radio_image_size, left));
   }
 
+  bool stop_waiting() override { return platform::interrupt_requested(); }
+
   void image_received() override {
+    platform::release_interrupt();
     end_bar();
     err_ << "qm590: image received\n";
   }
 
   bool retry_read(const std::string& reason) override {
+    platform::release_interrupt();
     end_bar();
     err_ << "qm590: " << reason << "\n";
     if (a_.yes) return false;  // a script would wait for ever on a radio that is off
+    discard_typed_();
     err_ << "Communication failed. Retry? [y/N] " << std::flush;
     std::string answer;
     if (!std::getline(in_, answer)) {
@@ -242,9 +259,9 @@ class BatchFace final : public TransferFace {
   std::istream& in_;
   std::ostream& err_;
   bool terminal_;
+  std::function<void()> discard_typed_;
+  bool told_pacing_ = false;
   platform::TimePoint start_{};
-  int pass_ = 0;
-  int block_ = 0;
   bool first_frame_ = true;
   std::size_t first_ = 0;
   std::string drawn_;
@@ -275,8 +292,9 @@ bool can_replace(const std::string& name, std::ostream& err) {
   }
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return true;
   platform::ReplacementFile probe;
-  if (probe.open_path(name) == platform::DiskError::none) return true;  // the probe leaves nothing behind
-  command_failure(name, errno_text(probe.error_number()), err);
+  const platform::DiskError error = probe.open_path(name);
+  if (error == platform::DiskError::none) return true;  // the probe leaves nothing behind
+  command_failure(name, file_failure_reason(error, probe.error_number()), err);
   return false;
 }
 
@@ -288,7 +306,10 @@ std::string lines_of(const std::string& dialog_text) {
   return out;
 }
 
-bool ask_instruction(const std::string& dialog_text, std::istream& in, std::ostream& err) {
+bool ask_instruction(const std::string& dialog_text, std::istream& in, std::ostream& err,
+                     const std::function<void()>& discard_typed) {
+  // An answer typed before the prompt (a second Enter) must not answer it.
+  if (discard_typed) discard_typed();
   err << lines_of(dialog_text) << "[Enter: OK, q: Cancel] " << std::flush;
   std::string answer;
   if (!std::getline(in, answer)) {
@@ -329,12 +350,20 @@ TransferResult journalled_transfer(TransferDirection direction, const Arguments&
 }
 
 int run_transfer(TransferDirection direction, const std::vector<std::string>& args, std::istream& in,
-                 std::ostream& out, std::ostream& err, bool terminal) {
+                 std::ostream& out, std::ostream& err, bool terminal, const std::function<void()>& discard_typed) {
   Arguments a;
   if (int status = parse_arguments(direction, args, a, err); status != command_succeeded) return status;
+  if (a.device.empty()) a.device = kept_transfer_port(platform::machine_view(), platform::ports_conf_path(), err);
+  if (a.device.empty()) {
+    return usage_error(command_name(direction),
+                       std::string("--port DEVICE is missing (the serial device of the PB770 box), and no port is "
+                                   "kept; ") + keep_a_port_hint,
+                       err);
+  }
+  if (a.devices.empty()) a.devices.push_back(a.device);  // the kept port
   if (direction == TransferDirection::program && (a.devices.size() > 1 || a.repeat))
     return run_fleet_command({.file = a.file, .devices = a.devices, .repeat = a.repeat, .yes = a.yes}, in, err,
-                             terminal);
+                             terminal, {}, discard_typed);
 
   set_defaults();  // as at start-up; Read decodes onto these, as in the program
   reference_step = 0.0;
@@ -353,12 +382,19 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
   }
 
   use_port(a.device);
-  BatchFace face(a, in, err, terminal);
+  BatchFace face(a, in, err, terminal, discard_typed ? discard_typed : [] {});
   const TransferResult result = journalled_transfer(direction, a, face, err);
+  platform::release_interrupt();
   serial_close();
 
   switch (result) {
     case TransferResult::completed: break;
+    case TransferResult::stopped:
+      if (direction != TransferDirection::program)
+        err << "qm590: " << a.device << ": stopped by Ctrl-C while waiting for the radio; "
+            << (direction == TransferDirection::read ? a.file + " is left as it was" : std::string("nothing compared"))
+            << "\n";
+      return command_failed;
     case TransferResult::cancelled: err << "qm590: cancelled\n"; return command_failed;
     default: return command_failed;  // the face has said why
   }
@@ -381,27 +417,29 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
 }  // namespace
 
 int run_transfer_command(TransferDirection direction, const std::vector<std::string>& args,
-                         std::istream& in, std::ostream& err, bool terminal) {
-  return run_transfer(direction, args, in, std::cout, err, terminal);
+                         std::istream& in, std::ostream& err, bool terminal,
+                         const std::function<void()>& discard_typed) {
+  return run_transfer(direction, args, in, std::cout, err, terminal, discard_typed);
 }
 
 int run_verify_command(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                       std::ostream& err, bool terminal) {
-  return run_transfer(TransferDirection::verify, args, in, out, err, terminal);
+                       std::ostream& err, bool terminal, const std::function<void()>& discard_typed) {
+  return run_transfer(TransferDirection::verify, args, in, out, err, terminal, discard_typed);
 }
 
 int program_command_line(const std::vector<std::string>& args) {
   return run_transfer_command(TransferDirection::program, args, std::cin, std::cerr,
-                              platform::stderr_is_terminal());
+                              platform::stderr_is_terminal(), platform::discard_typed_stdin);
 }
 
 int read_command_line(const std::vector<std::string>& args) {
   return run_transfer_command(TransferDirection::read, args, std::cin, std::cerr,
-                              platform::stderr_is_terminal());
+                              platform::stderr_is_terminal(), platform::discard_typed_stdin);
 }
 
 int verify_command_line(const std::vector<std::string>& args) {
-  return run_verify_command(args, std::cin, std::cout, std::cerr, platform::stderr_is_terminal());
+  return run_verify_command(args, std::cin, std::cout, std::cerr, platform::stderr_is_terminal(),
+                            platform::discard_typed_stdin);
 }
 
 }  // namespace qm590

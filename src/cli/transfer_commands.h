@@ -1,13 +1,15 @@
 #pragma once
 // qm590 program FILE.DAT --port DEVICE, qm590 read FILE.DAT --port DEVICE and
 // qm590 verify FILE.DAT --port DEVICE: Program and Read without the dialogs,
-// and a Read compared with what a data file programs. Each transfer is kept
-// in the journal. The operator instructions become
+// and a Read compared with what a data file programs; each transfer is kept
+// in the journal. Without --port they use the device kept for COM1 in
+// ports.conf, else the one kept for COM2. The operator instructions become
 // prompts on the terminal (--yes answers them), progress goes to standard
 // error as a bar on a terminal or a line per pass otherwise, and Ctrl-C stops
 // programming after the block in progress.
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -27,19 +29,23 @@ int read_command_line(const std::vector<std::string>& args);
 int verify_command_line(const std::vector<std::string>& args);
 
 // The same with the operator's answers read from `in`, the messages written
-// to `err`, and whether `err` is a terminal (a progress bar) or not.
+// to `err`, whether `err` is a terminal (a progress bar) or not, and what
+// throws away answers typed ahead before each prompt.
 enum class TransferDirection : uint8_t { program, read, verify };
 int run_transfer_command(TransferDirection direction, const std::vector<std::string>& args,
-                         std::istream& in, std::ostream& err, bool terminal);
+                         std::istream& in, std::ostream& err, bool terminal,
+                         const std::function<void()>& discard_typed = {});
 // verify, its result to `out`.
 int run_verify_command(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                       std::ostream& err, bool terminal);
+                       std::ostream& err, bool terminal, const std::function<void()>& discard_typed = {});
 
 // A dialog's text as lines on the terminal ("|" ends each line).
 std::string lines_of(const std::string& dialog_text);
 // An operator instruction as a prompt: true when the answer is OK (Enter);
-// false on q, or when no answer comes (end of input).
-bool ask_instruction(const std::string& dialog_text, std::istream& in, std::ostream& err);
+// false on q, or when no answer comes (end of input). What was typed before
+// the prompt is discarded first.
+bool ask_instruction(const std::string& dialog_text, std::istream& in, std::ostream& err,
+                     const std::function<void()>& discard_typed);
 
 // One state of the progress bar: "pass 3 of 7 [####....]  38%  6:50 left";
 // a negative time left is not known yet ("-:--").

@@ -12,9 +12,14 @@ int wait_box_window = 0;
 bool file_error = false;
 
 void show_wait_box(const std::string& line1, const std::string& line2, const std::string& line3) {
+  show_wait_box(line1, line2, line3, std::max({line1.size(), line2.size(), line3.size()}));
+}
+
+void show_wait_box(const std::string& line1, const std::string& line2, const std::string& line3,
+                   std::size_t text_width) {
   const std::string* lines[] = {&line1, &line2, &line3};
   int n = !line3.empty() ? 3 : !line2.empty() ? 2 : 1;
-  int width = static_cast<int>(std::max({line1.size(), line2.size(), line3.size()}));
+  int width = static_cast<int>(text_width);
   int left = 37 - width / 2;
   wait_box_window = ui_free_window();
   if (wait_box_window == 0) return;  // ten windows open: nothing to show it in

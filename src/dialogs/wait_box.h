@@ -18,6 +18,10 @@ extern bool file_error;
 // Opens the wait box with up to three centred lines (empty ones are left
 // out) and returns at once.
 void show_wait_box(const std::string& line1, const std::string& line2, const std::string& line3);
+// The same box sized for lines of `width` characters, so that a box whose
+// lines change while it is open keeps its place and size.
+void show_wait_box(const std::string& line1, const std::string& line2, const std::string& line3,
+                   std::size_t width);
 
 // Shows the message of a full, write-protected or not-ready disk and sets
 // file_error; true when it did. Other failures (and none) show nothing.

@@ -508,9 +508,7 @@ void ChannelEditor::step_rx_tone_type(int event) {
     blank_at(4, 51, 25);
     w_.rx_tone_index = 1;
   }
-  // CTCSS one way and DCS the other is no combination the radio has.
-  if ((rx == tone_ctcss && is_tone_type_dcs(w_.tx_tone_type)) ||
-      (is_tone_type_dcs(rx) && w_.tx_tone_type == tone_ctcss)) {
+  if (!tone_types_combine(rx, w_.tx_tone_type)) {
     w_.tx_tone_type = tone_none;
     print_at(6, 33, " NO TONE          ");
     blank_at(6, 51, 25);
@@ -528,8 +526,9 @@ void ChannelEditor::step_tx_tone_type(int event) {
   const int16_t before = w_.tx_tone_type;
   int16_t& tx = w_.tx_tone_type;
   step_value(event, tx, tone_none, tone_dcs_noninvert, 1);
-  if (w_.rx_tone_type == tone_ctcss && is_tone_type_dcs(tx)) tx = tone_none;
-  if (is_tone_type_dcs(w_.rx_tone_type) && tx == tone_ctcss) tx = tone_dcs_invert;
+  // Past a type that the receive tone does not combine with: CTCSS after
+  // DCS, DCS INVERT after CTCSS.
+  if (!tone_types_combine(w_.rx_tone_type, tx)) tx = w_.rx_tone_type == tone_ctcss ? tone_none : tone_dcs_invert;
   if (tx == tone_none && before > tone_none) {
     ui_close_field(tx_tone_field);
     blank_at(6, 51, 25);
@@ -706,14 +705,9 @@ bool ChannelEditor::channel_passes_checks() {
       return false;
     }
   }
-  if (w_.ani_emergency == ani_emergency_emergency && trim_blanks(code).empty()) {
-    ui_alert(print_centred, "Please enter the EMERGENCY code", 18, 14, 20, 66, "OK", "", "");
-    enter_field(ani_emergency_field);
-    return false;
-  }
-  if (w_.ani_emergency == ani_emergency_ani && trim_blanks(programming_data.common.ani_code).empty()) {
-    ui_alert(print_centred, "Please enter the ANI code in the|Common Data menu before select ANI|",
-             18, 14, 21, 70, "OK", "", "");
+  const FieldRefusal refusal = signalling_refusal(w_.ani_emergency, code);
+  if (refusal.refused()) {
+    ui_alert(print_centred, refusal.text, refusal.row1, refusal.col1, refusal.row2, refusal.col2, "OK", "", "");
     enter_field(ani_emergency_field);
     return false;
   }
@@ -745,11 +739,7 @@ bool ChannelEditor::store_channel(int channel) {
       w_.emergency_code = code.empty() ? " " : code;
     }
   }
-  ChannelRecord record = record_from_working_copy(w_);
-  apply_emergency_channel(record, channel, w_.emergency_flag);
-  programming_data.channels[channel] = record;
-  if (channel == programming_data.emergency_channel) refresh_channel_a();
-  update_channel_count();
+  store_channel_record(record_from_working_copy(w_), channel, w_.emergency_flag);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "model/value_text.h"
 #include "toolkit/general.h"
 
 namespace qm590 {
@@ -13,18 +14,6 @@ namespace qm590 {
 inline constexpr int draw_normal = 1;
 inline constexpr int draw_highlighted = 2;
 
-// Value kinds of show_value.
-inline constexpr int kind_integer_time = 1;  // battery save, inhibit time, DTMF timing
-inline constexpr int kind_minutes = 2;       // TX time-out time, a real number
-inline constexpr int kind_on_off = 3;
-inline constexpr int kind_ani_timing = 6;
-inline constexpr int kind_tone_type = 7;
-inline constexpr int kind_no_yes = 8;        // the emergency flag
-inline constexpr int kind_ani_emergency = 9;
-inline constexpr int kind_lock_out = 10;
-inline constexpr int kind_ctcss_tone = 12;   // index into the CTCSS tones
-inline constexpr int kind_dcs_code = 13;     // index into the DCS codes
-
 // The dialogs that own field labels.
 inline constexpr int dialog_common_data = 2;
 inline constexpr int dialog_battery_save = 3;
@@ -32,13 +21,8 @@ inline constexpr int dialog_time_out_timer = 4;
 inline constexpr int dialog_ani_emergency = 5;
 inline constexpr int dialog_channel_data = 6;
 
-// The text a kind draws for a value, blanks included. width is the value
-// area less 3 (kind 2 is cut to it); the integer serves every kind but 2,
-// the real number serves kind 2. Values outside a tone table draw nothing.
-std::string value_text(int kind, int value, double real, int width);
-
 // Blanks the value area (width + 3 cells) at row, col of the current window
-// and draws the kind's text there, in swapped colours in mode 2.
+// and draws the kind's text (value_text) there, in swapped colours in mode 2.
 void show_value(int mode, int kind, int row, int col, int width, int value, double real);
 
 struct FieldLabel {

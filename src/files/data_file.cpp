@@ -255,15 +255,6 @@ bool is_key_check_line(int line) {
   return line >= data_file_settings_lines && (line - data_file_settings_lines) % data_file_channel_lines == 0;
 }
 
-// A failure to write is always told: the three disk conditions by their
-// messages, anything else (a directory of that name, say) by its own, since
-// the dialog closes after it as after a save.
-void report_write_failure(platform::DiskError error) {
-  report_disk_error(error);
-  if (error == platform::DiskError::other)
-    ui_alert(4, "File " + data_file_name + " cannot be written.|", 6, 15, 9, 65, "Cancel", "", "");
-}
-
 // A disk error ends the writing: the wait box goes first, then the message.
 bool write_failed(platform::DiskError error) {
   ui_close_window(wait_box_window);
@@ -272,6 +263,16 @@ bool write_failed(platform::DiskError error) {
 }
 
 }  // namespace
+
+void report_write_failure(platform::DiskError error) {
+  if (error == platform::DiskError::none || report_disk_error(error)) return;
+  file_error = true;
+  if (error == platform::DiskError::broken_link) {
+    ui_alert(4, "File " + data_file_name + " links to a missing file.|", 6, 15, 9, 65, "Cancel", "", "");
+  } else {
+    ui_alert(4, "File " + data_file_name + " cannot be written.|", 6, 15, 9, 65, "Cancel", "", "");
+  }
+}
 
 bool write_data_file() {
   file_error = false;
@@ -312,7 +313,8 @@ void load_data() {
     report_disk_error(error);
     return;
   }
-  // Any other failure reads as a file whose first line is empty.
+  // Any other failure reads as a file whose first line is empty: a pipe,
+  // device or socket too, which is never opened and so never waited for.
   if (error != platform::DiskError::none) bytes.clear();
 
   ProgrammingData loaded = programming_data;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/programming_data.h"
+#include "platform/dos_files.h"
 
 namespace qm590 {
 
@@ -43,6 +44,10 @@ bool read_data_file(std::string_view bytes, ProgrammingData& data);
 // replaced only once it is complete: an abort or a disk error leaves any
 // earlier file of the name as it was.
 bool write_data_file();
+// Tells why the file named by data_file_name cannot be written, and sets
+// file_error: the three disk conditions by their messages, a link to a missing
+// file and anything else (a directory or a pipe of that name) by their own.
+void report_write_failure(platform::DiskError error);
 // The File menu's Load: choose a data file and read it into the data.
 void load_data();
 // A data file is read up to this size; a larger one reads as if it ended there.

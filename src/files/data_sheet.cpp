@@ -50,7 +50,17 @@ std::string ani_timing_text(int16_t value) {
   }
 }
 
-void add_common_page(std::vector<SheetLine>& out, const ProgrammingData& data) {
+// Ends the page whose first line is out[first]: blank lines up to the page's
+// length, or a form feed in their place.
+void end_page(std::vector<SheetLine>& out, std::size_t first, PageEnd page_end) {
+  if (page_end == PageEnd::form_feed) {
+    out.push_back({"", false, true});
+  } else {
+    out.resize(first + sheet_page_lines);
+  }
+}
+
+void add_common_page(std::vector<SheetLine>& out, const ProgrammingData& data, PageEnd page_end) {
   const CommonData& common = data.common;
   const std::size_t first = out.size();
   auto line = [&out](std::string text, bool key_check = false) {
@@ -87,26 +97,28 @@ void add_common_page(std::vector<SheetLine>& out, const ProgrammingData& data) {
     line("             ANI code            : " + common.ani_code);
   }
   line("");
-  out.resize(first + sheet_common_page_lines);
+  end_page(out, first, page_end);
 }
 
-// Every line of the channel part counts; a full page is padded with blank
-// lines, which may cut a block.
+// Every line of the channel part counts; a page ends after a fixed number of
+// them, which may cut a block.
 class ChannelPart {
  public:
-  explicit ChannelPart(std::vector<SheetLine>& out) : out_(out) {}
+  ChannelPart(std::vector<SheetLine>& out, PageEnd page_end)
+      : out_(out), page_end_(page_end), first_(out.size()) {}
 
   void line(std::string text, bool key_check = false) {
     out_.push_back({std::move(text), key_check});
-    if (++count_ == sheet_channel_page_lines) {
-      out_.resize(out_.size() + sheet_page_gap_lines);
-      count_ = 0;
+    if (out_.size() - first_ == sheet_channel_page_lines) {
+      end_page(out_, first_, page_end_);
+      first_ = out_.size();
     }
   }
 
  private:
   std::vector<SheetLine>& out_;
-  int count_ = 0;
+  PageEnd page_end_;
+  std::size_t first_;  // the first line of the page
 };
 
 void add_channel_block(ChannelPart& part, const ProgrammingData& data, int channel) {
@@ -139,19 +151,21 @@ void add_channel_block(ChannelPart& part, const ProgrammingData& data, int chann
 
 }  // namespace
 
-std::vector<SheetLine> data_sheet_lines(const ProgrammingData& data) {
+std::vector<SheetLine> data_sheet_lines(const ProgrammingData& data, PageEnd page_end) {
   std::vector<SheetLine> out;
-  add_common_page(out, data);
-  ChannelPart part(out);
+  add_common_page(out, data, page_end);
+  ChannelPart part(out, page_end);
   for (int channel = 1; channel <= channel_total; ++channel) {
     if (data.channels[channel].rx_frequency > 0) add_channel_block(part, data, channel);
   }
   return out;
 }
 
-std::string format_data_sheet(const ProgrammingData& data) {
+std::string format_data_sheet(const ProgrammingData& data, PageEnd page_end) {
   std::string out = sheet_check_line + "\r\n";
-  for (const SheetLine& line : data_sheet_lines(data)) out += line.text + "\r\n";
+  for (const SheetLine& line : data_sheet_lines(data, page_end)) {
+    out += line.form_feed ? "\f" : line.text + "\r\n";
+  }
   return out;
 }
 
@@ -168,27 +182,67 @@ bool printer_fault(uint8_t status) {
   return true;
 }
 
+// Esc ends the printing: the job is dropped and no fault is shown.
+void abort_printing(platform::Printer& printer) {
+  printer.cancel_job();
+  ui_close_window(wait_box_window);
+}
+
+// While Print runs, the printer looks at the keyboard as long as the print
+// service keeps it waiting; Esc, once seen, gives every wait up.
+class EscWatch {
+ public:
+  explicit EscWatch(platform::Printer& printer) : printer_(printer) {
+    printer_.set_wait_check([this] { return look(); });
+  }
+  ~EscWatch() { printer_.set_wait_check(nullptr); }
+  EscWatch(const EscWatch&) = delete;
+  EscWatch& operator=(const EscWatch&) = delete;
+
+  // One key is taken at each look; only Esc means anything.
+  bool look() {
+    if (!seen_ && ui_inkey() == keys::esc) seen_ = true;
+    return seen_;
+  }
+  bool seen() const { return seen_; }
+
+ private:
+  platform::Printer& printer_;
+  bool seen_ = false;
+};
+
+// After a call that failed: Esc during its wait, or a fault. True when the
+// printing ends.
+bool printing_ends(platform::Printer& printer, const EscWatch& esc, uint8_t status) {
+  if (status != 0 && esc.seen()) {
+    abort_printing(printer);
+    return true;
+  }
+  return printer_fault(status);
+}
+
 }  // namespace
 
 void print_data_sheet() {
   platform::Printer& printer = platform::printer();
+  EscWatch esc(printer);
+  printer.set_page(sheet_page_lines, sheet_columns);
   file_error = false;
   show_wait_box("....Checking....", "Please Wait", "");
-  if (printer_fault(printer.print_line(sheet_check_line))) return;
+  if (printing_ends(printer, esc, printer.print_line(sheet_check_line))) return;
   ui_close_window(wait_box_window);
 
   show_wait_box("....Printing....", "Please Wait", "< ESC : Abort >");
-  for (const SheetLine& line : data_sheet_lines(programming_data)) {
-    // One key is taken at each look; only Esc means anything.
-    if (line.key_check && ui_inkey() == keys::esc) {
-      printer.cancel_job();
-      ui_close_window(wait_box_window);
+  for (const SheetLine& line : data_sheet_lines(programming_data, PageEnd::form_feed)) {
+    if (line.key_check && esc.look()) {
+      abort_printing(printer);
       return;
     }
-    if (printer_fault(printer.print_line(line.text))) return;
+    const uint8_t status = line.form_feed ? printer.form_feed() : printer.print_line(line.text);
+    if (printing_ends(printer, esc, status)) return;
   }
   // The job goes to paper only when it is ended, so its end can fail as well.
-  if (printer_fault(printer.end_job())) return;
+  if (printing_ends(printer, esc, printer.end_job())) return;
   ui_close_window(wait_box_window);
 }
 

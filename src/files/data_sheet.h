@@ -1,7 +1,10 @@
 #pragma once
 // The printed data sheet: plain text lines for the printer, made by counting
-// lines (no control codes, no form feeds). A page with the band and the common
-// data comes first, then a block for each programmed channel.
+// lines. A page with the band and the common data comes first, then a block
+// for each programmed channel. As a text (qm590 sheet) a page is padded to
+// its length with blank lines, as continuous paper needs; a print job ends
+// the page with a form feed in their place, so that each page of the sheet
+// is a sheet of paper whatever length the paper has.
 
 #include <string>
 #include <vector>
@@ -16,27 +19,35 @@ namespace qm590 {
 struct SheetLine {
   std::string text;
   bool key_check = false;
+  bool form_feed = false;  // not a line: the page ends here (text is empty)
   bool operator==(const SheetLine&) const = default;
 };
 
+// How a page of the sheet ends.
+enum class PageEnd { blank_lines, form_feed };
+
 // Four blanks, printed alone to test the printer: the first line on the paper.
 inline const std::string sheet_check_line = "    ";
-// Lines of the common page, counted from its title line.
-inline constexpr int sheet_common_page_lines = 64;
-// The channel part fills this many lines, then pads the page with blank ones.
+// Lines of a page, the common page counted from its title line; the job lays
+// them out on the printable height, columns across its width.
+inline constexpr int sheet_page_lines = 64;
+inline constexpr int sheet_columns = 80;
+// The channel part fills this many lines of a page, then ends the page.
 inline constexpr int sheet_channel_page_lines = 50;
-inline constexpr int sheet_page_gap_lines = 14;
 
-// The common page and the blocks of the programmed channels, page gaps
-// included; the check line is not part of it.
-std::vector<SheetLine> data_sheet_lines(const ProgrammingData& data);
-// The bytes that reach the paper: the check line, then every sheet line, each
-// ended by CR LF.
-std::string format_data_sheet(const ProgrammingData& data);
+// The common page and the blocks of the programmed channels, each page ended
+// as `page_end` says; the check line is not part of it.
+std::vector<SheetLine> data_sheet_lines(const ProgrammingData& data,
+                                        PageEnd page_end = PageEnd::blank_lines);
+// The bytes of the sheet: the check line, then every sheet line, each ended
+// by CR LF, and a form feed byte at each page end of a print job.
+std::string format_data_sheet(const ProgrammingData& data,
+                              PageEnd page_end = PageEnd::blank_lines);
 
 // The File menu's Print command: tests the printer with the check line, then
-// prints the sheet of programming_data, watching for Esc. A printer fault is
-// shown once, sets file_error and ends the printing.
+// prints the sheet of programming_data with form feeds, watching for Esc (also
+// while the printer keeps it waiting). A printer fault is shown once, sets
+// file_error and ends the printing.
 void print_data_sheet();
 
 }  // namespace qm590

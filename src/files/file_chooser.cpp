@@ -14,8 +14,15 @@ std::string data_file_name;
 
 namespace {
 
-// The directory search compares without regard to case and answers in capitals.
-std::vector<std::string> find_data_files() { return platform::dos_find("*.dat"); }
+// The directory search compares without regard to case and answers in
+// capitals, in the file system's own order (on Linux a hash order that differs
+// from one directory to the next): the list is sorted by those capitals, byte
+// by byte, so that the same files always list the same way.
+std::vector<std::string> find_data_files() {
+  std::vector<std::string> names = platform::dos_find("*.dat");
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 constexpr int list_box_width = 14;
 

@@ -17,7 +17,8 @@ inline constexpr int data_file_list_limit = 120;
 
 // The number of data files in the current directory, at most the list limit.
 int count_data_files();
-// Offers the data files in a list box and sets data_file_name.
+// Offers the data files in a list box, in name order (the first ones when
+// there are more than the list holds), and sets data_file_name.
 void choose_data_file();
 // Load's and Delete's first step: choose_data_file under a wait box with the
 // given first line, and "No data file exist" when there is none. True when

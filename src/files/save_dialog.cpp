@@ -34,6 +34,11 @@ int check_existing_file(const std::string& name) {
     report_disk_error(error);
     return file_name_rejected;
   }
+  // What no save can replace is said at once, not offered for overwriting.
+  if (error == platform::DiskError::not_a_file || error == platform::DiskError::broken_link) {
+    report_write_failure(error);
+    return file_name_rejected;
+  }
   int answer = ui_alert(4, "File " + name + " already exists.|" + "Overwrite or Abandon ?|", 9, 35, 13,
                         73, "Abandon", "Overwrite", "");
   return answer == 2 ? file_name_accepted : file_name_rejected;

@@ -166,6 +166,22 @@ FieldRefusal channel_field_refusal(int field, int16_t rx_tone_type, int16_t tx_t
   return refusal == no_refusal ? FieldRefusal{} : refusal_alerts[refusal];
 }
 
+FieldRefusal signalling_refusal(int16_t ani_emergency, const std::string& emergency_code) {
+  if (ani_emergency == ani_emergency_emergency && trim_blanks(emergency_code).empty()) {
+    return {"Please enter the EMERGENCY code", 18, 14, 20, 66};
+  }
+  if (ani_emergency == ani_emergency_ani && trim_blanks(programming_data.common.ani_code).empty()) {
+    return {"Please enter the ANI code in the|Common Data menu before select ANI|", 18, 14, 21, 70};
+  }
+  return {};
+}
+
+bool tone_types_combine(int16_t rx_tone_type, int16_t tx_tone_type) {
+  auto is_dcs = [](int16_t type) { return type > tone_ctcss; };
+  return !((rx_tone_type == tone_ctcss && is_dcs(tx_tone_type)) ||
+           (is_dcs(rx_tone_type) && tx_tone_type == tone_ctcss));
+}
+
 int find_bad_code_character(const std::string& text) {
   // Letters past D first, then the punctuation the code fields let through.
   static const std::string refused_letters = "EFGHIJKLMNOPQRSTUVWXYZ";

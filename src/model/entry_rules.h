@@ -37,6 +37,14 @@ FieldRefusal channel_field_refusal(int field, int16_t rx_tone_type, int16_t tx_t
                                    int16_t tx_time_out_timer, int16_t tx_inhibit_timer,
                                    int16_t lock_out, int16_t ani_emergency, const std::string& text);
 
+// The codes a channel's signalling needs before it is stored: an EMERGENCY
+// channel its emergency code, an ANI channel the common ANI code. The
+// refusal's rectangle is that of the channel editor's alert.
+FieldRefusal signalling_refusal(int16_t ani_emergency, const std::string& emergency_code);
+
+// False for the pairs the radio does not have: CTCSS one way and DCS the other.
+bool tone_types_combine(int16_t rx_tone_type, int16_t tx_tone_type);
+
 // 0 when the text is a valid DTMF code, else the position (from 1) of a
 // character that no code may hold.
 int find_bad_code_character(const std::string& text);

@@ -1,6 +1,7 @@
 #include "model/programming_data.h"
 
 #include <cassert>
+#include <cmath>
 
 namespace qm590 {
 
@@ -48,7 +49,20 @@ std::string dcs_code_text(int index) {
   return std::to_string(dcs_code(index));
 }
 
+std::string channel_title(int channel) {
+  return channel == channel_a ? "CHANNEL A" : "CHANNEL " + std::to_string(channel);
+}
+
 bool is_empty_channel(const ChannelRecord& record) { return record.rx_frequency == 0.0; }
+
+int64_t frequency_hz(double mhz) {
+  constexpr int64_t hz_limit = int64_t{1} << 40;
+  const double hz = mhz * 1e6;
+  if (std::isnan(hz)) return 0;
+  if (hz >= static_cast<double>(hz_limit)) return hz_limit;
+  if (hz <= -static_cast<double>(hz_limit)) return -hz_limit;
+  return std::llround(hz);
+}
 
 int tone_index_range(int16_t tone_type) {
   switch (tone_type) {
@@ -97,6 +111,13 @@ void refresh_channel_a() {
     copy.emergency_code = fixed_text("", emergency_code_length);
   }
   programming_data.channels[channel_a] = copy;
+}
+
+void store_channel_record(ChannelRecord record, int channel, int16_t flag) {
+  apply_emergency_channel(record, channel, flag);
+  programming_data.channels[channel] = record;
+  if (channel == programming_data.emergency_channel) refresh_channel_a();
+  update_channel_count();
 }
 
 }  // namespace qm590

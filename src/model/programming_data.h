@@ -124,6 +124,12 @@ std::string ctcss_tone_text(int index);
 std::string dcs_code_text(int index);
 
 bool is_empty_channel(const ChannelRecord& record);
+// A channel as the screens name it: "CHANNEL 3", "CHANNEL A".
+std::string channel_title(int channel);
+// A frequency in MHz as whole hertz, rounded to the nearest hertz. Magnitudes
+// beyond any synthesizer (above 2^40 Hz, about 1.1 THz) give 2^40 with the
+// sign kept, which lies on no step; NaN gives 0.
+int64_t frequency_hz(double mhz);
 // 50 for CTCSS, 104 for either DCS type, 0 for NO TONE (and anything else).
 int tone_index_range(int16_t tone_type);
 // 12 while emergency_channel is 1..12, else 13.
@@ -140,6 +146,11 @@ void apply_emergency_channel(ChannelRecord& record, int channel, int16_t flag);
 // After the emergency channel 1..12 is stored: channel A becomes its copy,
 // without EMERGENCY and its code.
 void refresh_channel_a();
+
+// Stores the record as the channel editor stores the working copy of
+// `channel`: the emergency designation by the flag (1 NO, 2 YES), the copy on
+// channel A, and channel_count.
+void store_channel_record(ChannelRecord record, int channel, int16_t flag);
 
 // A text cut or blank-padded to a fixed length.
 std::string fixed_text(const std::string& text, std::size_t length);

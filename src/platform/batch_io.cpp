@@ -1,33 +1,71 @@
 #include "platform/batch_io.h"
 
 #include <signal.h>
+#include <stdio_ext.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/dos_files.h"
 
 namespace qm590::platform {
 namespace {
 
 volatile sig_atomic_t interrupted = 0;
+bool interrupt_ends_cleanly = false;  // SIGINT was taken by end_cleanly_on_signals
+
+constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 extern "C" void on_interrupt(int) { interrupted = 1; }
 
-void set_interrupt_action(void (*handler)(int)) {
+// Only async-signal-safe calls: unlink, sigaction, raise.
+extern "C" void on_ending_signal(int signal_number) {
+  remove_temporary_files();
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal_number, &action, nullptr);
+  ::raise(signal_number);  // delivered with the default action once this returns
+}
+
+void set_action(int signal_number, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;  // the sends and pauses go on; the flag is looked at after the block
-  ::sigaction(SIGINT, &action, nullptr);
+  action.sa_flags = flags;
+  ::sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
 
 bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-void catch_interrupt() {
-  interrupted = 0;
-  set_interrupt_action(on_interrupt);
+void discard_typed_stdin() {
+  if (::isatty(STDIN_FILENO) != 1) return;
+  ::tcflush(STDIN_FILENO, TCIFLUSH);  // what the kernel holds
+  ::__fpurge(stdin);                  // what standard input has read ahead
 }
 
-void release_interrupt() { set_interrupt_action(SIG_DFL); }
+void end_cleanly_on_signals() {
+  for (int signal_number : ending_signals) {
+    // A signal that is ignored or handled already does not end the program
+    // (nohup ignores SIGHUP): it stays as it is.
+    struct sigaction found {};
+    if (::sigaction(signal_number, nullptr, &found) != 0) continue;
+    if ((found.sa_flags & SA_SIGINFO) || found.sa_handler != SIG_DFL) continue;
+    set_action(signal_number, on_ending_signal, 0);
+    if (signal_number == SIGINT) interrupt_ends_cleanly = true;
+  }
+}
+
+void catch_interrupt() {
+  interrupted = 0;
+  // The sends and pauses go on; the flag is looked at after the block.
+  set_action(SIGINT, on_interrupt, SA_RESTART);
+}
+
+void release_interrupt() { set_action(SIGINT, interrupt_ends_cleanly ? on_ending_signal : SIG_DFL, 0); }
 
 bool interrupt_requested() { return interrupted != 0; }
 

@@ -37,6 +37,12 @@ ClockSource& clock() { return *current; }
 
 void use_clock(ClockSource* source) { current = source ? source : &steady; }
 
+Duration thread_cpu_time() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return Duration{static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec};
+}
+
 uint16_t bios_tick() {
   auto ticks = current->now().time_since_epoch() / bios_tick_length;
   return static_cast<uint16_t>(ticks & 0xFFFF);

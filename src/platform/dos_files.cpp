@@ -2,13 +2,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iterator>
 #include <optional>
 
 namespace qm590::platform {
@@ -19,6 +27,52 @@ struct WriteFault {
   std::size_t after_bytes;
 };
 std::optional<WriteFault> pending_fault;
+
+// The temporaries being written, where a signal handler finds them without
+// allocating. A slot's path is complete before the slot is marked in use.
+struct TemporarySlot {
+  volatile sig_atomic_t in_use = 0;
+  char path[PATH_MAX]{};
+};
+TemporarySlot temporary_slots[4];  // one file is written at a time; a spare or two
+
+// The slot that now names the temporary; -1 when none is free (the file is
+// still written, only a signal would leave it behind).
+int hold_temporary(const std::string& path) {
+  if (path.size() >= sizeof temporary_slots[0].path) return -1;
+  for (int i = 0; i < static_cast<int>(std::size(temporary_slots)); ++i) {
+    TemporarySlot& slot = temporary_slots[i];
+    if (slot.in_use) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.in_use = 1;
+    return i;
+  }
+  return -1;
+}
+
+void release_temporary(int& slot) {
+  if (slot >= 0) temporary_slots[slot].in_use = 0;
+  slot = -1;
+}
+
+// Holds every signal back while a temporary comes into being or is renamed,
+// so that the signal path neither misses a temporary nor removes a name that
+// has just become the target's.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &saved_);
+  }
+  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 std::string upper(std::string text) {
   for (char& c : text)
@@ -52,6 +106,23 @@ std::pair<std::string, std::string> split_name(const std::string& name) {
   std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return {name, ""};
   return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+// The random part that mkstemp puts at the end of a temporary's name.
+constexpr std::size_t temporary_suffix_length = 6;
+
+// ".NAME.XXXXXX" for a NAME that the full-screen program writes in the
+// current directory: a ".DAT" file or display.cfg, in any case.
+bool is_own_temporary_name(const std::string& name) {
+  if (name.size() < 3 + temporary_suffix_length || name[0] != '.') return false;
+  const std::size_t dot = name.size() - temporary_suffix_length - 1;
+  if (name[dot] != '.') return false;
+  for (std::size_t i = dot + 1; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  const std::string target = upper(name.substr(1, dot - 1));
+  return target == "DISPLAY.CFG" || (target.size() > 4 && target.ends_with(".DAT"));
 }
 
 bool is_regular_file(const char* name) {
@@ -99,6 +170,12 @@ mode_t mode_for(const std::string& target) {
 }
 
 }  // namespace
+
+std::string errno_text(int error_number) {
+  std::string text = std::strerror(error_number);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
 
 DiskError disk_error_from_errno(int error_number) {
   switch (error_number) {
@@ -150,20 +227,67 @@ std::string dos_resolve(const std::string& name) {
   return {};
 }
 
-DiskError dos_read_file(const std::string& name, std::string& bytes, std::size_t max_bytes) {
+namespace {
+
+// Opens a regular file for reading; *fd is -1 on any failure. It is looked at
+// before it is opened, since opening a pipe waits for a writer and opening a
+// device can act on it; and opened without waiting, should the name have
+// become a pipe since the look.
+DiskError open_regular_file(const std::string& path, int& fd, int& error_number) {
+  fd = -1;
+  auto failed = [&error_number](int e) {
+    error_number = e;
+    return disk_error_from_errno(e);
+  };
+  auto kind = [&failed](const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return failed(EISDIR);
+    return S_ISREG(st.st_mode) ? DiskError::none : DiskError::not_a_file;
+  };
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int e = errno;
+    struct stat link {};
+    if (e == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      error_number = e;
+      return DiskError::broken_link;
+    }
+    return failed(e);
+  }
+  if (DiskError error = kind(st); error != DiskError::none) return error;
+  const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (opened < 0) return failed(errno);
+  DiskError error = ::fstat(opened, &st) != 0 ? failed(errno) : kind(st);
+  if (error != DiskError::none) {
+    ::close(opened);
+    return error;
+  }
+  fd = opened;
+  return DiskError::none;
+}
+
+}  // namespace
+
+DiskError read_file(const std::string& path, std::string& bytes, std::size_t max_bytes, int* error_number) {
   bytes.clear();
-  std::string path = dos_resolve(name);
-  if (path.empty()) return DiskError::other;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return disk_error_from_errno(errno);
-  char buffer[4096];
+  int unused = 0;
+  int& number = error_number != nullptr ? *error_number : unused;
+  number = 0;
+  int fd = -1;
+  if (DiskError error = open_regular_file(path, fd, number); error != DiskError::none) return error;
+  // Room for what the file holds now and one byte more to see its end; a
+  // file that grows meanwhile is read on up to the limit.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size >= 0)
+    bytes.reserve(std::min(max_bytes, static_cast<std::size_t>(st.st_size) + 1));
   DiskError result = DiskError::none;
+  char buffer[16384];
   while (bytes.size() < max_bytes) {
     std::size_t want = std::min(sizeof buffer, max_bytes - bytes.size());
     ssize_t n = ::read(fd, buffer, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      result = disk_error_from_errno(errno);
+      number = errno;
+      result = disk_error_from_errno(number);
       break;
     }
     if (n == 0) break;
@@ -171,6 +295,13 @@ DiskError dos_read_file(const std::string& name, std::string& bytes, std::size_t
   }
   ::close(fd);
   return result;
+}
+
+DiskError dos_read_file(const std::string& name, std::string& bytes, std::size_t max_bytes) {
+  bytes.clear();
+  std::string path = dos_resolve(name);
+  if (path.empty()) return DiskError::other;
+  return read_file(path, bytes, max_bytes);
 }
 
 DiskError dos_delete(const std::string& name) {
@@ -187,8 +318,8 @@ DiskError ReplacementFile::open(const std::string& name) {
   if (name.empty()) return fail(EINVAL);
   // A name with a directory part is a path, taken as given.
   if (name.find('/') != std::string::npos) return open_path(name);
-  std::string target = dos_resolve(name);
-  return open_beside(target.empty() ? name : target, ".", "");
+  std::string on_disk = dos_resolve(name);
+  return open_target(on_disk.empty() ? name : on_disk, -1);
 }
 
 DiskError ReplacementFile::open_path(const std::string& path) { return open_path_with_mode(path, -1); }
@@ -201,21 +332,45 @@ DiskError ReplacementFile::open_path_with_mode(const std::string& path, int mode
   std::size_t slash = path.rfind('/');
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty() || base == "." || base == "..") return fail(path.empty() ? ENOENT : EISDIR);
-  std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  return open_beside(path, prefix.empty() ? "." : prefix, prefix, mode);
+  return open_target(path, mode);
 }
 
-// The temporary file is the target's directory prefix, a dot, the target's
-// base name and a unique suffix: a hidden file that no directory search lists.
-DiskError ReplacementFile::open_beside(const std::string& target, const std::string& directory,
-                                       const std::string& prefix, int mode) {
+// The file replaced is the one a link names; the temporary file is its
+// directory prefix, a dot, its base name and a unique suffix: a hidden file
+// that no directory search lists.
+DiskError ReplacementFile::open_target(const std::string& path, int mode) {
+  std::string target = path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      char* real = ::realpath(path.c_str(), nullptr);
+      if (real == nullptr) return errno == ENOENT ? fail(DiskError::broken_link) : fail(errno);
+      target = real;
+      std::free(real);
+      if (::stat(target.c_str(), &st) != 0) return fail(errno);
+    }
+    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) return fail(DiskError::not_a_file);
+  } else if (errno != ENOENT) {
+    return fail(errno);
+  }  // else a new file; a missing directory fails below
+
+  const std::size_t slash = target.rfind('/');
+  const std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   target_ = target;
-  directory_ = directory;
+  directory_ = prefix.empty() ? "." : prefix;
   std::string pattern = prefix + "." + target_.substr(prefix.size()) + ".XXXXXX";
-  int fd = ::mkstemp(pattern.data());
+  int fd = -1;
+  {
+    SignalsHeld held;
+    fd = ::mkstemp(pattern.data());
+    if (fd >= 0) {
+      fd_ = fd;
+      temporary_ = pattern;
+      slot_ = hold_temporary(temporary_);
+    }
+  }
   if (fd < 0) return fail(errno);
-  fd_ = fd;
-  temporary_ = pattern;
   written_ = 0;
   // mkstemp made it 0600: a private file keeps that.
   if (mode != 0600 && ::fchmod(fd_, mode < 0 ? mode_for(target_) : static_cast<mode_t>(mode)) != 0)
@@ -252,8 +407,12 @@ DiskError ReplacementFile::commit() {
   int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return fail(errno);
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
-  temporary_.clear();
+  {
+    SignalsHeld held;
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
+    temporary_.clear();
+    release_temporary(slot_);
+  }
   // The rename itself reaches the disk with the directory.
   int dir = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -272,6 +431,7 @@ void ReplacementFile::abandon() {
     ::unlink(temporary_.c_str());
     temporary_.clear();
   }
+  release_temporary(slot_);
 }
 
 DiskError ReplacementFile::fail(int error_number) {
@@ -280,11 +440,37 @@ DiskError ReplacementFile::fail(int error_number) {
   return disk_error_from_errno(error_number);
 }
 
-// An injected fault stands for the errno a real disk would give.
+// An injected fault stands for the errno a real disk would give; a link to
+// a missing file for the errno of following it. A pipe, device or socket has
+// no errno of its own.
 DiskError ReplacementFile::fail(DiskError error) {
   abandon();
-  error_number_ = error == DiskError::disk_full ? ENOSPC : error == DiskError::write_protected ? EROFS : EIO;
+  switch (error) {
+    case DiskError::disk_full: error_number_ = ENOSPC; break;
+    case DiskError::write_protected: error_number_ = EROFS; break;
+    case DiskError::broken_link: error_number_ = ENOENT; break;
+    case DiskError::not_a_file: error_number_ = 0; break;
+    default: error_number_ = EIO; break;
+  }
   return error;
+}
+
+void remove_temporary_files() noexcept {
+  for (const TemporarySlot& slot : temporary_slots)
+    if (slot.in_use) ::unlink(slot.path);
+}
+
+void remove_stale_temporaries(long min_age_seconds) {
+  std::vector<std::string> names;
+  if (!directory_names(names)) return;
+  const std::time_t now = std::time(nullptr);
+  for (const std::string& name : names) {
+    if (!is_own_temporary_name(name)) continue;
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime < min_age_seconds) continue;  // perhaps a save going on now
+    ::unlink(name.c_str());
+  }
 }
 
 void inject_write_fault(DiskError error, std::size_t after_bytes) {

@@ -18,10 +18,14 @@ enum class DiskError {
   disk_full,        // ENOSPC, EDQUOT
   write_protected,  // EROFS, EACCES, EPERM
   not_ready,        // EIO, a missing or unreadable directory
+  not_a_file,       // a pipe, device or socket where a file should be
+  broken_link,      // a symbolic link whose file does not exist
   other,
 };
 
 DiskError disk_error_from_errno(int error_number);
+// The text of an errno in lower case ("no such file or directory").
+std::string errno_text(int error_number);
 
 // Directory search: the names in the current directory that match a DOS
 // wildcard pattern ("*.DAT", "DISPLAY.CFG") without regard to case, in
@@ -37,7 +41,14 @@ bool dos_name_matches(const std::string& pattern, const std::string& name);
 // The name on disk of a DOS name given in any case; empty when none exists.
 std::string dos_resolve(const std::string& name);
 
-// Reads a whole file, at most max_bytes of it (the rest is left unread).
+// Reads a whole file given by its path, at most max_bytes of it (the rest is
+// left unread), in chunks as the file holds them. Only a regular file is read:
+// a pipe, device or socket is not_a_file at once and is never opened, so that
+// no read waits for a writer. *error_number, if given, is the errno of the
+// failure (EISDIR for a directory), or 0.
+DiskError read_file(const std::string& path, std::string& bytes, std::size_t max_bytes,
+                    int* error_number = nullptr);
+// The same for a DOS name in the current directory.
 DiskError dos_read_file(const std::string& name, std::string& bytes, std::size_t max_bytes);
 
 // Deletes a file given by its DOS name.
@@ -47,6 +58,10 @@ DiskError dos_delete(const std::string& name);
 // is complete: open() makes a temporary file beside it, write() fills it, and
 // commit() syncs it and renames it over the old file. Any failure, abandon()
 // and the destructor remove the temporary file and leave the old one.
+// A symbolic link stays a link: the file it names (through any chain of
+// links) is the one replaced, with the temporary in that file's directory. A
+// link to a missing file is broken_link; a directory (EISDIR) and a pipe,
+// device or socket (not_a_file) are never replaced.
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -73,18 +88,27 @@ class ReplacementFile {
 
  private:
   // mode -1: the old file's mode, or the umask's for a new one.
-  DiskError open_beside(const std::string& target, const std::string& directory, const std::string& prefix,
-                        int mode = -1);
   DiskError open_path_with_mode(const std::string& path, int mode);
+  DiskError open_target(const std::string& path, int mode);
   DiskError fail(int error_number);
   DiskError fail(DiskError error);
   int fd_ = -1;
+  int slot_ = -1;  // where the signal path finds the temporary
   int error_number_ = 0;
   std::string target_;
   std::string directory_;  // where the rename is synced
   std::string temporary_;
   std::size_t written_ = 0;
 };
+
+// Removes every temporary file that a ReplacementFile holds open: for the
+// handler of a signal that ends the program. Async-signal-safe (unlink only).
+void remove_temporary_files() noexcept;
+
+// Removes the temporaries that an ended run (killed, or a power cut) left in
+// the current directory: hidden files named as ReplacementFile::open names
+// those of a ".DAT" file or of display.cfg, last changed at least min_age ago.
+void remove_stale_temporaries(long min_age_seconds = 60);
 
 // A seam for tests: the file being written fails with `error` on the write
 // that would take it past `after_bytes` bytes (the bytes before that point are

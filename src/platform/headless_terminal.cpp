@@ -20,6 +20,18 @@ void HeadlessTerminal::key(const std::string& key_string) {
   add(in);
 }
 
+void HeadlessTerminal::key_typed_ahead(const std::string& key_string) {
+  key(key_string);
+  script_.back().typed_ahead = true;
+}
+
+void HeadlessTerminal::discard_input() {
+  while (!script_.empty() && script_.front().typed_ahead) {
+    script_.pop_front();
+    ++discarded_;
+  }
+}
+
 void HeadlessTerminal::type(const std::string& text) {
   for (char c : text) key(std::string(1, c));
 }
@@ -38,7 +50,7 @@ void HeadlessTerminal::release(int row, int col) {
   add(in);
 }
 
-void HeadlessTerminal::leave() { script_.push_back({{}, true}); }
+void HeadlessTerminal::leave() { script_.push_back({{}, true, false}); }
 
 void HeadlessTerminal::click(int row, int col) {
   press(row, col);

@@ -22,6 +22,11 @@ class HeadlessTerminal final : public TerminalBackend {
 
   // The script. A key is a key string (keys.h); type() queues one key per character.
   void key(const std::string& key_string);
+  // A key pressed early, before the program asks for one: a discard of the
+  // input throws it away, while key() stands for a key pressed when asked.
+  void key_typed_ahead(const std::string& key_string);
+  // How many keys typed ahead were thrown away.
+  int discarded() const { return discarded_; }
   void type(const std::string& text);
   // A press of the left button at a cell, followed by its release.
   void click(int row, int col);
@@ -48,6 +53,7 @@ class HeadlessTerminal final : public TerminalBackend {
   void present(const Screen& screen, int cursor_row, int cursor_col, bool cursor_visible) override;
   Input read_input(int timeout_ms) override;
   void beep() override { ++beeps_; }
+  void discard_input() override;
   bool mouse_available() const override { return mouse_; }
   bool monochrome_only() const override { return monochrome_only_; }
 
@@ -55,9 +61,11 @@ class HeadlessTerminal final : public TerminalBackend {
   struct Step {
     Input in;
     bool leave = false;
+    bool typed_ahead = false;  // thrown away by a discard of the input
   };
-  void add(const Input& in) { script_.push_back({in, false}); }
+  void add(const Input& in) { script_.push_back({in, false, false}); }
   std::deque<Step> script_;
+  int discarded_ = 0;
   int beeps_ = 0;
   bool starved_ = false;
   int reads_after_end_ = 0;

@@ -6,6 +6,7 @@ namespace {
 class AbsentPrinter final : public Printer {
  public:
   uint8_t print_line(const std::string&) override { return printer_time_out; }
+  uint8_t form_feed() override { return printer_time_out; }
   uint8_t end_job() override { return printer_time_out; }
   void cancel_job() override {}
 };
@@ -28,6 +29,11 @@ CapturingPrinter::~CapturingPrinter() {
 uint8_t CapturingPrinter::print_line(const std::string& text) {
   ++calls_;
   if (on_print) on_print(calls_, text);
+  if (calls_ == stall_) {
+    int asks = 0;
+    while (asks++ < 500 && !give_up_waiting()) continue;
+    return printer_time_out;
+  }
   uint8_t status = 0;
   for (const Failure& f : failures_) {
     if (f.line == calls_) status = f.status;
@@ -35,12 +41,14 @@ uint8_t CapturingPrinter::print_line(const std::string& text) {
   if (fail_from_ > 0 && calls_ >= fail_from_) status = fail_from_status_;
   if (status != 0) return status;
   if (!open_) {
-    jobs_.emplace_back();
+    jobs_.push_back({{}, false, false, page_lines_, page_columns_});
     open_ = true;
   }
   jobs_.back().lines.push_back(text);
   return 0;
 }
+
+uint8_t CapturingPrinter::form_feed() { return print_line("\f"); }
 
 uint8_t CapturingPrinter::end_job() {
   if (end_status_ != 0) return end_status_;

@@ -4,10 +4,13 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 
 namespace qm590::platform {
@@ -17,6 +20,8 @@ namespace {
 // much processor time without a blocking call the kernel ends the program
 // instead (a sender sleeps after every byte and needs microseconds).
 constexpr rlim_t runaway_limit_us = 1'000'000;
+// The program maps some tens of megabytes, thread stacks included.
+constexpr std::size_t most_locked_bytes = std::size_t{256} << 20;
 
 class RealPacing final : public PacingSystem {
  public:
@@ -33,8 +38,13 @@ class RealPacing final : public PacingSystem {
   }
   int set_least_timer_slack() override { return ::prctl(PR_SET_TIMERSLACK, 1UL) == 0 ? 0 : errno; }
   // The pages mapped now only: locking future ones too would make later
-  // allocations fail once they pass the limit.
-  int lock_memory() override { return ::mlockall(MCL_CURRENT) == 0 ? 0 : errno; }
+  // allocations fail once they pass the limit. The kernel holds an
+  // unprivileged user to RLIMIT_MEMLOCK; a process far larger than this
+  // program ever is (a sanitizer's shadow memory) is not locked at all.
+  int lock_memory() override {
+    if (mapped_bytes() > most_locked_bytes) return ENOMEM;
+    return ::mlockall(MCL_CURRENT) == 0 ? 0 : errno;
+  }
   void unlock_memory() override { ::munlockall(); }
   int priority_limit() override {
     rlimit r{};
@@ -43,6 +53,13 @@ class RealPacing final : public PacingSystem {
   }
 
  private:
+  static std::size_t mapped_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    if (!(statm >> pages)) return SIZE_MAX;
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  }
+
   static void guard_against_runaway() {
     rlimit r{};
     if (::getrlimit(RLIMIT_RTTIME, &r) != 0 || r.rlim_cur != RLIM_INFINITY) return;

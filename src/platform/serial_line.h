@@ -5,6 +5,7 @@
 // everything asked of it, each with its time on the platform clock.
 
 #include <cstdint>
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <utility>
@@ -70,6 +71,8 @@ class MemoryLine final : public SerialLine {
   void feed_at(TimePoint arrival, uint8_t byte);
   // From now on every call fails, as on a device that was unplugged.
   void hang_up();
+  // The same once n bytes have been written.
+  void hang_up_after_writes(std::size_t n) { hang_up_after_ = n; }
   // Each write takes this long on the clock, as a slow device's would.
   void set_write_duration(Duration d) { write_durations_ = {d}; }
   // Write n takes durations[n % size]: writes that are held up now and then.
@@ -91,6 +94,7 @@ class MemoryLine final : public SerialLine {
   bool hung_up_ = false;
   std::vector<Duration> write_durations_{Duration{0}};
   std::size_t writes_ = 0;
+  std::size_t hang_up_after_ = SIZE_MAX;
 };
 
 }  // namespace qm590::platform

@@ -110,6 +110,8 @@ Input read_input(int timeout_ms) {
 
 void beep() { current_backend->beep(); }
 
+void discard_input() { current_backend->discard_input(); }
+
 void request_leave() { leaving = true; }
 
 bool leave_requested() { return leaving; }

@@ -68,6 +68,8 @@ class TerminalBackend {
   // Waits up to timeout_ms for input: 0 does not wait, a negative value waits
   // until something arrives (sleeping, never spinning).
   virtual Input read_input(int timeout_ms) = 0;
+  // Throws away what was typed and not read yet.
+  virtual void discard_input() {}
   virtual void beep() = 0;
   virtual bool mouse_available() const = 0;
   // True when the operator asked for no colours (NO_COLOR): the main screen
@@ -87,6 +89,9 @@ void refresh();
 // Once leaving is requested, every read answers Esc at once.
 Input read_input(int timeout_ms);
 void beep();
+// Keys typed ahead are thrown away, so that the next key read was pressed
+// after what is on the screen now.
+void discard_input();
 
 // The operator ends the program from a screen that cannot show it (the
 // request to enlarge the terminal): the backend requests leaving, every read

@@ -21,8 +21,9 @@ int last_field = 0;
 
 constexpr std::string_view code_specials = "!#$%&'*[]^_`{|}~";
 
-// The character a field type stores for a typed one, or 0 when it refuses it.
-char accepted(int type, char c) {
+}  // namespace
+
+char ui_accepted_character(int type, char c) {
   auto upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   bool digit = c >= '0' && c <= '9';
   switch (type) {
@@ -46,6 +47,8 @@ char accepted(int type, char c) {
       return 0;
   }
 }
+
+namespace {
 
 // Typing in one field during one call of the event loop. Positions count
 // from 0; a type-3 field's point position is never the cursor's.
@@ -132,7 +135,7 @@ class FieldEditor {
       else platform::beep();
       return;
     }
-    char stored = accepted(type_, c);
+    char stored = ui_accepted_character(type_, c);
     if (!stored) return platform::beep();
     if (type_ == field_code) {
       if (!blank(at(size() - 1))) platform::beep();  // the last character falls off

@@ -30,6 +30,10 @@ inline constexpr int field_fixed = 3;    // 0-9 with a fixed point, "_" for empt
 inline constexpr int field_code = 4;     // DTMF and name characters, inserted
 inline constexpr int field_chosen = 6;   // nothing typed: "+" and "-" choose
 
+// The character a field type stores for a typed one (letters of a code field
+// upper-cased), or 0 when the field refuses it.
+char ui_accepted_character(int type, char c);
+
 // Event codes.
 inline constexpr int event_button_click = 1;
 inline constexpr int event_field_click = 2;

@@ -1,6 +1,7 @@
 #include "wriread/byte_sender.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "platform/serial_line.h"
@@ -64,7 +65,14 @@ PacedSender::Options PacedSender::options_for_clock() {
 PacedSender::PacedSender(platform::SerialLine& line, const BytePacing& pacing, const Options& options)
     : options_(options), schedule_(pacing) {
   options_.frames_ahead = std::max<std::size_t>(options_.frames_ahead, 1);
-  thread_ = std::thread([this, &line] { run(line); });
+  try {
+    thread_ = std::thread([this, &line] { run(line); });
+  } catch (const std::system_error&) {
+    // No thread to be had (the system's limit): nothing goes out.
+    ready_ = ended_ = failed_ = true;
+    record_.line_failed = true;
+    return;
+  }
   std::unique_lock<std::mutex> hold(mutex_);
   changed_.wait(hold, [this] { return ready_; });
 }
@@ -86,6 +94,7 @@ void PacedSender::run(platform::SerialLine& line) {
   changed_.notify_all();
   const bool hand_back_after_pause = options_.frames_ahead == 1;
   bool failed = false;
+  const Duration cpu_before = platform::thread_cpu_time();
   for (;;) {
     std::vector<uint8_t> frame;
     {
@@ -123,10 +132,12 @@ void PacedSender::run(platform::SerialLine& line) {
       changed_.notify_all();
     }
   }
+  const Duration cpu = platform::thread_cpu_time() - cpu_before;
   if (grant.real_time || grant.memory_locked) platform::end_pacing(grant);
   {
     std::lock_guard<std::mutex> hold(mutex_);
     record_ = schedule_.record();
+    record_.sender_cpu = cpu;
     record_.frames = sent_;
     record_.pacing = grant;
     ended_ = true;

@@ -47,6 +47,8 @@ struct SendRecord {
   platform::Duration largest_lateness{};  // of a write's start after its due time
   bool line_failed = false;
   platform::PacingGrant pacing;  // PacedSender: what the system allowed its thread
+  // PacedSender: the processor time of its thread from its first frame on.
+  platform::Duration sender_cpu{};
 
   // From the first return to the last, over the gaps between.
   platform::Duration mean_period() const;
@@ -95,6 +97,8 @@ class PacedSender {
   PacedSender& operator=(const PacedSender&) = delete;
 
   const platform::PacingGrant& pacing() const { return pacing_; }
+  // False when the system gave no thread to send from.
+  bool started() const { return thread_.joinable(); }
 
   struct Progress {
     std::size_t sent = 0;  // whole frames

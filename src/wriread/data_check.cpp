@@ -13,7 +13,6 @@ double reference_step = 0.0;
 
 namespace {
 
-constexpr int64_t hz_limit = int64_t{1} << 40;
 constexpr int64_t programmed_above_hz = 100'000'000;
 
 // The order in which the candidates are tried: 2.5 kHz only outside band U.
@@ -30,14 +29,6 @@ bool fits_step(double mhz, Conversion conversion, int16_t band, int k) {
 }  // namespace
 
 double reference_step_khz(int k) { return reference_steps_hz[static_cast<std::size_t>(k - 1)] / 1000.0; }
-
-int64_t frequency_hz(double mhz) {
-  const double hz = mhz * 1e6;
-  if (std::isnan(hz)) return 0;
-  if (hz >= static_cast<double>(hz_limit)) return hz_limit;
-  if (hz <= -static_cast<double>(hz_limit)) return -hz_limit;
-  return std::llround(hz);
-}
 
 bool is_programmed_frequency(double mhz) { return frequency_hz(mhz) > programmed_above_hz; }
 

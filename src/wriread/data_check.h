@@ -25,10 +25,6 @@ inline constexpr std::array<int32_t, reference_step_count> reference_steps_hz = 
 // Candidate k (1..5) in kHz.
 double reference_step_khz(int k);
 
-// A frequency in MHz as whole hertz, rounded to the nearest hertz. Magnitudes
-// beyond any synthesizer (above 2^40 Hz, about 1.1 THz) give 2^40 with the
-// sign kept, which lies on no step; NaN gives 0.
-int64_t frequency_hz(double mhz);
 // Only frequencies above 100 MHz are programmed; 0 stands for none.
 bool is_programmed_frequency(double mhz);
 

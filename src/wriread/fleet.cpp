@@ -221,6 +221,7 @@ FleetRun program_fleet(const std::vector<FleetPort>& ports, const std::string& d
 
   // The set-ups take six seconds each; side by side they take six in all.
   serial_calibrate();
+  face.setting_up_lines(static_cast<int>(runs.size()));
   {
     std::vector<platform::SmallThread> threads;
     for (PortRun& p : runs) threads.emplace_back([&p] { set_up_port(p); });

@@ -50,6 +50,8 @@ class FleetFace {
   virtual bool data_check_passed() = 0;
   // The instruction for `radios` radios at once (fleet_instruction_text).
   virtual bool confirm(Instruction instruction, int radios) = 0;
+  // The box set-ups begin, on every port at once (about 6 seconds in all).
+  virtual void setting_up_lines(int /*ports*/) {}
   // A port did not open or take the box set-up; it takes no further part.
   virtual void set_up_failed(std::size_t port, const std::string& reason) = 0;
   virtual void programming_started() = 0;

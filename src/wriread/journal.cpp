@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 
 #include "platform/dos_files.h"
@@ -19,15 +20,6 @@ constexpr char no_image[] = "-";
 
 // Names made by this process in the same second stay apart.
 std::atomic<unsigned> images_made{0};
-
-const char* what_text(JournalWhat what) {
-  switch (what) {
-    case JournalWhat::program: return "program";
-    case JournalWhat::read: return "read";
-    case JournalWhat::verify: return "verify";
-  }
-  return "program";
-}
 
 // A field never holds the tab that separates fields, nor a line break.
 std::string field(std::string_view text) {
@@ -71,8 +63,13 @@ std::string milliseconds(platform::Duration d) {
 
 std::string folder_path(const std::string& name) { return journal_folder() + "/" + name; }
 
+// One image at a time: the replacement writer keeps its temporaries in a
+// table that is not shared between threads.
+std::mutex image_writer;
+
 // The image file, written whole or not at all. 0 or the errno.
 int write_image(const std::string& path, std::span<const uint8_t> image) {
+  const std::lock_guard<std::mutex> one_at_a_time(image_writer);
   platform::ReplacementFile file;
   const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
   if (file.open_private(path) != platform::DiskError::none || file.write(bytes) != platform::DiskError::none ||
@@ -95,13 +92,22 @@ std::vector<std::string> split_fields(const std::string& line) {
 
 }  // namespace
 
+const char* journal_what_name(JournalWhat what) {
+  switch (what) {
+    case JournalWhat::program: return "program";
+    case JournalWhat::read: return "read";
+    case JournalWhat::verify: return "verify";
+  }
+  return "program";
+}
+
 std::string journal_folder() {
   const std::string home = platform::state_home();
   return home.empty() ? std::string() : home + "/qm590/journal";
 }
 
 std::string journal_line(const JournalEntry& e, const std::string& time, const std::string& image_name) {
-  std::string line = field(time) + "\t" + what_text(e.what) + "\t" + field(outcome_text(e)) + "\t" +
+  std::string line = field(time) + "\t" + journal_what_name(e.what) + "\t" + field(outcome_text(e)) + "\t" +
                      field(e.device) + "\t" + field(e.data_file) + "\t" + amount_text(e);
   if (e.what == JournalWhat::program && e.bytes > 0) {
     line += "\tmean byte period " + milliseconds(e.mean_byte_period) + "\tlargest lateness " +
@@ -119,7 +125,7 @@ JournalResult journal_record(const JournalEntry& entry, std::span<const uint8_t>
   std::string image_name = no_image;
   if (!image.empty()) {
     image_name = now.compact + "-" + std::to_string(platform::process_id()) + "-" +
-                 std::to_string(++images_made) + "-" + what_text(entry.what) + ".img";
+                 std::to_string(++images_made) + "-" + journal_what_name(entry.what) + ".img";
     if (const int error = write_image(folder_path(image_name), image)) {
       result = {error, folder_path(image_name)};
       image_name = no_image;

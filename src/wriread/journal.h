@@ -20,6 +20,9 @@ namespace qm590 {
 enum class JournalWhat : uint8_t { program, read, verify };
 enum class JournalOutcome : uint8_t { completed, stopped, failed };
 
+// "program", "read", "verify": the journal's word, which is the command's name.
+const char* journal_what_name(JournalWhat what);
+
 // One transfer, as its caller saw it end.
 struct JournalEntry {
   JournalWhat what = JournalWhat::program;

@@ -1,10 +1,12 @@
 #include "wriread/serial_port.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/serial_device.h"
+#include "platform/serial_ports.h"
 
 namespace qm590 {
 
@@ -28,27 +30,48 @@ std::array<FoundPort, 2> found_ports;
 // Why a device given by option was not taken, per port.
 std::array<std::string, 2> port_problems;
 
+const char* const console_problem = "system console: never used";
+
+// By its name or, for another name of the same tty (/dev/console), by the
+// node's numbers; the node is not opened.
+bool carries_console(const std::string& device, const std::vector<std::string>& consoles) {
+  return platform::carries_console(device, consoles) || platform::has_console_numbers({}, device, consoles);
+}
+
+// "DEVICE: why", the probe's reason or the one the caller knows.
+std::string device_problem(const std::string& device, const std::string& otherwise) {
+  const std::string reason = probe.terminal_problem ? probe.terminal_problem(device) : "";
+  return device + ": " + (reason.empty() ? otherwise : reason);
+}
+
 // Finds one port: the device given by option, else the first built-in
 // candidate that is a real UART. Ports that carry the console are passed over
-// before anything opens them.
+// before anything opens them. When none is found, `problem` says of each
+// device looked at why it was not taken.
 FoundPort find_port(const PortOption& option, const std::array<std::string, 2>& candidates,
                     const std::array<int16_t, 2>& bases,
                     const std::vector<std::string>& consoles, std::string& problem) {
   problem.clear();
   if (option.device == "none") return {};
   if (!option.device.empty()) {
-    if (platform::carries_console(option.device, consoles)) {
-      problem = option.device + ": the device carries the system console";
+    if (carries_console(option.device, consoles)) {
+      problem = option.device + ": " + console_problem;
       return {};
     }
     if (probe.is_terminal(option.device)) return {bases[0], option.device};
-    const std::string reason = probe.terminal_problem ? probe.terminal_problem(option.device) : "";
-    problem = option.device + ": " + (reason.empty() ? "not a serial device" : reason);
+    problem = device_problem(option.device, "not a serial device");
     return {};
   }
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (platform::carries_console(candidates[i], consoles)) continue;
-    if (probe.has_uart(candidates[i])) return {bases[i], candidates[i]};
+    const std::string why = carries_console(candidates[i], consoles)
+                                ? candidates[i] + ": " + console_problem
+                                : probe.has_uart(candidates[i]) ? std::string()
+                                                                : device_problem(candidates[i], "no UART behind it");
+    if (why.empty()) {
+      problem.clear();
+      return {bases[i], candidates[i]};
+    }
+    problem += (problem.empty() ? "" : "; ") + why;
   }
   return {};
 }
@@ -86,6 +109,9 @@ Duration byte_pause() { return bios_tick_length * (loops_per_tick / 10) / loops_
 BytePacing radio_pacing() {
   return {.period = byte_pause(), .floor = byte_pause() * 9 / 10, .slack = bios_tick_length};
 }
+
+// How often a sync wait that may be abandoned asks.
+constexpr Duration abandon_slice{20'000'000};
 
 // The moment of the n-th change of the tick from now.
 TimePoint after_tick_changes(int n) {
@@ -206,7 +232,9 @@ void serial_send_byte(int16_t value) {
   if (!schedule.send(*line, static_cast<uint8_t>(value & 0xFF))) line_failure();
 }
 
-int16_t serial_wait_sync() {
+int16_t serial_wait_sync() { return serial_wait_sync({}); }
+
+int16_t serial_wait_sync(const std::function<bool()>& abandon) {
   timed_out = true;
   if (!line) return 0;
   schedule.restart();
@@ -218,7 +246,13 @@ int16_t serial_wait_sync() {
   const TimePoint deadline = after_tick_changes(1501);
   enum { want_60, want_70, want_80 } state = want_60;
   for (;;) {
-    const int b = line->read_byte(deadline);
+    // With someone to ask, the wait goes in slices, asking between them.
+    const TimePoint until = abandon ? std::min(deadline, clock().now() + abandon_slice) : deadline;
+    const int b = line->read_byte(until);
+    if (b < 0 && line->error().empty() && until < deadline) {
+      if (abandon()) return 0;
+      continue;
+    }
     if (b < 0) {
       if (!line->error().empty()) line_failure();
       return 0;
@@ -283,7 +317,9 @@ PortProbe default_port_probe() {
   PortProbe p;
   p.has_uart = platform::tty_has_uart;
   p.is_terminal = platform::tty_is_terminal;
-  p.terminal_problem = platform::tty_terminal_problem;
+  p.terminal_problem = [](const std::string& device) {
+    return platform::port_problem(platform::machine_view(), device);
+  };
   return p;
 }
 
@@ -312,7 +348,14 @@ void serial_detect_ports(int16_t& port_mask, int16_t& com1_base, int16_t& com2_b
                                    (found_ports[1].base != 0 ? 2 : 0));
 }
 
-std::string serial_port_problem() { return !port_problems[0].empty() ? port_problems[0] : port_problems[1]; }
+std::string serial_port_problem() {
+  if (port_problems[0].empty() || port_problems[1].empty()) return port_problems[0] + port_problems[1];
+  return port_problems[0] + "; " + port_problems[1];
+}
+
+std::string serial_port_problem(int16_t com_port) {
+  return com_port == 1 || com_port == 2 ? port_problems[static_cast<std::size_t>(com_port - 1)] : "";
+}
 
 std::string serial_device_for_base(int16_t base) {
   for (const auto& port : found_ports)

@@ -44,9 +44,13 @@ uint32_t serial_calibrate();
 void serial_detect_ports(int16_t& port_mask, int16_t& com1_base, int16_t& com2_base);
 // The device that a base found by detection stands for ("" when unknown).
 std::string serial_device_for_base(int16_t base);
-// Why the first device given by option was not taken at the last detection
-// ("/dev/ttyUSB0: permission denied (...)"); empty when every one was.
+// Why the ports that the last detection did not find are absent: for each
+// device looked at, why it was not taken ("/dev/ttyS0: system console: never
+// used; /dev/ttyUSB0: no permission: ..."). Empty when both were found or
+// were given as none.
 std::string serial_port_problem();
+// The same for COM1 (1) or COM2 (2) alone.
+std::string serial_port_problem(int16_t com_port);
 
 // Results of the two line set-ups; serial_error_message says more.
 inline constexpr int16_t serial_ok = 0;
@@ -74,8 +78,10 @@ int16_t serial_open_device(const std::string& device, std::unique_ptr<platform::
 // Writes the low 8 bits of the value; the bytes of a transfer go out on a
 // fixed schedule, one every tenth of a tick from the first.
 void serial_send_byte(int16_t value);
-// 1 when the bytes 0x60 0x70 0x80 came in a row, 0 after 1501 tick changes.
+// 1 when the bytes 0x60 0x70 0x80 came in a row, 0 after 1501 tick changes,
+// or as soon as `abandon` (looked at every few milliseconds) says so.
 int16_t serial_wait_sync();
+int16_t serial_wait_sync(const std::function<bool()>& abandon);
 // The next byte, or 0 after 101 tick changes without one.
 int16_t serial_receive_byte();
 // True when the last serial_wait_sync or serial_receive_byte ended without

@@ -1,12 +1,15 @@
 #include "wriread/transfer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "dialogs/wait_box.h"
 #include "model/app_config.h"
 #include "platform/keys.h"
 #include "platform/serial_line.h"
+#include "platform/serial_ports.h"
+#include "platform/terminal.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"
 #include "wriread/byte_sender.h"
@@ -42,6 +45,7 @@ constexpr uint8_t sync_bytes[] = {0x60, 0x70, 0x80};
 
 // What the last Program sent.
 SendRecord last_record;
+const PacedSender::Options* sender_options = nullptr;
 
 int16_t selected_base() { return app_config.com_port == 1 ? com1_base : app_config.com_port == 2 ? com2_base : 0; }
 
@@ -63,12 +67,21 @@ struct PortHeld {
 
 // Both set-ups, on the selected port, before every Program and every Read.
 bool set_up_line(TransferFace& face) {
+  face.setting_up_line();
   const int16_t base = selected_base();
-  if (serial_open_box(base) != serial_ok || serial_open_radio(base) != serial_ok) {
-    face.set_up_failed(serial_error_message());
-    return false;
+  int16_t result = serial_open_box(base);
+  if (result == serial_ok) result = serial_open_radio(base);
+  if (result == serial_ok) return true;
+  std::string reason = serial_error_message();
+  // Who holds the device, or which group would let the user in, says more
+  // than the refused open.
+  const std::string device = serial_device_for_base(base);
+  if ((result == serial_busy || result == serial_denied) && !device.empty()) {
+    const std::string why = platform::port_problem(platform::machine_view(), device);
+    if (!why.empty()) reason = device + ": " + why;
   }
-  return true;
+  face.set_up_failed(reason);
+  return false;
 }
 
 // The frame's first steps, shared by Program and Read: false when there is no
@@ -81,13 +94,17 @@ bool port_available(TransferFace& face) {
   return true;
 }
 
+// What receive_image says when the face ended the wait.
+const std::string stopped_reading = "stopped";
+
 // One attempt of Read into the buffer; "" when the image came whole, else
 // why not.
 std::string receive_image(RadioImage& image_buffer, TransferFace& face, std::size_t& received) {
   std::copy(std::begin(sync_bytes), std::end(sync_bytes), image_buffer.begin());
   received = 0;
-  if (serial_wait_sync() != 1) {
+  if (serial_wait_sync([&face] { return face.stop_waiting(); }) != 1) {
     if (!serial_line_ok()) return serial_error_message();
+    if (face.stop_waiting()) return stopped_reading;
     return line_name() + ": the radio sent no image (no sync bytes within 82 seconds)";
   }
   received = std::size(sync_bytes);
@@ -101,7 +118,10 @@ std::string receive_image(RadioImage& image_buffer, TransferFace& face, std::siz
              std::to_string(radio_image_size) + " bytes";
     }
     received = i + 1;
-    if ((i + 1) % frame_size == 0) face.image_progress(i + 1);
+    if ((i + 1) % frame_size == 0) {
+      face.image_progress(i + 1);
+      if (face.stop_waiting()) return stopped_reading;
+    }
   }
   return {};
 }
@@ -160,6 +180,9 @@ class DialogFace final : public TransferFace {
     return false;
   }
   bool confirm(Instruction instruction) override {
+    // A key pressed before the box showed (a second Enter at the box before)
+    // must not answer it: the operator has to have seen this step.
+    platform::discard_input();
     switch (instruction) {
       case Instruction::switch_box_on:
       case Instruction::radio_on:
@@ -173,11 +196,24 @@ class DialogFace final : public TransferFace {
     alert_with_reason("COM port is unavailable", reason, "Cancel", "");
   }
 
+  // The box keeps the place and size of the system's text; its time line
+  // says how long the passes really take, counted down, and a line below
+  // the Esc line says which pass is going out.
   void programming_started() override {
-    show_wait_box("....Programming....", "Please Wait Approximately 4 Minutes", "< ESC: Abort >");
+    const std::string system_text = "Please Wait Approximately 4 Minutes";
+    shown_time_ = programming_time_text(static_cast<std::size_t>(program_passes) * block_count);
+    shown_pass_ = 0;
+    show_wait_box("....Programming....", shown_time_, "< ESC: Abort >", system_text.size());
+    show_progress(1, static_cast<std::size_t>(program_passes) * block_count);
+    platform::refresh();
   }
   // Any other key is taken and ignored.
-  bool stop_after_block(int, int) override { return ui_inkey() == keys::esc; }
+  bool stop_after_block(int pass, int block) override {
+    const std::size_t left = static_cast<std::size_t>(program_passes - pass) * block_count +
+                             static_cast<std::size_t>(block_count - block);
+    show_progress(block == block_count && pass < program_passes ? pass + 1 : pass, left);
+    return ui_inkey() == keys::esc;
+  }
   void programming_ended() override {
     ui_close_window(wait_box_window);
     ui_beep();
@@ -197,11 +233,32 @@ class DialogFace final : public TransferFace {
   }
   bool retry_read(const std::string&) override {
     ui_close_window(wait_box_window);
+    platform::discard_input();
     return ui_alert(print_centred, "Communication failed", 6, 28, 9, 62, "Retry", "Cancel", "") == 1;
   }
 
  private:
+  // Rewrites a line of the wait box only when its text changes.
+  void show_progress(int pass, std::size_t blocks_left) {
+    const std::string time = programming_time_text(blocks_left);
+    if (time != shown_time_) show_in_wait_box(3, time);
+    if (pass != shown_pass_)
+      show_in_wait_box(5, "Pass " + std::to_string(pass) + " of " + std::to_string(program_passes));
+    shown_time_ = time;
+    shown_pass_ = pass;
+  }
+  static void show_in_wait_box(int row, const std::string& text) {
+    const WindowRecord* box = ui_window(wait_box_window);
+    if (box == nullptr || ui_current_window() != wait_box_window) return;
+    ui_locate(row, 1);
+    ui_print(print_cut, std::string(static_cast<std::size_t>(box->col2 - box->col1 + 1), ' '));
+    ui_locate(row, 2);
+    ui_print(print_centred, text);
+  }
+
   void (*edit_channels_)() = nullptr;  // only Program checks the data
+  std::string shown_time_;
+  int shown_pass_ = 0;
 };
 
 }  // namespace
@@ -217,7 +274,16 @@ const std::string& instruction_text(Instruction instruction) {
 
 const std::string& led_message() { return led_text; }
 
+std::string programming_time_text(std::size_t blocks_left) {
+  const platform::Duration left = serial_radio_pacing().period * static_cast<int64_t>(blocks_left * frame_size);
+  // To the nearest minute, and never less than one while bytes are left.
+  const auto minutes = std::max<int64_t>(1, (left + std::chrono::seconds(30)) / std::chrono::minutes(1));
+  return "Please Wait Approximately " + std::to_string(minutes) + (minutes == 1 ? " Minute" : " Minutes");
+}
+
 const SendRecord& last_program_record() { return last_record; }
+
+void use_sender_options(const PacedSender::Options* options) { sender_options = options; }
 
 TransferResult program_command(TransferFace& face) {
   if (!port_available(face)) return TransferResult::no_port;
@@ -239,6 +305,7 @@ TransferResult read_command(TransferFace& face) {
 }
 
 TransferResult program_radio(TransferFace& face) {
+  last_record = SendRecord{};  // nothing sent yet by this Program
   face.programming_started();
   platform::SerialLine* line = serial_line();
   if (!line) {
@@ -249,7 +316,8 @@ TransferResult program_radio(TransferFace& face) {
   // The bytes go out from a thread of their own, on their own schedule; this
   // thread builds the frames ahead of them and looks at the keyboard after
   // each block.
-  PacedSender sender(*line, serial_radio_pacing(), PacedSender::options_for_clock());
+  PacedSender sender(*line, serial_radio_pacing(),
+                     sender_options ? *sender_options : PacedSender::options_for_clock());
   if (!sender.pacing().refusal.empty()) face.pacing_refused(sender.pacing().refusal);
   constexpr std::size_t total = static_cast<std::size_t>(program_passes) * block_count;
   PassState pass_state;
@@ -276,11 +344,12 @@ TransferResult program_radio(TransferFace& face) {
       ++queued;
     }
   }
+  const bool started = sender.started();
   last_record = sender.finish();
   face.programming_ended();
   if (last_record.line_failed) {
     // Nothing more reaches the radio; the rest would only fail too.
-    face.line_failed(serial_error_message());
+    face.line_failed(started ? serial_error_message() : "the program could not start its sending thread");
     return TransferResult::failed;
   }
   face.look_at_led();
@@ -300,6 +369,7 @@ TransferResult read_radio(TransferFace& face) {
       face.image_received();
       return TransferResult::completed;
     }
+    if (failure == stopped_reading) return TransferResult::stopped;
     // Retry waits again on the same line set-up.
     if (!face.retry_read(failure)) return TransferResult::failed;
   }

@@ -42,6 +42,13 @@ enum class TransferResult : uint8_t {
   failed,         // the line failed, or no whole image came
 };
 
+// The wait box line of Program: the minutes that the passes still take, at
+// one byte every byte pause ("Please Wait Approximately 11 Minutes" for all
+// seven).
+std::string programming_time_text(std::size_t blocks_left);
+
+// A RecordingFace (transfer_record.h) passes every call on to the face it
+// stands before: a call added here is passed on there too.
 class TransferFace {
  public:
   virtual ~TransferFace() = default;
@@ -55,6 +62,8 @@ class TransferFace {
   virtual bool confirm(Instruction instruction) = 0;
   // The device would not open or take the line settings; the reason names it.
   virtual void set_up_failed(const std::string& reason) = 0;
+  // The line set-up begins (about 6 seconds of box commands).
+  virtual void setting_up_line() {}
 
   // The wait box of Program, then the passes.
   virtual void programming_started() = 0;
@@ -73,6 +82,9 @@ class TransferFace {
 
   // The wait box of Read, at each attempt.
   virtual void reading_started() = 0;
+  // Looked at while Read waits for the radio: true ends the wait at once,
+  // and the Read with it. It must not wait.
+  virtual bool stop_waiting() { return false; }
   // Called every few bytes of the image with the count received so far; it
   // must be quick, the next byte is due within a character time.
   virtual void image_progress(std::size_t received) = 0;
@@ -106,5 +118,9 @@ TransferResult read_radio(TransferFace& face);
 // What the last Program sent: bytes and whole blocks, the byte periods as the
 // writes returned, and the pacing it had.
 const SendRecord& last_program_record();
+
+// Tests: the options of Program's sender in place of those the clock calls
+// for (nullptr: the clock's).
+void use_sender_options(const PacedSender::Options* options);
 
 }  // namespace qm590

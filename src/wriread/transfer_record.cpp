@@ -6,10 +6,9 @@
 
 namespace qm590 {
 
-bool RecordingFace::confirm(Instruction instruction) {
-  // The radio instructions come after the set-up.
-  if (instruction != Instruction::switch_box_on) record_.line_set_up = true;
-  return face_.confirm(instruction);
+void RecordingFace::setting_up_line() {
+  record_.line_set_up = true;
+  face_.setting_up_line();
 }
 
 void RecordingFace::set_up_failed(const std::string& reason) {
@@ -18,20 +17,13 @@ void RecordingFace::set_up_failed(const std::string& reason) {
   face_.set_up_failed(reason);
 }
 
-void RecordingFace::programming_started() {
-  record_.bytes = 0;
-  face_.programming_started();
-}
-
-bool RecordingFace::stop_after_block(int pass, int block) {
-  record_.bytes = (static_cast<std::size_t>(pass - 1) * block_count + static_cast<std::size_t>(block)) * frame_size;
-  const platform::TimePoint now = platform::clock().now();
-  if (record_.bytes == frame_size) {
-    first_block_ = now;
-  } else {
-    record_.mean_byte_period = (now - first_block_) / static_cast<int64_t>(record_.bytes - frame_size);
-  }
-  return face_.stop_after_block(pass, block);
+// The sender's record is complete once the wait box goes.
+void RecordingFace::programming_ended() {
+  const SendRecord& sent = last_program_record();
+  record_.bytes = sent.bytes;
+  record_.mean_byte_period = sent.mean_period();
+  record_.largest_lateness = sent.largest_lateness;
+  face_.programming_ended();
 }
 
 void RecordingFace::line_failed(const std::string& reason) {

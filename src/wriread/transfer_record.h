@@ -22,7 +22,8 @@ struct TransferRecord {
   std::string failure;       // the set-up, the line, or no whole image: why
   std::size_t bytes = 0;     // Program: sent; Read: received, the sync bytes included
   std::vector<uint8_t> image;  // Read: the bytes of the last attempt, as received
-  // Program: from the first block's end to the last one's, per byte.
+  // Program: from the return of the first byte's write to the last one's,
+  // per byte, and the largest lateness of a write after its due time.
   platform::Duration mean_byte_period{};
   platform::Duration largest_lateness{};
 };
@@ -34,14 +35,17 @@ class RecordingFace final : public TransferFace {
 
   void no_port() override { face_.no_port(); }
   bool data_check_passed() override { return face_.data_check_passed(); }
-  bool confirm(Instruction instruction) override;
+  bool confirm(Instruction instruction) override { return face_.confirm(instruction); }
   void set_up_failed(const std::string& reason) override;
-  void programming_started() override;
-  bool stop_after_block(int pass, int block) override;
-  void programming_ended() override { face_.programming_ended(); }
+  void setting_up_line() override;
+  void programming_started() override { face_.programming_started(); }
+  void pacing_refused(const std::string& reason) override { face_.pacing_refused(reason); }
+  bool stop_after_block(int pass, int block) override { return face_.stop_after_block(pass, block); }
+  void programming_ended() override;
   void look_at_led() override { face_.look_at_led(); }
   void line_failed(const std::string& reason) override;
   void reading_started() override { face_.reading_started(); }
+  bool stop_waiting() override { return face_.stop_waiting(); }
   void image_progress(std::size_t received) override { face_.image_progress(received); }
   void image_bytes(std::span<const uint8_t> received) override;
   void image_received() override { face_.image_received(); }
@@ -50,7 +54,6 @@ class RecordingFace final : public TransferFace {
  private:
   TransferFace& face_;
   TransferRecord record_;
-  platform::TimePoint first_block_{};
 };
 
 // The journal entry of a transfer that took place (line_set_up), from what

@@ -1,5 +1,11 @@
 #include "app/startup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <iterator>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -9,6 +15,7 @@
 #include "model/programming_data.h"
 #include "platform/keys.h"
 #include "platform/serial_device.h"
+#include "support/config_home.h"
 #include "support/headless_fixture.h"
 #include "support/screen_recorder.h"
 #include "support/temp_dir.h"
@@ -78,6 +85,54 @@ TEST(ConfigText, SignPositionDigitsBlankAndCrLf) {
   EXPECT_EQ(config_text({0, 0}), " 0 \r\n 0 \r\n");
 }
 
+TEST(PortChoices, OptionsWinOverTheKeptDevices) {
+  platform::KeptPorts kept;
+  kept.device = {"/dev/serial/by-id/usb-FTDI-if00-port0", "none"};
+  struct Case {
+    std::string com1, com2;
+    std::array<std::string, 2> choices;
+  };
+  const Case cases[] = {
+      {"", "", {"/dev/serial/by-id/usb-FTDI-if00-port0", "none"}},
+      {"/dev/pts/7", "", {"/dev/pts/7", "none"}},
+      {"none", "/dev/ttyS1", {"none", "/dev/ttyS1"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(port_choices(c.com1, c.com2, kept), c.choices) << c.com1 << " " << c.com2;
+  EXPECT_EQ(port_choices("", "/dev/pts/7", {}), (std::array<std::string, 2>{"", "/dev/pts/7"}));
+}
+
+// The start-up reads ports.conf: a kept device that is gone leaves its port
+// absent and is named; mangled lines count for nothing; an option wins. COM2
+// is none throughout, so that no built-in port is looked for.
+TEST(ConfigurePorts, TheKeptDevicesStandForThePorts) {
+  platform::PseudoTerminal t;
+  ASSERT_TRUE(t.ok());
+  testing::TempDir dir;
+  const std::string gone = (dir.path() / "ttyUSB4").string();
+  struct Case {
+    std::string conf, com1_option;
+    int16_t mask;
+    std::string com1, problem;
+  };
+  const Case cases[] = {
+      {"com1 = " + t.slave_path() + "\ncom2 = none\n", "", 1, t.slave_path(), ""},
+      {"com1 = " + gone + "\ncom2 = none\n", "", 0, "", gone + ": no such device"},
+      {"com1 = " + gone + "\ncom2 = none\n", t.slave_path(), 1, t.slave_path(), ""},
+      {"\xff\xfe\x01\ncom1 = " + t.slave_path() + "\n" + std::string(5000, '\xff'), "", 1, t.slave_path(), ""},
+  };
+  for (const auto& c : cases) {
+    testing::ConfigHome home;
+    home.write_ports_conf(c.conf);
+    configure_ports(c.com1_option, "none");
+    int16_t mask = -1, com1 = 0, com2 = 0;
+    serial_detect_ports(mask, com1, com2);
+    EXPECT_EQ(mask, c.mask) << c.conf.substr(0, 40);
+    EXPECT_EQ(serial_device_for_base(com1), c.com1) << c.conf.substr(0, 40);
+    EXPECT_EQ(serial_port_problem(), c.problem) << c.conf.substr(0, 40);
+  }
+  serial_configure_ports("none", "none");
+}
+
 TEST(ChoosePort, FollowsDetectionWithCom1First) {
   const int16_t expected[] = {0, 1, 2, 1};  // for masks 0..3
   for (int16_t mask = 0; mask <= 3; ++mask) EXPECT_EQ(choose_port(mask), expected[mask]) << mask;
@@ -138,6 +193,40 @@ TEST_F(RunProgram, StartsFromDisplayCfgAndTheDetectedPorts) {
     EXPECT_TRUE(is_empty_channel(programming_data.channels[4]));
     EXPECT_EQ(term.pending(), 0u);
   }
+  EXPECT_FALSE(term.starved());
+}
+
+// The start removes the temporaries that a run ended by SIGKILL or a power
+// cut left in the middle of a save; the exit writes display.cfg through a
+// link into the file the link names.
+TEST_F(RunProgram, TidiesWhatAKilledRunLeftAndKeepsALinkedDisplayCfg) {
+  namespace fs = std::filesystem;
+  testing::TempDir dir;
+  fs::create_directory(dir.path() / "conf");
+  dir.write("conf/display.cfg", "-1 \r\n 1 \r\n");
+  fs::create_symlink("conf/display.cfg", dir.path() / "display.cfg");
+  const std::time_t now = std::time(nullptr);
+  const std::pair<const char*, int> temporaries[] = {
+      {".RADIO.DAT.a1B2c3", 120}, {".display.cfg.Q1w2E3", 120}, {".OLD.DAT.x1y2z3", 5}};
+  for (const auto& [name, age] : temporaries) {
+    dir.write(name, "half a file");
+    const timespec times[2] = {{now - age, 0}, {now - age, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir.path() / name).c_str(), times, 0), 0);
+  }
+  dir.enter();
+  serial_use_probe(default_port_probe());
+  serial_configure_ports("none", "none");
+  term.key(keys::ctrl_x);
+  term.key(keys::enter);
+
+  run_program();
+
+  EXPECT_FALSE(fs::exists(dir.path() / ".RADIO.DAT.a1B2c3"));
+  EXPECT_FALSE(fs::exists(dir.path() / ".display.cfg.Q1w2E3"));
+  EXPECT_TRUE(fs::exists(dir.path() / ".OLD.DAT.x1y2z3"));  // young enough to be a save going on
+  EXPECT_EQ(fs::read_symlink(dir.path() / "display.cfg"), "conf/display.cfg");
+  EXPECT_EQ(dir.read("conf/display.cfg"), "-1 \r\n 0 \r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "conf"), fs::directory_iterator()), 1);
   EXPECT_FALSE(term.starved());
 }
 

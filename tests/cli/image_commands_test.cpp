@@ -3,6 +3,9 @@
 
 #include "cli/image_commands.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include "model/defaults.h"
 #include "platform/dos_files.h"
 #include "support/command_run.h"
+#include "support/fifo_guard.h"
 #include "support/temp_dir.h"
 #include "wriread/image_fixtures.h"
 #include "wriread/radio_image.h"
@@ -26,14 +30,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ImageTest;
+using testing::CommandRun;
+using testing::in_dir;
+using testing::run_command;
 using testing::TempDir;
 
 const std::string data_dir = QM590_TEST_DATA;
 
-using testing::CommandRun;
-using testing::in_dir;
-
-CommandRun run(const char* name, const std::vector<std::string>& args) { return testing::run_command(name, args); }
 
 // The data of a fresh start with the given receive and transmit frequencies.
 ProgrammingData channels_on(int16_t band, const std::vector<testing::ChannelFrequencies>& list) {
@@ -117,7 +120,7 @@ TEST_F(ImageCommands, CheckPrintsTheStepOrWhyTheDataIsRefused) {
       {"no output to give", {"@/STEP.DAT", "-o", "@/X"}, 2, "unknown option -o"},
   };
   for (const CommandCase& c : cases) {
-    const CommandRun r = run("check", in_dir(dir, c.args));
+    const CommandRun r = run_command("check", in_dir(dir, c.args));
     if (c.status == 0) {
       EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
       EXPECT_EQ(r.out, c.text) << c.what;
@@ -132,7 +135,7 @@ TEST_F(ImageCommands, EncodeWritesOnePassAsProgramSendsIt) {
   // Band U on 5 kHz, everything else as at start-up.
   dir.write("FIVE.DAT", format_data_file(channels_on(band_u, {{1, 450.005, 455.005}})));
   fs::create_directory(dir.path() / "out");
-  const CommandRun r = run("encode", in_dir(dir, {"@/FIVE.DAT", "-o", "@/out/pass.img"}));
+  const CommandRun r = run_command("encode", in_dir(dir, {"@/FIVE.DAT", "-o", "@/out/pass.img"}));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out + r.err, "");
   const std::string image = dir.read("out/pass.img");
@@ -167,14 +170,14 @@ TEST_F(ImageCommands, EncodeFailuresLeaveTheOutputAsItWas) {
   };
   for (const CommandCase& c : cases) {
     dir.write("OUT.IMG", "old image");
-    expect_failure(run("encode", in_dir(dir, c.args)), "encode", c.status, c.text, c.what);
+    expect_failure(run_command("encode", in_dir(dir, c.args)), "encode", c.status, c.text, c.what);
     EXPECT_EQ(dir.read("OUT.IMG"), "old image") << c.what;
     EXPECT_FALSE(has_temporaries(dir.path())) << c.what;
   }
 
   // A disk that fills up half way through the image.
   platform::inject_write_fault(platform::DiskError::disk_full, 9000);
-  const CommandRun r = run("encode", in_dir(dir, {data_dir + "/emergency-ch5.dat", "-o", "@/OUT.IMG"}));
+  const CommandRun r = run_command("encode", in_dir(dir, {data_dir + "/emergency-ch5.dat", "-o", "@/OUT.IMG"}));
   platform::clear_write_fault();
   expect_failure(r, "encode", 1, "OUT.IMG: no space left on device", "a full disk");
   EXPECT_EQ(dir.read("OUT.IMG"), "old image");
@@ -185,12 +188,12 @@ TEST_F(ImageCommands, EncodeThenDecodeGivesTheDataBackAsAReadDoes) {
   for (const char* name : {"emergency-ch5.dat", "band-u-5k.dat"}) {
     SCOPED_TRACE(name);
     const std::string fixture = data_dir + "/" + name;
-    ASSERT_EQ(run("encode", {fixture, "-o", (dir.path() / "PASS.IMG").string()}).status, 0);
+    ASSERT_EQ(run_command("encode", {fixture, "-o", (dir.path() / "PASS.IMG").string()}).status, 0);
     // The output is replaced through a link, which stays.
     dir.write("old.dat", "old");
     fs::remove(dir.path() / "LINK.DAT");
     fs::create_symlink(dir.path() / "old.dat", dir.path() / "LINK.DAT");
-    const CommandRun r = run("decode", {(dir.path() / "PASS.IMG").string(), "-o", (dir.path() / "LINK.DAT").string()});
+    const CommandRun r = run_command("decode", {(dir.path() / "PASS.IMG").string(), "-o", (dir.path() / "LINK.DAT").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_TRUE(fs::is_symlink(dir.path() / "LINK.DAT"));
@@ -210,7 +213,7 @@ TEST_F(ImageCommands, DecodeKeepsTheDefaultBandWhenTheImageNamesNone) {
   testing::block_at(blocks, common_block)[2] = 0x80;
   const RadioImage image = testing::frame_blocks(blocks);  // +14 is 0: neither band
   dir.write("NOBAND.IMG", std::string(image.begin(), image.end()));
-  ASSERT_EQ(run("decode", in_dir(dir, {"@/NOBAND.IMG", "-o", "@/OUT.DAT"})).status, 0);
+  ASSERT_EQ(run_command("decode", in_dir(dir, {"@/NOBAND.IMG", "-o", "@/OUT.DAT"})).status, 0);
   EXPECT_EQ(loaded(dir.read("OUT.DAT")).band, band_unset);
 }
 
@@ -240,9 +243,52 @@ TEST_F(ImageCommands, DecodeRefusesWhatIsNotAWholeImage) {
   };
   for (const CommandCase& c : cases) {
     dir.write("OUT.DAT", "old data");
-    expect_failure(run("decode", in_dir(dir, c.args)), "decode", c.status, c.text, c.what);
+    expect_failure(run_command("decode", in_dir(dir, c.args)), "decode", c.status, c.text, c.what);
     EXPECT_EQ(dir.read("OUT.DAT"), "old data") << c.what;
   }
+}
+
+// An input that is a pipe is refused at once rather than waited on, and a
+// link to nothing is said as such and stays. An output pipe given by name is
+// written as it stands.
+TEST_F(ImageCommands, PipesAndLinksToNothing) {
+  testing::FifoGuard fifo(dir.path() / "PIPE.DAT");
+  ASSERT_TRUE(fifo.made());
+  fs::create_symlink("gone.dat", dir.path() / "BROKEN.DAT");
+  const std::string fixture = data_dir + "/emergency-ch5.dat";
+  struct Case {
+    const char* what;
+    const char* command;
+    std::vector<std::string> args;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a pipe to check", "check", {"@/PIPE.DAT"}, "PIPE.DAT: not a regular file"},
+      {"a pipe to decode", "decode", {"@/PIPE.DAT", "-o", "@/OUT.DAT"}, "PIPE.DAT: not a regular file"},
+      {"an input link to nothing", "check", {"@/BROKEN.DAT"},
+       "BROKEN.DAT: a symbolic link to a file that does not exist"},
+      {"an output link to nothing", "encode", {fixture, "-o", "@/BROKEN.DAT"},
+       "BROKEN.DAT: a symbolic link to a file that does not exist"},
+  };
+  for (const Case& c : cases) expect_failure(run_command(c.command, in_dir(dir, c.args)), c.command, 1, c.text, c.what);
+  EXPECT_EQ(fs::read_symlink(dir.path() / "BROKEN.DAT"), "gone.dat");
+  EXPECT_FALSE(fs::exists(dir.path() / "gone.dat"));
+  EXPECT_FALSE(fs::exists(dir.path() / "OUT.DAT"));
+  EXPECT_FALSE(has_temporaries(dir.path()));
+  EXPECT_FALSE(fifo.released_a_reader());
+
+  // A reader is there first, so that the write neither waits nor fails.
+  const int reader = ::open((dir.path() / "PIPE.DAT").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const CommandRun r = run_command("encode", {fixture, "-o", (dir.path() / "PIPE.DAT").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string sent;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+    sent.append(buffer, static_cast<std::size_t>(n));
+  ::close(reader);
+  EXPECT_EQ(sent.size(), radio_image_size);
+  EXPECT_EQ(fs::status(dir.path() / "PIPE.DAT").type(), fs::file_type::fifo);
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +18,10 @@
 #include "files/data_file.h"
 #include "model/defaults.h"
 #include "platform/clock.h"
+#include "platform/realtime.h"
 #include "platform/serial_line.h"
+#include "platform/serial_device.h"
+#include "support/config_home.h"
 #include "support/fixture_files.h"
 #include "support/state_home.h"
 #include "support/temp_dir.h"
@@ -25,6 +30,7 @@
 #include "wriread/journal.h"
 #include "wriread/radio_image.h"
 #include "wriread/serial_port.h"
+#include "wriread/transfer.h"
 
 namespace qm590 {
 namespace {
@@ -96,7 +102,7 @@ class TransferCommand : public ::testing::Test {
   platform::MemoryLine line;
   std::ostringstream output;  // verify's standard output
   std::ostringstream err;
-  testing::StateHome home;  // the journal of every transfer here
+  testing::StateHome state;  // the journal of every transfer here
 };
 
 TEST_F(TransferCommand, UsageErrorsExitTwoWithTheUsage) {
@@ -118,7 +124,7 @@ TEST_F(TransferCommand, UsageErrorsExitTwoWithTheUsage) {
     EXPECT_EQ(find_command("read")->run(c.args), 2) << c.message;
     const std::string text = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(text.find(std::string("qm590: read: ") + c.message), std::string::npos) << text;
-    EXPECT_NE(text.find("usage: qm590 read FILE.DAT --port DEVICE [--yes]"), std::string::npos) << text;
+    EXPECT_NE(text.find("usage: qm590 read FILE.DAT [--port DEVICE] [--yes]"), std::string::npos) << text;
   }
   EXPECT_TRUE(line.events().empty());
 }
@@ -147,8 +153,10 @@ TEST_F(TransferCommand, FailuresNameTheFileOrDeviceAndTheReason) {
       {TransferDirection::program, {fixture, "--port", "none", "--yes"}, false,
        "qm590: none: COM port is unavailable (the port is none)\n"},
       {TransferDirection::read, {d + "/RADIO.DAT", "--port", d + "/no-such-tty", "--yes"}, true,
+       "qm590: " + d + "/no-such-tty: setting up the PB770 box (about 6 seconds)\n"
        "qm590: " + d + "/no-such-tty: no such device\n"},
       {TransferDirection::program, {fixture, "--port", "/dev/null", "--yes"}, true,
+       "qm590: /dev/null: setting up the PB770 box (about 6 seconds)\n"
        "qm590: /dev/null: not a serial device\n"},
   };
   for (const Case& c : cases) {
@@ -236,7 +244,7 @@ TEST_F(TransferCommand, CtrlCStopsProgrammingAfterTheBlockInProgress) {
   EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}), 1);
   EXPECT_EQ(radio_bytes(), 17424u + 72 * 36);
   EXPECT_TRUE(said("qm590: " + device +
-                   ": programming stopped by Ctrl-C in pass 2 after block 72; the radio may hold a partial image\n"))
+                   ": programming stopped by Ctrl-C after block 72 of pass 2; the radio may hold a partial image\n"))
       << err.str();
   EXPECT_LT(err.str().find("Ctrl-C"), err.str().find("If the LED is blinking")) << err.str();
   // Outside the passes Ctrl-C ends the program as usual again.
@@ -264,7 +272,86 @@ TEST_F(TransferCommand, ReadWritesTheDecodedDataToTheFile) {
   const std::string out = (dir.path() / "RADIO.DAT").string();
   EXPECT_EQ(run(TransferDirection::read, {out, "--port", device, "--yes"}), 0) << err.str();
   EXPECT_EQ(dir.read("RADIO.DAT"), expected);
-  EXPECT_EQ(err.str(), "qm590: waiting for the radio's image\nqm590: image received\n");
+  EXPECT_EQ(err.str(), "qm590: " + device + ": setting up the PB770 box (about 6 seconds)\n"
+                      "qm590: waiting for the radio's image (Ctrl-C stops)\n"
+                      "qm590: image received\n");
+}
+
+TEST_F(TransferCommand, CtrlCEndsTheWaitForTheRadioAtOnce) {
+  testing::TempDir dir;
+  dir.write("RADIO.DAT", "the old file");
+  const std::string out = (dir.path() / "RADIO.DAT").string();
+  // Ten seconds into the 82 s wait for a silent radio.
+  InterruptingClock clock(set_up_time + std::chrono::seconds(10));
+  const TimePoint start = clock.now();
+  EXPECT_EQ(run(TransferDirection::read, {out, "--port", device}, "\n\ny\n"), 1);
+  EXPECT_LT(clock.now() - start, set_up_time + std::chrono::seconds(11));
+  EXPECT_TRUE(said("qm590: " + device + ": stopped by Ctrl-C while waiting for the radio; " + out +
+                   " is left as it was\n"))
+      << err.str();
+  EXPECT_FALSE(said("Retry?")) << err.str();
+  EXPECT_EQ(dir.read("RADIO.DAT"), "the old file");
+  struct sigaction now {};
+  ::sigaction(SIGINT, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST_F(TransferCommand, ALineFailureNamesTheLastBlockThatWentWhole) {
+  struct Case {
+    std::size_t fail_after;  // radio bytes written before the line goes
+    const char* says;
+  };
+  const Case cases[] = {
+      {10, "(programming stopped in the first block)"},
+      {17424, "(programming stopped; the last block that went whole was block 484 of pass 1)"},
+      {17424 + 36 + 5, "(programming stopped; the last block that went whole was block 1 of pass 2)"},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryLine fresh;
+    serial_use_line(&fresh);
+    platform::ManualClock clock;
+    fresh.hang_up_after_writes(box_bytes + c.fail_after);
+    EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}), 1) << c.says;
+    EXPECT_TRUE(said(std::string("qm590: test line: the line was hung up ") + c.says + "\n")) << err.str();
+  }
+}
+
+TEST_F(TransferCommand, AnswersTypedAheadAreThrownAwayBeforeEachPrompt) {
+  platform::ManualClock clock;
+  std::vector<std::size_t> discarded_at;  // how much had been said by then
+  std::istringstream in("\n\n");
+  err.str("");
+  EXPECT_EQ(run_transfer_command(TransferDirection::program, {fixture, "--port", device}, in, err, false,
+                                 [&] { discarded_at.push_back(err.str().size()); }),
+            0);
+  const std::string text = err.str();
+  ASSERT_EQ(discarded_at.size(), 2u);
+  // Just before each prompt is shown.
+  EXPECT_EQ(text.find("  ***** Deactivate the PB770 programmer"), discarded_at[0]) << text;
+  EXPECT_EQ(text.find("\n   1. Turn On the QM590 radio."), discarded_at[1]) << text;
+}
+
+TEST_F(TransferCommand, ARefusalOfRealTimePacingIsSaidOnce) {
+  struct Refusing final : platform::PacingSystem {
+    int set_fifo(int) override { return EPERM; }
+    void set_normal() override {}
+    int set_least_timer_slack() override { return 0; }
+    int lock_memory() override { return ENOMEM; }
+    void unlock_memory() override {}
+    int priority_limit() override { return 0; }
+  } refusing;
+  platform::use_pacing_system(&refusing);
+  const PacedSender::Options asks{.frames_ahead = 1, .real_time = true};
+  use_sender_options(&asks);
+  platform::ManualClock clock;
+  EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}), 0) << err.str();
+  use_sender_options(nullptr);
+  platform::use_pacing_system(nullptr);
+  const std::string refusal = "qm590: sending at normal priority: real-time scheduling is not allowed";
+  const std::size_t first = err.str().find(refusal);
+  EXPECT_NE(first, std::string::npos) << err.str();
+  EXPECT_EQ(err.str().find(refusal, first + 1), std::string::npos) << err.str();
+  EXPECT_LT(first, err.str().find("pass 1 of 7 sent")) << err.str();
 }
 
 TEST_F(TransferCommand, AFailedReadLeavesTheFileAndMayBeRetried) {
@@ -288,6 +375,53 @@ TEST_F(TransferCommand, AFailedReadLeavesTheFileAndMayBeRetried) {
     EXPECT_TRUE(said("qm590: " + device + ": the radio sent no image (no sync bytes within 82 seconds)\n"))
         << err.str();
     EXPECT_EQ(dir.read("RADIO.DAT"), "the old file");
+  }
+}
+
+// Without --port the device kept for COM1 is used, else the one for COM2; a
+// silent radio names the device that was used.
+TEST_F(TransferCommand, WithoutPortTheKeptDeviceIsUsed) {
+  testing::TempDir dir;
+  const std::string out = (dir.path() / "RADIO.DAT").string();
+  platform::PseudoTerminal com1, com2;  // never opened: the memory line stands in
+  ASSERT_TRUE(com1.ok() && com2.ok());
+  const std::string a = com1.slave_path(), b = com2.slave_path();
+  const std::string missing = (dir.path() / "ttyUSB9").string();
+  struct Case {
+    std::optional<std::string> conf;  // none: no ports.conf
+    std::vector<std::string> more_args;
+    int status;
+    std::string used;     // the device the read went to
+    std::string warning;  // "" none; of the file, after its path
+  };
+  const std::string no_port = "qm590: read: --port DEVICE is missing (the serial device of the PB770 box), and no "
+                              "port is kept; keep one with: qm590 ports --set com1 DEVICE\n";
+  const Case cases[] = {
+      {"com1 = " + a + "\ncom2 = " + b + "\n", {}, 1, a, ""},
+      {"com1 = none\ncom2 = " + b + "\n", {}, 1, b, ""},
+      {"com1 = " + missing + "\ncom2 = " + b + "\n", {}, 1, b, ": COM1 " + missing + ": no such device, passed over"},
+      {"com1 = " + a + "\n", {"--port", device}, 1, device, ""},  // --port wins
+      {std::nullopt, {}, 2, "", ""},
+      {"com2 = none\n", {}, 2, "", ""},
+      {std::string("\0\xff\x01garbage", 10), {}, 2, "", ": line 1 not of the form 'com1 = DEVICE', passed over"},
+  };
+  for (const Case& c : cases) {
+    testing::ConfigHome home;
+    if (c.conf) home.write_ports_conf(*c.conf);
+    platform::ManualClock clock;
+    std::vector<std::string> args = {out, "--yes"};
+    args.insert(args.end(), c.more_args.begin(), c.more_args.end());
+    EXPECT_EQ(run(TransferDirection::read, args), c.status) << err.str();
+    if (c.warning.empty()) {
+      EXPECT_EQ(err.str().find(home.ports_conf()), std::string::npos) << err.str();
+    } else {
+      EXPECT_TRUE(said("qm590: " + home.ports_conf() + c.warning + "\n")) << err.str();
+    }
+    if (c.used.empty()) {
+      EXPECT_TRUE(said(no_port)) << err.str();
+    } else {
+      EXPECT_TRUE(said("qm590: " + c.used + ": the radio sent no image")) << err.str();
+    }
   }
 }
 
@@ -320,7 +454,7 @@ TEST_F(TransferCommand, VerifyNeedsDataThatPassesTheCheck) {
   EXPECT_EQ(run(TransferDirection::verify, {empty, "--port", device, "--yes"}), 1);
   EXPECT_EQ(err.str(), "qm590: " + empty + ": At least one channel must be programmed: no channel has a receive frequency\n");
   EXPECT_TRUE(line.events().empty()) << "the radio was not read";
-  EXPECT_TRUE(home.journal_lines().empty());
+  EXPECT_TRUE(state.journal_lines().empty());
 }
 
 TEST_F(TransferCommand, ProgramAndReadAreKeptInTheJournalWithTheirImages) {
@@ -336,7 +470,7 @@ TEST_F(TransferCommand, ProgramAndReadAreKeptInTheJournalWithTheirImages) {
   for (std::size_t i = 0; i < sent.size(); ++i) radio.feed_at(from + static_cast<long>(i + 1) * Duration{1'250'000}, sent[i]);
   ASSERT_EQ(run(TransferDirection::read, {read_file, "--port", device, "--yes"}), 0) << err.str();
 
-  const std::vector<std::string> lines = home.journal_lines();
+  const std::vector<std::string> lines = state.journal_lines();
   ASSERT_EQ(lines.size(), 2u);
   // The byte period of the memory line's manual clock is the pause itself.
   EXPECT_NE(lines[0].find("\tprogram\tcompleted\t" + device + "\t" + fixture +
@@ -370,11 +504,11 @@ TEST_F(TransferCommand, AJournalThatCannotBeWrittenDoesNotStopATransfer) {
 
 TEST_F(TransferCommand, ATransferThatNeverReachedTheLineIsNotKept) {
   EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device}, "q\n"), 1);
-  EXPECT_TRUE(home.journal_lines().empty());
+  EXPECT_TRUE(state.journal_lines().empty());
   // Cancelled after the box set-up: the operator stopped it.
   platform::ManualClock clock;
   EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device}, "\nq\n"), 1);
-  const std::vector<std::string> lines = home.journal_lines();
+  const std::vector<std::string> lines = state.journal_lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("\tprogram\tstopped by the operator\t" + device + "\t" + fixture + "\t0 passes sent\t-"),
             std::string::npos) << lines[0];

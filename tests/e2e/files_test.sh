@@ -6,13 +6,13 @@ source "$QM590_E2E_LIB"
 data=${QM590_TEST_DATA:?}
 
 # Presses Down until the list's highlighted entry is NAME, then Enter. The
-# list holds the data files in directory order, as a directory read gives it.
+# list holds the data files in name order, the names in capitals.
 pick() {
   local name=$1 index
   index=$(cd "$E2E_DIR" && python3 -c '
 import os, sys
-names = [n.upper() for n in os.listdir(".") if n.lower().endswith(".dat") and not n.startswith(".")
-         and os.path.isfile(n)]
+names = sorted(n.upper() for n in os.listdir(".") if n.lower().endswith(".dat") and not n.startswith(".")
+               and os.path.isfile(n))
 print(names.index(sys.argv[1]))' "$name")
   for ((i = 0; i < index; i++)); do e2e_keys Down; done
   e2e_keys Enter
@@ -56,6 +56,21 @@ e2e_wait_gone "already exists"
 e2e_keys Escape
 e2e_wait_gone "SAVE DATA UND"  # the saving box covers the rest of the title
 cmp -s "$E2E_DIR/RADIO.DAT" "$data/defaults.dat" || e2e_fail "Abandon changed RADIO.DAT"
+
+# A pipe of the name is told at once instead of waited on, and the dialog
+# takes another name.
+mkfifo "$E2E_DIR/PIPE.DAT"
+e2e_keys F2
+e2e_wait_for "SAVE DATA UNDER FILE NAME"
+e2e_type "pipe"
+e2e_keys Enter
+e2e_wait_for "File PIPE.DAT cannot be written."
+e2e_keys Enter
+e2e_wait_gone "cannot be written"
+e2e_keys Escape
+e2e_wait_gone "SAVE DATA UND"
+[ -p "$E2E_DIR/PIPE.DAT" ] || e2e_fail "Save replaced the pipe PIPE.DAT"
+rm "$E2E_DIR/PIPE.DAT"
 
 # Delete: Cancel keeps the file, OK deletes it.
 for answer in cancel ok; do

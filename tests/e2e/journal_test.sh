@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The journal of the full screen: a Read (F7) from the simulated radio is
-# kept with the image it received; qm590 journal lists it, and its image
-# restored is the data the radio held, which programs the same radio.
+# The journal of the full screen: a Program (F6) stopped with Esc and a Read
+# (F7) from the simulated radio are kept with the bytes that went over the
+# line; qm590 journal lists them, newest first, and the Read's image restored
+# is the data the radio held, which programs the same radio.
 source "$QM590_E2E_LIB"
 
 data=${QM590_TEST_DATA:?}
@@ -13,6 +14,21 @@ e2e_start_sim device --send "$E2E_DIR/FIELD.DAT" --after 1 --fast --sends 1
 
 e2e_start --com1 "$device" --com2 none
 e2e_wait_for "Alt= Menu"
+e2e_keys F4
+e2e_wait_for "FIELD.DAT"
+e2e_keys Enter
+e2e_wait_gone "FIELD.DAT"
+e2e_keys F6
+e2e_wait_for "***** Deactivate the PB770 programmer *****"
+e2e_keys Enter
+e2e_wait_for "1. Turn On the QM590 radio." 15
+e2e_keys Enter
+e2e_wait_for "....Programming...."
+e2e_keys Escape
+e2e_wait_for "If the LED is blinking, programming was successful."
+e2e_keys Enter
+e2e_wait_gone "If the LED is blinking"
+
 e2e_keys F7
 e2e_wait_for "***** Deactivate the PB770 programmer *****"
 e2e_keys Enter
@@ -28,9 +44,17 @@ journal="$XDG_STATE_HOME/qm590/journal"
 [ "$(stat -c %a "$journal/journal.log")" = 600 ] || e2e_fail "journal.log is not the user's own"
 
 listing=$("$QM590" journal) || e2e_fail "qm590 journal ended with $?"
-[ "$(wc -l <<<"$listing")" -eq 1 ] || e2e_fail "one transfer, but the journal lists: $listing"
-grep -qE "^1  [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} [+-][0-9]{4}  read  completed  $device  17424 bytes received\$" \
+[ "$(wc -l <<<"$listing")" -eq 2 ] || e2e_fail "two transfers, but the journal lists: $listing"
+time='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} [+-][0-9]{4}'
+grep -qE "^1  $time  read  completed  $device  17424 bytes received\$" <<<"$listing" ||
+  e2e_fail "the journal lists: $listing"
+grep -qE "^2  $time  program  stopped by the operator  $device  FIELD.DAT  0 passes and [0-9]+ blocks? sent  mean byte period [0-9.]+ ms  largest lateness [0-9.]+ ms\$" \
   <<<"$listing" || e2e_fail "the journal lists: $listing"
+# Part of a pass is no image to decode.
+status=0
+"$QM590" journal --restore 2 -o "$E2E_DIR/PART.DAT" 2>"$E2E_STATE/restore.err" || status=$?
+[ "$status" -eq 1 ] && grep -q "not a radio image" "$E2E_STATE/restore.err" ||
+  e2e_fail "restoring part of a pass ended with $status: $(cat "$E2E_STATE/restore.err")"
 
 "$QM590" journal --restore 1 -o "$E2E_DIR/BACK.DAT" || e2e_fail "qm590 journal --restore ended with $?"
 status=0

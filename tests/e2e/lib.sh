@@ -80,9 +80,9 @@ while True:
   printf -v "$1" '%s' "$(cat "$out")"
 }
 
-# e2e_start_sim VAR OPTIONS...: runs the simulated box and radio ($QM590_SIM)
-# with OPTIONS until the test ends, its report in $E2E_STATE/sim.log; the
-# device to give the program goes into the variable VAR.
+# e2e_start_sim VAR ARGS...: runs qm590-sim ($QM590_SIM) with ARGS until the
+# test ends, its reports in $E2E_STATE/sim.log; the device it plays on goes
+# into the variable VAR.
 e2e_start_sim() {
   local var=$1
   shift

@@ -55,11 +55,16 @@ e2e_wait_gone "FIELD.DAT"
 e2e_keys F6
 e2e_wait_for "***** Deactivate the PB770 programmer *****"
 e2e_wait_for "2. Turn On  the PB770 programmer."
-e2e_keys Enter
+# Enter twice: the second, typed during the box set-up, must not answer the
+# next instruction before the operator has seen it.
+e2e_keys Enter Enter
 e2e_wait_for "1. Turn On the QM590 radio." 15
+sleep 1
+e2e_screen | grep -qF "....Programming...." && e2e_fail "an Enter typed ahead answered 'Turn On the QM590 radio'"
 e2e_keys Enter
 e2e_wait_for "....Programming...."
-e2e_wait_for "Please Wait Approximately 4 Minutes"
+e2e_wait_for "Please Wait Approximately 11 Minutes"
+e2e_wait_for "Pass 1 of 7"
 e2e_keys Escape
 e2e_wait_for "If the LED is blinking, programming was successful."
 e2e_wait_for "If the LED is not blinking, programming has failed."
@@ -99,6 +104,26 @@ e2e_keys Escape
 e2e_wait_gone " CHANNEL DATA "
 
 e2e_exit
+
+# qm590 program on a terminal: an Enter typed twice at the first prompt is
+# thrown away before the second, which then waits for its own answer.
+e2e_tmux kill-session -t e2e
+e2e_start program FIELD.DAT --port "$device"
+wait_said() {
+  local deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))
+  until grep -qF -- "$1" "$E2E_STATE/stderr" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || e2e_fail "qm590 program never said '$1': $(cat "$E2E_STATE/stderr")"
+    sleep 0.05
+  done
+}
+wait_said "2. Turn On  the PB770 programmer."
+e2e_keys Enter Enter
+wait_said "setting up the PB770 box"
+wait_said "1. Turn On the QM590 radio." 15
+sleep 1
+e2e_keys q Enter
+[ "$(e2e_wait_exit 10)" -eq 1 ] || e2e_fail "qm590 program did not stop at the second prompt: $(cat "$E2E_STATE/stderr")"
+wait_said "qm590: cancelled"
 
 # The same read from the command line, answered by --yes: the data file it
 # writes holds channel 1 on 450 MHz (its lines 23 and 24).

@@ -31,36 +31,48 @@ std::vector<std::string> shown_entries(const testing::ScreenRecorder& shown) {
   return entries;
 }
 
-TEST_F(FileChooser, OffersTheFirst120NamesInDirectoryOrder) {
-  for (int i = 0; i < 130; ++i) {
+TEST_F(FileChooser, OffersTheFirst120NamesInNameOrder) {
+  // Made out of order, so that neither the order of making nor the file
+  // system's order is the name order.
+  for (int k = 0; k < 130; ++k) {
+    const int i = k * 37 % 130;
     char name[16];
     std::snprintf(name, sizeof name, i % 2 ? "r%03d.dat" : "R%03d.DAT", i);
     dir.write(name, "");
   }
-  std::vector<std::string> order = platform::dos_find("*.DAT");
-  ASSERT_EQ(order.size(), 130u);
   EXPECT_EQ(count_data_files(), 120);
 
-  // The list shows capitals in the search's order, and its last entry is the 120th.
+  // The last entry is R119.DAT, not the 120th that the directory gives.
   term.key(keys::end);
   term.key(keys::enter);
   choose_data_file();
-  EXPECT_EQ(data_file_name, order[119]);
-  std::vector<std::string> last_page(order.begin() + 108, order.begin() + 120);
+  EXPECT_EQ(data_file_name, "R119.DAT");
+  std::vector<std::string> last_page;
+  for (int i = 108; i < 120; ++i) last_page.push_back("R" + std::to_string(i) + ".DAT");
   EXPECT_EQ(shown_entries(shown), last_page);
   EXPECT_FALSE(term.starved());
 }
 
-TEST_F(FileChooser, FirstPageIsUnsortedAndInCapitals) {
-  for (const char* name : {"zulu.dat", "Alpha.Dat", "MIKE.DAT"}) dir.write(name, "");
-  std::vector<std::string> order = platform::dos_find("*.DAT");
+TEST_F(FileChooser, NamesAreInCapitalsSortedByteByByte) {
+  // '_' sorts after the capitals but before the small letters: a sort of the
+  // names as made, or in small letters, puts _X.DAT elsewhere.
+  for (const char* name : {"zulu.dat", "_x.dat", "Alpha.Dat", "ab1.dat", "AB.DAT", "1.dat", "MIKE.DAT"})
+    dir.write(name, "");
+  const std::vector<std::string> sorted = {"1.DAT",    "AB.DAT",   "AB1.DAT", "ALPHA.DAT",
+                                           "MIKE.DAT", "ZULU.DAT", "_X.DAT"};
   term.key(keys::esc);
   choose_data_file();
   EXPECT_EQ(data_file_name, "");  // cancelled
-  EXPECT_EQ(shown_entries(shown), order);
-  std::vector<std::string> names = order;
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"ALPHA.DAT", "MIKE.DAT", "ZULU.DAT"}));
+  EXPECT_EQ(shown_entries(shown), sorted);
+
+  // Delete offers the same list: Enter on its first entry asks for 1.DAT.
+  shown.clear();
+  term.key(keys::enter);
+  term.key(keys::esc);
+  delete_data_file();
+  EXPECT_TRUE(was_shown("Do you really want to delete 1.DAT ?"));
+  EXPECT_TRUE(fs::exists(dir.path() / "1.dat"));
+  EXPECT_FALSE(term.starved());
 }
 
 TEST_F(FileChooser, OnlyDataFilesCount) {

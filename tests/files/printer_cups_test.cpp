@@ -3,29 +3,118 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "dialogs/wait_box.h"
 #include "files/data_sheet.h"
+#include "platform/cups/text_layout.h"
 #include "support/cups_server.h"
 #include "support/headless_fixture.h"
+#include "support/key_when_shown.h"
 
 namespace qm590 {
 namespace {
 
 using platform::CupsPrinter;
+using platform::PaperSize;
 using testing::CupsServer;
 using testing::ScopedEnv;
+using testing::SilentServer;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// Far above a bound of a second, far below the minute that a wait on a
+// silent server took without one.
+constexpr auto well_within_bound = seconds(5);
+
+std::map<std::string, std::string> option_map(const std::string& text) {
+  std::map<std::string, std::string> out;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    const auto eq = word.find('=');
+    if (eq != std::string::npos) out[word.substr(0, eq)] = word.substr(eq + 1);
+  }
+  return out;
+}
+
+// The text filter's own count of the lines (or columns) that fit: whole
+// units of an extent in points, in single precision as it counts them.
+int filter_count(float extent_points, const std::string& per_inch) {
+  return static_cast<int>(extent_points / 72.0f * static_cast<float>(std::atof(per_inch.c_str())));
+}
+
+struct LayoutCase {
+  const char* name;
+  std::optional<PaperSize> paper;
+  float filter_width, filter_length;  // the paper in points, as the filter's PPD gives it
+  std::map<std::string, std::string> expected;
+  bool columns_exact;  // 80 columns fill the width (no cap on the type size)
+};
+
+TEST(TextLayout, SixtyFourLinesFillThePrintableHeightAndEightyColumnsItsWidth) {
+  const LayoutCase cases[] = {
+      {"Letter, a quarter inch at the sides and half an inch at the ends",
+       PaperSize{"na_letter_8.5x11in", 21590, 27940, 1270, 635, 635, 1270}, 612, 792,
+       {{"media", "na_letter_8.5x11in"}, {"page-top", "36"}, {"page-bottom", "36"}, {"page-left", "18"},
+        {"page-right", "18"}, {"lpi", "6.450"}, {"cpi", "10.063"}},
+       true},
+      {"A4 with margins of 14 and 28 points, rounded to hundredths of a millimetre",
+       PaperSize{"iso_a4_210x297mm", 21000, 29700, 988, 494, 494, 988}, 595, 842,
+       {{"media", "iso_a4_210x297mm"}, {"page-top", "28"}, {"page-bottom", "28"}, {"page-left", "14"},
+        {"page-right", "14"}, {"lpi", "5.916"}, {"cpi", "10.222"}},
+       true},
+      {"nothing said: A4 with the text filter's margins", std::nullopt, 595, 842,
+       {{"media", "iso_a4_210x297mm"}, {"page-top", "36"}, {"page-bottom", "36"}, {"page-left", "18"},
+        {"page-right", "18"}, {"lpi", "6.039"}, {"cpi", "10.369"}},
+       true},
+      {"A4 to the edges: 80 columns would need type larger than pica",
+       PaperSize{"iso_a4_210x297mm", 21000, 29700, 0, 0, 0, 0}, 595, 842,
+       {{"media", "iso_a4_210x297mm"}, {"page-top", "0"}, {"page-bottom", "0"}, {"page-left", "0"},
+        {"page-right", "0"}, {"lpi", "5.522"}, {"cpi", "10.000"}},
+       false},
+      {"a 3 inch strip: no type smaller than 20 cpi", PaperSize{"custom_3x11in", 7620, 27940, 0, 0, 0, 0}, 216,
+       792,
+       {{"media", "custom_3x11in"}, {"page-top", "0"}, {"page-bottom", "0"}, {"page-left", "0"},
+        {"page-right", "0"}, {"lpi", "5.864"}, {"cpi", "20.000"}},
+       false},
+  };
+  for (const auto& c : cases) {
+    std::map<std::string, std::string> got;
+    for (const auto& [name, value] : platform::text_layout(c.paper, 64, 80)) got[name] = value;
+    EXPECT_EQ(got, c.expected) << c.name;
+    // The filter then puts exactly 64 lines on the page, also when its paper
+    // is a point longer or shorter than the service's.
+    const auto number = [&](const char* name) { return std::stof(got[name]); };
+    const float height = c.filter_length - number("page-top") - number("page-bottom");
+    for (float slack : {-1.0f, 0.0f, 1.0f}) {
+      EXPECT_EQ(filter_count(height + slack, got["lpi"]), 64) << c.name << ", " << slack;
+    }
+    const int columns = filter_count(c.filter_width - number("page-left") - number("page-right"), got["cpi"]);
+    if (c.columns_exact) {
+      EXPECT_EQ(columns, 80) << c.name;
+    } else {
+      EXPECT_NE(columns, 80) << c.name;  // capped: the case shows the cap
+    }
+  }
+}
 
 class CupsPrinterTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(server.ok()) << server.error(); }
 
   // A queue of its own for each test, so that no test sees another's jobs.
-  void add_queue(const std::string& name) { ASSERT_TRUE(server.add_queue(name)) << name; }
+  void add_queue(const std::string& name, const std::string& paper = "") {
+    ASSERT_TRUE(server.add_queue(name, paper)) << name;
+  }
   bool queue_empty(const std::string& name) {
     return server.run("test -z \"$(lpstat -o " + name + ")\"");
   }
@@ -155,12 +244,208 @@ TEST_F(CupsPrinterTest, CancellingTheJobPrintsNothingAndTheNextJobPrints) {
   EXPECT_EQ(server.output("aborted"), "again\r\n");
 }
 
+struct PaperCase {
+  const char* paper;
+  std::map<std::string, std::string> expected;  // among the job's options
+};
+
+TEST_F(CupsPrinterTest, TheJobLaysTheSheetOutOnTheDestinationsDefaultPaper) {
+  // Margins as the test PPDs give them: Letter 18 and 36 points, A4 14 and
+  // 28. The PPD's A4 is 595 by 842 points, a little longer than ISO A4's
+  // 841.9: 786 points of printable height.
+  const PaperCase cases[] = {
+      {"letter",
+       {{"media", "na_letter_8.5x11in"}, {"page-top", "36"}, {"page-bottom", "36"}, {"page-left", "18"},
+        {"page-right", "18"}, {"lpi", "6.450"}, {"cpi", "10.063"}}},
+      {"a4",
+       {{"media", "iso_a4_210x297mm"}, {"page-top", "28"}, {"page-bottom", "28"}, {"page-left", "14"},
+        {"page-right", "14"}, {"lpi", "5.908"}, {"cpi", "10.222"}}},
+  };
+  for (const auto& c : cases) {
+    const std::string queue = std::string("paper-") + c.paper;
+    add_queue(queue, c.paper);
+    ScopedEnv printer_env("PRINTER", queue.c_str());
+    CupsPrinter printer;
+    printer.set_page(64, 80);
+    ASSERT_EQ(int{printer.print_line("page one")}, 0) << c.paper;
+    ASSERT_EQ(int{printer.form_feed()}, 0) << c.paper;
+    ASSERT_EQ(int{printer.print_line("page two")}, 0) << c.paper;
+    ASSERT_EQ(int{printer.end_job()}, 0) << c.paper;
+    ASSERT_TRUE(server.wait_idle());
+    EXPECT_EQ(server.output(queue), "page one\r\n\fpage two\r\n") << c.paper;
+    std::map<std::string, std::string> options = option_map(server.options(queue));
+    for (const auto& [name, value] : c.expected) {
+      EXPECT_EQ(options[name], value) << c.paper << " " << name << " in " << server.options(queue);
+    }
+  }
+  // Without a page to lay out, the job keeps the service's layout.
+  ScopedEnv printer_env("PRINTER", "paper-a4");
+  CupsPrinter printer;
+  ASSERT_EQ(int{printer.print_line("as it comes")}, 0);
+  ASSERT_EQ(int{printer.end_job()}, 0);
+  ASSERT_TRUE(server.wait_idle());
+  EXPECT_EQ(option_map(server.options("paper-a4")).count("lpi"), 0u) << server.options("paper-a4");
+}
+
+// The pages of a PDF that the text filter wrote.
+int pdf_pages(const std::string& pdf) {
+  int pages = 0;
+  for (auto at = pdf.find("/Type/Page"); at != std::string::npos; at = pdf.find("/Type/Page", at + 1)) {
+    pages += pdf.compare(at, 11, "/Type/Pages") != 0;
+  }
+  return pages;
+}
+
+struct FilterCase {
+  const char* name;
+  std::vector<int> pages;  // lines on each page of the job, ended by a form feed
+  std::size_t width;       // columns of each line
+  int paper_pages;
+};
+
+TEST_F(CupsPrinterTest, TheTextFilterPutsSixtyFourLinesOfEightyColumnsOnAPageOfLetterOrA4) {
+  if (!std::filesystem::exists("/usr/lib/cups/filter/texttopdf")) {
+    GTEST_SKIP() << "the text filter texttopdf is not installed";
+  }
+  ProgrammingData ten;  // a sheet of four pages: the common page, 50, 50 and 10 block lines
+  for (int ch = 1; ch <= 10; ++ch) ten.channels[ch].rx_frequency = 450.0 + ch;
+  const FilterCase cases[] = {
+      {"64 lines of 80 columns fill a page", {64}, 80, 1},
+      {"a form feed ends a page of 50", {50, 64}, 80, 2},
+      {"a 65th line goes over", {65}, 80, 2},
+      {"an 81st column wraps, and the wrapped lines go over", {64}, 81, 2},
+  };
+  for (const char* paper : {"letter", "a4"}) {
+    const std::string queue = std::string("filter-") + paper;
+    add_queue(queue, std::string(paper) + "-pdf");
+    ScopedEnv printer_env("PRINTER", queue.c_str());
+    for (const auto& c : cases) {
+      CupsPrinter printer;
+      printer.set_page(64, 80);
+      for (std::size_t page = 0; page < c.pages.size(); ++page) {
+        if (page > 0) {
+          ASSERT_EQ(int{printer.form_feed()}, 0);
+        }
+        for (int n = 1; n <= c.pages[page]; ++n) {
+          const std::string number = std::to_string(n);
+          ASSERT_EQ(int{printer.print_line(number + std::string(c.width - number.size(), 'x'))}, 0);
+        }
+      }
+      ASSERT_EQ(int{printer.end_job()}, 0);
+      ASSERT_TRUE(server.wait_idle());
+      EXPECT_EQ(pdf_pages(server.output(queue)), c.paper_pages) << paper << ": " << c.name;
+    }
+    // The data sheet: every page of it on a sheet of paper of its own.
+    CupsPrinter printer;
+    printer.set_page(64, 80);
+    for (const SheetLine& line : data_sheet_lines(ten, PageEnd::form_feed)) {
+      ASSERT_EQ(int{line.form_feed ? printer.form_feed() : printer.print_line(line.text)}, 0);
+    }
+    ASSERT_EQ(int{printer.end_job()}, 0);
+    ASSERT_TRUE(server.wait_idle());
+    EXPECT_EQ(pdf_pages(server.output(queue)), 4) << paper << ": the sheet of ten channels";
+  }
+}
+
+// Runs a short job; the first status that is not 0.
+uint8_t run_job(CupsPrinter& printer) {
+  for (const char* line : {"    ", "one", "two"}) {
+    if (const uint8_t status = printer.print_line(line)) return status;
+  }
+  if (const uint8_t status = printer.form_feed()) return status;
+  return printer.end_job();
+}
+
+TEST_F(CupsPrinterTest, AServerThatFallsSilentAtAnyRequestFailsWithinTheBound) {
+  add_queue("muted");
+  // The whole job through the go-between first: how many requests it takes.
+  int requests = 0;
+  {
+    SilentServer relay(server.socket(), 1000);
+    ASSERT_TRUE(relay.ok());
+    ScopedEnv server_env("CUPS_SERVER", relay.socket().c_str());
+    ScopedEnv printer_env("PRINTER", "muted");
+    CupsPrinter printer(platform::cups_soname, seconds(1));
+    printer.set_page(64, 80);
+    ASSERT_EQ(int{run_job(printer)}, 0) << printer.fault_reason();
+    requests = relay.requests();
+  }
+  ASSERT_TRUE(server.wait_idle());
+  EXPECT_EQ(server.output("muted"), "    \r\none\r\ntwo\r\n\f");
+  // The destination, its description, the job, the document, the state.
+  ASSERT_GE(requests, 5);
+
+  // Silent from the first request on (a listener that takes the connection
+  // and never answers), then from each later one.
+  for (int answered = 0; answered < requests; ++answered) {
+    {
+      SilentServer relay(server.socket(), answered);
+      ASSERT_TRUE(relay.ok());
+      ScopedEnv server_env("CUPS_SERVER", relay.socket().c_str());
+      ScopedEnv printer_env("PRINTER", "muted");
+      CupsPrinter printer(platform::cups_soname, seconds(1));
+      printer.set_page(64, 80);
+      const Clock::time_point start = Clock::now();
+      const uint8_t status = run_job(printer);
+      EXPECT_NE(status & platform::printer_fault_bits, 0) << "silent after " << answered;
+      EXPECT_NE(printer.fault_reason().find("did not answer within 1 s"), std::string::npos)
+          << "silent after " << answered << ": " << printer.fault_reason();
+      printer.cancel_job();  // no second wait on a server that did not answer
+      EXPECT_LT(Clock::now() - start, well_within_bound) << "silent after " << answered;
+    }
+    ASSERT_TRUE(server.run("cancel -a muted"));
+    ASSERT_TRUE(server.wait_idle());
+  }
+}
+
+TEST_F(CupsPrinterTest, TheWaitCheckGivesUpAWaitOnASilentServerAtOnce) {
+  SilentServer silent;
+  ASSERT_TRUE(silent.ok());
+  ScopedEnv server_env("CUPS_SERVER", silent.socket().c_str());
+  CupsPrinter printer;  // the full bound of several seconds
+  int asks = 0;
+  printer.set_wait_check([&] { return ++asks >= 3; });
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(int{printer.print_line(sheet_check_line)}, platform::printer_time_out);
+  EXPECT_LT(Clock::now() - start, seconds(2));
+  EXPECT_GE(asks, 3);
+  EXPECT_EQ(printer.fault_reason(), "");  // given up, not a fault of the server
+}
+
+TEST_F(CupsPrinterTest, NoServerToReachFailsAtOnceAndSaysWhy) {
+  const std::string nowhere = server.dir() + "/nobody.sock";
+  ScopedEnv server_env("CUPS_SERVER", nowhere.c_str());
+  CupsPrinter printer;
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(int{printer.print_line(sheet_check_line)}, platform::printer_time_out);
+  EXPECT_LT(Clock::now() - start, seconds(2));  // not tried again until the bound
+  EXPECT_NE(printer.fault_reason().find("cannot reach the print server " + nowhere + ": "), std::string::npos)
+      << printer.fault_reason();
+}
+
+TEST_F(CupsPrinterTest, WithoutTheClientLibraryEveryJobFailsAndSaysWhy) {
+  CupsPrinter printer("libqm590-absent.so.2");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(int{printer.print_line(sheet_check_line)}, platform::printer_time_out);
+    EXPECT_NE(printer.fault_reason().find("libqm590-absent.so.2"), std::string::npos) << printer.fault_reason();
+    EXPECT_NE(printer.fault_reason().find("libcups2"), std::string::npos) << printer.fault_reason();
+  }
+  printer.cancel_job();
+  EXPECT_EQ(int{printer.end_job()}, 0);  // no job was opened
+}
+
 struct PrintCase {
   const char* name;
   const char* queue;
   const char* command;  // run on the queue first; nullptr: the queue does not exist
   bool esc;             // Esc at the first look at the keyboard
   bool fault;
+};
+
+class HeadlessPrintOnCups : public testing::HeadlessTest {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server.ok()) << server.error(); }
+  CupsServer& server = CupsServer::instance();
 };
 
 class PrintOnCups : public testing::HeadlessTest {
@@ -192,9 +477,13 @@ TEST_F(PrintOnCups, PrintDeliversTheSheetOrShowsTheFaultOnceOrIsCancelled) {
     }
     ScopedEnv printer_env("PRINTER", c.queue);
     ui_init();
-    if (c.esc || c.fault) term.key(c.esc ? keys::esc : keys::enter);  // Esc, or the alert's Cancel
+    // The alert's Cancel once it shows: a key typed ahead would be taken by
+    // a wait for the server.
+    testing::KeyWhenShown cancel(term, term, "Printer fault", keys::enter);
+    if (c.esc) term.key(keys::esc);
     print_data_sheet();
     EXPECT_EQ(file_error, c.fault) << c.name;
+    EXPECT_EQ(cancel.pressed(), c.fault ? 1 : 0) << c.name;
     EXPECT_EQ(term.pending(), 0u) << c.name;
     ASSERT_FALSE(term.starved()) << c.name << ": an alert too many";
     EXPECT_EQ(ui_current_window(), 0) << c.name;
@@ -204,7 +493,46 @@ TEST_F(PrintOnCups, PrintDeliversTheSheetOrShowsTheFaultOnceOrIsCancelled) {
     }
     ASSERT_TRUE(server.wait_idle()) << c.name;
     const bool whole = !c.esc && !c.fault;
-    EXPECT_EQ(server.output(c.queue), whole ? format_data_sheet(programming_data) : "") << c.name;
+    EXPECT_EQ(server.output(c.queue), whole ? format_data_sheet(programming_data, PageEnd::form_feed) : "")
+        << c.name;
+  }
+}
+
+struct StuckCase {
+  const char* name;
+  const char* library;
+  const char* listener;  // "silent": a server that takes the connection and never answers
+  bool esc;
+  milliseconds bound;
+};
+
+TEST_F(HeadlessPrintOnCups, PrintShowsAFaultWithinTheBoundOrEndsAtEscWhenThePrinterCannotAnswer) {
+  SilentServer silent;
+  ASSERT_TRUE(silent.ok());
+  programming_data = ProgrammingData{};
+  const StuckCase cases[] = {
+      {"a server that never answers", platform::cups_soname, "silent", false, seconds(1)},
+      {"Esc while it waits", platform::cups_soname, "silent", true, seconds(9)},
+      {"no client library", "libqm590-absent.so.2", nullptr, false, seconds(9)},
+  };
+  const std::string real_server = server.socket();
+  for (const auto& c : cases) {
+    ScopedEnv server_env("CUPS_SERVER", c.listener != nullptr ? silent.socket().c_str() : real_server.c_str());
+    CupsPrinter stuck(c.library, c.bound);
+    platform::use_printer(&stuck);
+    ui_init();
+    testing::KeyWhenShown cancel(term, term, "Printer fault", keys::enter);
+    if (c.esc) term.key(keys::esc);
+    const Clock::time_point start = Clock::now();
+    print_data_sheet();
+    EXPECT_LT(Clock::now() - start, well_within_bound) << c.name;
+    EXPECT_EQ(file_error, !c.esc) << c.name;
+    EXPECT_EQ(cancel.pressed(), c.esc ? 0 : 1) << c.name;
+    EXPECT_EQ(stuck.fault_reason().empty(), c.esc) << c.name << ": " << stuck.fault_reason();
+    EXPECT_EQ(term.pending(), 0u) << c.name;
+    EXPECT_FALSE(term.starved()) << c.name;
+    EXPECT_EQ(ui_current_window(), 0) << c.name;
+    platform::use_printer(nullptr);
   }
 }
 

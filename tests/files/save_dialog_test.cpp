@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "dialogs/wait_box.h"
 #include "files/data_file.h"
 #include "platform/dos_files.h"
+#include "support/fifo_guard.h"
 #include "support/file_dialog_fixture.h"
 
 namespace qm590 {
@@ -29,11 +33,16 @@ class SaveTest : public testing::FileDialogTest {
   }
   ~SaveTest() override { platform::clear_write_fault(); }
 
-  // Every entry of the directory, hidden ones included, with its bytes.
+  // Every entry of the directory, hidden ones included, with its bytes; a
+  // link with its target, and anything else that is no file unread.
   Files files() const {
     Files all;
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-      all[entry.path().filename().string()] = dir.read(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_symlink()) all[name] = "-> " + fs::read_symlink(entry.path()).string();
+      else if (entry.is_regular_file()) all[name] = dir.read(name);
+      else all[name] = "(not a file)";
+    }
     return all;
   }
   // Key strings, and texts of more than one character typed key by key.
@@ -227,6 +236,57 @@ TEST_F(SaveDialog, ADirectoryOfTheNameIsReportedNotOverwritten) {
   EXPECT_TRUE(was_shown("File RADIO.DAT cannot be written."));
   EXPECT_TRUE(fs::is_directory(dir.path() / "RADIO.DAT"));
   EXPECT_EQ(files().size(), 1u);
+  EXPECT_FALSE(term.starved());
+}
+
+// A pipe or a link to nothing at the name is told at once, without the
+// overwrite question, and the operator is back at the name.
+TEST_F(SaveDialog, WhatNoSaveCanReplaceIsSaidAtOnce) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* message;
+    Files after;
+  };
+  std::optional<testing::FifoGuard> fifo;
+  const Case cases[] = {
+      {"a pipe", [&] { fifo.emplace(dir.path() / "RADIO.DAT"); }, "File RADIO.DAT cannot be written.",
+       {{"RADIO.DAT", "(not a file)"}}},
+      {"a link to a missing file", [&] { fs::create_symlink("shared/fleet.dat", dir.path() / "RADIO.DAT"); },
+       "File RADIO.DAT links to a missing file.", {{"RADIO.DAT", "-> shared/fleet.dat"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir.path() / "RADIO.DAT");
+    c.make();
+    shown.clear();
+    file_error = false;
+    keys({"radio", keys::enter, keys::enter, keys::esc});  // the message, then back at the name
+    save_data();
+    EXPECT_TRUE(was_shown(c.message));
+    EXPECT_FALSE(was_shown("Overwrite or Abandon ?"));
+    EXPECT_FALSE(was_shown("Disk is not ready"));
+    EXPECT_TRUE(file_error);
+    EXPECT_EQ(files(), c.after);
+    EXPECT_EQ(term.pending(), 0u);
+    EXPECT_EQ(ui_current_window(), 0);
+  }
+  EXPECT_FALSE(fifo->released_a_reader());
+  EXPECT_FALSE(term.starved());
+}
+
+TEST_F(SaveDialog, ASaveThroughALinkReplacesTheFileItNames) {
+  fs::create_directory(dir.path() / "shared");
+  dir.write("shared/fleet.dat", "old");
+  fs::create_symlink("shared/fleet.dat", dir.path() / "RADIO.DAT");
+  testing::KeysOnlyWhenAsked operator_(shown);
+  keys({"radio", keys::enter, keys::tab, keys::enter});  // Overwrite
+  save_data();
+  EXPECT_TRUE(was_shown("File RADIO.DAT already exists."));
+  EXPECT_EQ(dir.read("shared/fleet.dat"), saved_data());
+  EXPECT_EQ(files(), (Files{{"RADIO.DAT", "-> shared/fleet.dat"}, {"shared", "(not a file)"}}));
+  // Nothing but the file in its directory: no temporary left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "shared"), fs::directory_iterator()), 1);
   EXPECT_FALSE(term.starved());
 }
 

@@ -67,5 +67,30 @@ TEST(CheckFrequency, KeepsToTheBandAndLearnsIt) {
   set_defaults();
 }
 
+TEST(ToneTypesCombine, OnlyCtcssWithDcsIsRefused) {
+  // rx by tx: NO TONE, CTCSS, DCS INVERT, DCS NONINVERT.
+  const bool combines[4][4] = {
+      {true, true, true, true},
+      {true, true, false, false},
+      {true, false, true, true},
+      {true, false, true, true},
+  };
+  for (int16_t rx = 1; rx <= 4; ++rx)
+    for (int16_t tx = 1; tx <= 4; ++tx)
+      EXPECT_EQ(tone_types_combine(rx, tx), combines[rx - 1][tx - 1]) << rx << " " << tx;
+}
+
+TEST(SignallingRefusal, AskForTheCodeThatTheSignallingSends) {
+  set_defaults();
+  programming_data.common.ani_code = " ";
+  EXPECT_STREQ(signalling_refusal(ani_emergency_emergency, "   ").text, "Please enter the EMERGENCY code");
+  EXPECT_FALSE(signalling_refusal(ani_emergency_emergency, " 12").refused());
+  EXPECT_STREQ(signalling_refusal(ani_emergency_ani, "12").text,
+               "Please enter the ANI code in the|Common Data menu before select ANI|");
+  programming_data.common.ani_code = "7";
+  EXPECT_FALSE(signalling_refusal(ani_emergency_ani, "").refused());
+  EXPECT_FALSE(signalling_refusal(ani_emergency_off, "").refused());
+}
+
 }  // namespace
 }  // namespace qm590

@@ -1,14 +1,23 @@
 #include "platform/dos_files.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "platform/batch_io.h"
+#include "platform/ncurses/ncurses_terminal.h"
+#include "support/fifo_guard.h"
 #include "support/temp_dir.h"
 
 namespace qm590::platform {
@@ -121,6 +130,22 @@ TEST(DosReadFile, ReadsAtMostTheLimit) {
   EXPECT_EQ(bytes.size(), 5000u);
   EXPECT_EQ(dos_read_file("BIG.DAT", bytes, 20000), DiskError::none);
   EXPECT_EQ(bytes.size(), 10000u);
+}
+
+TEST(DosReadFile, ReadsInChunksWithoutTakingTheLimitBeforehand) {
+  testing::TempDir dir;
+  std::string big;
+  for (int i = 0; i < 100000; ++i) big += static_cast<char>('a' + i % 26);
+  dir.write("big.dat", big);
+  dir.write("small.dat", "QM590\r\n");
+  dir.enter();
+  std::string bytes;
+  EXPECT_EQ(read_file("big.dat", bytes, 70001), DiskError::none);
+  EXPECT_EQ(bytes, big.substr(0, 70001));  // several chunks, cut at the limit
+  const std::size_t limit = 16u << 20;
+  EXPECT_EQ(read_file("small.dat", bytes, limit), DiskError::none);
+  EXPECT_EQ(bytes, "QM590\r\n");
+  EXPECT_LT(bytes.capacity(), std::size_t{1} << 20);  // no buffer the size of the limit
 }
 
 TEST(DosDelete, RemovesTheFileInAnyCase) {
@@ -282,6 +307,240 @@ TEST_F(ReplacementFileTest, AMissingDirectoryIsNotReady) {
   EXPECT_EQ(file.open("DISPLAY.CFG"), DiskError::not_ready);
   EXPECT_FALSE(file.is_open());
   fs::current_path(dir.path());
+}
+
+// Every hidden entry of a directory and of its sub-directories: what a
+// replacement would leave behind.
+std::vector<std::string> temporaries_below(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.path().filename().string()[0] == '.') names.push_back(entry.path().string());
+  return names;
+}
+
+TEST_F(ReplacementFileTest, ALinkStaysAndTheFileItNamesIsReplacedInItsOwnDirectory) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> links;  // link, its target as written
+    const char* opened;
+    bool as_path;
+  };
+  const Case cases[] = {
+      {"a link beside the data files", {{"OLD.DAT", "shared/fleet.dat"}}, "old.dat", false},
+      {"a chain of links", {{"A.DAT", "B.DAT"}, {"B.DAT", "shared/fleet.dat"}}, "A.DAT", false},
+      {"a relative target is relative to the link's directory",
+       {{"out/link.dat", "../shared/fleet.dat"}}, "out/link.dat", true},
+      {"a link given as a DOS name with a path", {{"out/link.dat", "../shared/fleet.dat"}}, "out/link.dat",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir.path() / "shared");
+    fs::remove_all(dir.path() / "out");
+    fs::create_directory(dir.path() / "shared");
+    fs::create_directory(dir.path() / "out");
+    dir.write("shared/fleet.dat", "old");
+    ::chmod((dir.path() / "shared/fleet.dat").c_str(), 0640);
+    for (const auto& [link, target] : c.links) {
+      fs::remove(dir.path() / link);
+      fs::create_symlink(target, dir.path() / link);
+    }
+    ReplacementFile file;
+    ASSERT_EQ(c.as_path ? file.open_path(c.opened) : file.open(c.opened), DiskError::none);
+    EXPECT_EQ(leftover_temporaries(dir.path() / "shared").size(), 1u);  // beside the file replaced
+    EXPECT_EQ(file.write("new"), DiskError::none);
+    ASSERT_EQ(file.commit(), DiskError::none);
+
+    EXPECT_EQ(dir.read("shared/fleet.dat"), "new");
+    EXPECT_EQ(fs::status(dir.path() / "shared/fleet.dat").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    for (const auto& [link, target] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(dir.path() / link)) << link;
+      EXPECT_EQ(fs::read_symlink(dir.path() / link), target) << link;
+    }
+    EXPECT_TRUE(temporaries_below(dir.path()).empty());
+  }
+}
+
+// Whatever stands at the name, a read or a replacement answers at once and
+// never waits for a writer; a replacement is refused before any temporary
+// exists, and nothing at the name changes.
+TEST_F(ReplacementFileTest, WhatIsNotARegularFileIsNeitherReadNorReplaced) {
+  testing::FifoGuard fifo(dir.path() / "PIPE.DAT");
+  ASSERT_TRUE(fifo.made());
+  fs::create_symlink("PIPE.DAT", dir.path() / "TOPIPE.DAT");
+  fs::create_symlink("/dev/null", dir.path() / "DEVICE.DAT");
+  fs::create_symlink("shared/gone.dat", dir.path() / "BROKEN.DAT");
+  fs::create_directory(dir.path() / "FOLDER.DAT");
+  struct Case {
+    const char* name;
+    DiskError error;
+    int error_number;
+  };
+  const Case cases[] = {
+      {"PIPE.DAT", DiskError::not_a_file, 0},
+      {"TOPIPE.DAT", DiskError::not_a_file, 0},  // a link to a pipe
+      {"DEVICE.DAT", DiskError::not_a_file, 0},
+      {"BROKEN.DAT", DiskError::broken_link, ENOENT},
+      {"FOLDER.DAT", DiskError::other, EISDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = "left over";
+    int error_number = -1;
+    EXPECT_EQ(read_file(c.name, bytes, 1000, &error_number), c.error);
+    EXPECT_EQ(error_number, c.error_number);
+    EXPECT_EQ(bytes, "");
+    EXPECT_EQ(dos_read_file(c.name, bytes, 1000), c.error);  // the DOS name, as Load reads it
+    EXPECT_EQ(dos_read_file(c.name, bytes, 0), c.error);     // as the existence test asks
+
+    ReplacementFile file;
+    EXPECT_EQ(file.open(c.name), c.error);
+    EXPECT_EQ(file.error_number(), c.error_number);
+    EXPECT_FALSE(file.is_open());
+    EXPECT_EQ(file.open_path((dir.path() / c.name).string()), c.error);
+  }
+  EXPECT_EQ(fs::status(dir.path() / "PIPE.DAT").type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::read_symlink(dir.path() / "TOPIPE.DAT"), "PIPE.DAT");
+  EXPECT_EQ(fs::read_symlink(dir.path() / "BROKEN.DAT"), "shared/gone.dat");
+  EXPECT_FALSE(fs::exists(dir.path() / "shared"));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "FOLDER.DAT"));
+  EXPECT_TRUE(temporaries_below(dir.path()).empty());
+  EXPECT_FALSE(fifo.released_a_reader());
+}
+
+// The signal path removes the temporaries being written and nothing else.
+TEST_F(ReplacementFileTest, TheSignalPathRemovesTheTemporariesBeingWritten) {
+  dir.write("OLD.DAT", "old");
+  dir.write("display.cfg", "-1 \r\n 1 \r\n");
+  ReplacementFile data, config, done;
+  ASSERT_EQ(done.open("DONE.DAT"), DiskError::none);
+  ASSERT_EQ(done.write("done"), DiskError::none);
+  ASSERT_EQ(done.commit(), DiskError::none);
+  ASSERT_EQ(data.open("OLD.DAT"), DiskError::none);
+  ASSERT_EQ(data.write("new"), DiskError::none);
+  ASSERT_EQ(config.open("display.cfg"), DiskError::none);
+  EXPECT_EQ(leftover_temporaries(dir.path()).size(), 2u);
+  remove_temporary_files();
+  EXPECT_TRUE(leftover_temporaries(dir.path()).empty());
+  EXPECT_EQ(dir.read("OLD.DAT"), "old");
+  EXPECT_EQ(dir.read("display.cfg"), "-1 \r\n 1 \r\n");
+  EXPECT_EQ(dir.read("DONE.DAT"), "done");
+}
+
+// A program ended by a signal in the middle of a save leaves the old file
+// and no temporary, on the full screen and on the command line alike. The
+// program is a child process, ended by the signal itself.
+TEST_F(ReplacementFileTest, AnEndingSignalDuringASaveLeavesNoTemporary) {
+  // Puts the child on a terminal of its own and starts the full screen there.
+  auto full_screen = [] {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return false;
+    int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave < 0 || ::dup2(slave, STDIN_FILENO) < 0 || ::dup2(slave, STDOUT_FILENO) < 0) return false;
+    ::setenv("TERM", "xterm", 1);
+    static NcursesTerminal terminal;  // never stopped: the signal ends the child
+    std::string error;
+    return terminal.start(error);
+  };
+  auto command_line = [] {
+    end_cleanly_on_signals();
+    return true;
+  };
+  struct Case {
+    const char* what;
+    std::function<bool()> set_up;
+    int signal_number;
+    bool ends = true;  // else the signal was ignored before, and still is
+  };
+  const Case cases[] = {
+      {"the full screen, SIGTERM", full_screen, SIGTERM},
+      {"the full screen, SIGHUP", full_screen, SIGHUP},
+      {"a command, SIGTERM", command_line, SIGTERM},
+      {"a command, SIGHUP", command_line, SIGHUP},
+      {"a command, Ctrl-C after a transfer", [] {
+         end_cleanly_on_signals();
+         catch_interrupt();
+         release_interrupt();
+         return true;
+       }, SIGINT},
+      {"a command under nohup", [] {
+         std::signal(SIGHUP, SIG_IGN);
+         end_cleanly_on_signals();
+         return true;
+       }, SIGHUP, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("OLD.DAT", "old");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (!c.set_up()) ::_exit(3);
+      ReplacementFile file;
+      if (file.open("OLD.DAT") != DiskError::none || file.write("half a file") != DiskError::none) ::_exit(4);
+      ::kill(::getpid(), c.signal_number);
+      file.abandon();
+      ::_exit(5);  // the signal did not end the program
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (c.ends) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), c.signal_number);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 5);
+    }
+    EXPECT_EQ(dir.read("OLD.DAT"), "old");
+    EXPECT_TRUE(leftover_temporaries(dir.path()).empty());
+  }
+}
+
+// What a run ended by SIGKILL or a power cut left is removed at the next
+// start: only the program's own temporaries, and only old ones.
+TEST(RemoveStaleTemporaries, OnlyOldTemporariesOfTheProgramsOwnFiles) {
+  testing::TempDir dir;
+  dir.enter();
+  struct Case {
+    const char* name;
+    int age_seconds;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".OLD.DAT.a1B2c3", 120, true},
+      {".radio.dat.Zz9Yy8", 3600, true},      // the data file's name on disk, in its case
+      {".display.cfg.Q1w2E3", 61, true},
+      {".DISPLAY.CFG.q1w2e3", 90, true},
+      {".OLD.DAT.x1y2z3", 10, false},         // perhaps a save going on now
+      {".notes.txt.a1b2c3", 120, false},      // not a name the program writes
+      {".OLD.DAT.a1b2", 120, false},          // not the unique suffix
+      {".OLD.DAT.a1b2c-", 120, false},
+      {"OLD.DAT.a1b2c3", 120, false},         // not hidden
+      {"..DAT.a1b2c3", 120, false},           // ".DAT" alone is no data file name
+      {".OLD.DAT", 120, false},
+  };
+  const std::time_t now = std::time(nullptr);
+  for (const Case& c : cases) {
+    dir.write(c.name, "x");
+    const timespec times[2] = {{now - c.age_seconds, 0}, {now - c.age_seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, c.name, times, 0), 0) << c.name;
+  }
+  // Not files: a folder and a link of the pattern stay, and so does what a link names.
+  dir.write("kept.txt", "x");
+  fs::create_directory(dir.path() / ".FOLDER.DAT.a1b2c3");
+  fs::create_symlink("kept.txt", dir.path() / ".LINK.DAT.a1b2c3");
+  for (const char* name : {".FOLDER.DAT.a1b2c3", ".LINK.DAT.a1b2c3"}) {
+    const timespec times[2] = {{now - 120, 0}, {now - 120, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name, times, AT_SYMLINK_NOFOLLOW), 0) << name;
+  }
+
+  remove_stale_temporaries();
+
+  for (const Case& c : cases) EXPECT_EQ(!fs::exists(dir.path() / c.name), c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(dir.path() / ".FOLDER.DAT.a1b2c3"));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / ".LINK.DAT.a1b2c3"));
+  EXPECT_TRUE(fs::exists(dir.path() / "kept.txt"));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #pragma once
-// A sub-command run through the command table as main runs it, with what it
-// printed on standard output and standard error.
+// A sub-command run from its table entry, with what it printed.
 
 #include <string>
 #include <vector>
@@ -11,10 +10,12 @@ namespace qm590::testing {
 
 struct CommandRun {
   int status;
-  std::string out;
-  std::string err;
+  std::string out;  // standard output
+  std::string err;  // standard error
 };
 
+// Runs the command of that name with the arguments after its name; a name
+// the command table lacks fails the test.
 CommandRun run_command(const char* name, const std::vector<std::string>& args);
 
 // "@" at the start of an argument stands for the temporary directory.

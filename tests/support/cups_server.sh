@@ -5,7 +5,10 @@
 #   cups_server.sh run DIR            write the configuration, run the scheduler in the foreground
 #   cups_server.sh serve DIR          as run, then remove DIR when the scheduler or this script ends
 #   cups_server.sh wait DIR           wait until the scheduler answers
-#   cups_server.sh queue DIR NAME     add the queue NAME, printing into DIR/NAME.out
+#   cups_server.sh queue DIR NAME [PAPER]
+#                                     add the queue NAME, printing into DIR/NAME.out; PAPER
+#                                     is a4 or letter (with margins), else A4 to the edges;
+#                                     a4-pdf and letter-pdf print the text filter's PDF
 #   cups_server.sh idle DIR           wait until no job is left to print
 #   cups_server.sh start DIR          run in the background, wait, add the default queue "sheet"
 #   cups_server.sh stop DIR           stop a server that start began
@@ -22,12 +25,21 @@ fail() {
 }
 
 write_configuration() {
-  mkdir -p "$dir/conf" "$dir/bin/filter" "$dir/spool/tmp" "$dir/cache" "$dir/state" "$dir/log"
+  mkdir -p "$dir/conf" "$dir/bin/filter" "$dir/spool/tmp" "$dir/cache" "$dir/state" "$dir/log" "$dir/options"
+  chmod 1777 "$dir/options"  # written by the filter, which runs as another user under root
   # The scheduler runs filters through its own helpers; only the filters are ours.
   ln -sfn /usr/lib/cups/daemon "$dir/bin/daemon"
-  printf '#!/bin/sh\n# The job as it came: the file named last, else standard input.\nexec cat ${6:+"$6"}\n' \
-    >"$dir/bin/filter/passthru"
+  # The job as it came: the file named last, else standard input; its options
+  # are kept in DIR/options/QUEUE.
+  cat >"$dir/bin/filter/passthru" <<FILTER
+#!/bin/sh
+printf '%s\\n' "\$5" >"$dir/options/\$PRINTER"
+exec cat \${6:+"\$6"}
+FILTER
   chmod 755 "$dir/bin/filter/passthru"
+  # Where the text filter is installed, queues of the "-pdf" papers lay text
+  # out with it, as a printer's queue does, and print its PDF.
+  if [ -x /usr/lib/cups/filter/texttopdf ]; then ln -sfn /usr/lib/cups/filter/texttopdf "$dir/bin/filter/texttopdf"; fi
   cat >"$dir/conf/cupsd.conf" <<CONF
 Listen $dir/cups.sock
 LogLevel debug
@@ -61,8 +73,22 @@ ErrorLog $dir/log/error_log
 PageLog $dir/log/page_log
 Printcap $dir/printcap
 CONF
-  # A queue with a file device needs a driver description; text goes through as it is.
-  cat >"$dir/text.ppd" <<'PPD'
+  # A queue with a file device needs a driver description; text goes through
+  # as it is. One paper each: A4 to the edges, and A4 and Letter with margins
+  # (left bottom right top of the printable area, in points).
+  local pass='text/plain 0 passthru' pdf='application/pdf 0 -'
+  write_ppd text A4 "595 842" "0 0 595 842" "$pass"
+  write_ppd a4 A4 "595 842" "14 28 581 814" "$pass"
+  write_ppd letter Letter "612 792" "18 36 594 756" "$pass"
+  write_ppd a4-pdf A4 "595 842" "14 28 581 814" "$pdf"
+  write_ppd letter-pdf Letter "612 792" "18 36 594 756" "$pdf"
+  # Filters run as an unprivileged user: they must reach their files.
+  chmod -R a+rX "$dir"
+}
+
+write_ppd() {
+  local name=$1 size=$2 dimension=$3 area=$4 filter=$5
+  cat >"$dir/$name.ppd" <<PPD
 *PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
@@ -80,18 +106,20 @@ CONF
 *DefaultColorSpace: Gray
 *FileSystem: False
 *Throughput: "1"
-*cupsFilter: "text/plain 0 passthru"
+*cupsFilter: "$filter"
 *OpenUI *PageSize: PickOne
-*DefaultPageSize: A4
-*PageSize A4: "<</PageSize[595 842]>>setpagedevice"
+*DefaultPageSize: $size
+*PageSize $size: "<</PageSize[$dimension]>>setpagedevice"
 *CloseUI: *PageSize
-*DefaultImageableArea: A4
-*ImageableArea A4: "0 0 595 842"
-*DefaultPaperDimension: A4
-*PaperDimension A4: "595 842"
+*OpenUI *PageRegion: PickOne
+*DefaultPageRegion: $size
+*PageRegion $size: "<</PageSize[$dimension]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: $size
+*ImageableArea $size: "$area"
+*DefaultPaperDimension: $size
+*PaperDimension $size: "$dimension"
 PPD
-  # Filters run as an unprivileged user: they must reach their files.
-  chmod -R a+rX "$dir"
 }
 
 wait_ready() {
@@ -122,7 +150,9 @@ case $command in
     ;;
   queue)
     name=$3
-    lpadmin -p "$name" -E -v "file://$dir/$name.out" -P "$dir/text.ppd" 2>"$dir/lpadmin.err" ||
+    ppd=$dir/${4:-text}.ppd
+    [ -f "$ppd" ] || fail "no paper ${4:-}"
+    lpadmin -p "$name" -E -v "file://$dir/$name.out" -P "$ppd" 2>"$dir/lpadmin.err" ||
       fail "lpadmin: $(cat "$dir/lpadmin.err")"
     ;;
   idle)

@@ -44,6 +44,7 @@ class ScreenRecorder final : public platform::TerminalBackend {
   }
   platform::Input read_input(int timeout_ms) override { return term_.read_input(timeout_ms); }
   void beep() override { term_.beep(); }
+  void discard_input() override { term_.discard_input(); }
   bool mouse_available() const override { return term_.mouse_available(); }
   bool monochrome_only() const override { return term_.monochrome_only(); }
 

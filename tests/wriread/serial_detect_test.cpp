@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -190,6 +191,31 @@ TEST(SerialDetectProblem, SaysWhyADeviceGivenByOptionIsNotTaken) {
     EXPECT_EQ(serial_port_problem(), c.problem) << c.com1 << " " << c.com2;
     EXPECT_EQ(mask, c.problem.empty() && c.com1 != "none" ? 1 : 0) << c.com1 << " " << c.com2;
   }
+  serial_configure_ports("none", "none");
+}
+
+// /dev/console is another name for the console's tty: refused by its
+// numbers, and never handed to the probe that would open it.
+TEST(SerialDetectProblem, TheConsoleUnderAnotherNameIsNeverOpened) {
+  if (!std::filesystem::exists("/sys/class/tty/console/dev")) GTEST_SKIP() << "no console in sysfs";
+  std::vector<std::string> asked;
+  PortProbe probe = default_port_probe();
+  probe.is_terminal = [&](const std::string& d) {
+    asked.push_back(d);
+    return false;
+  };
+  probe.terminal_problem = [&](const std::string& d) {
+    asked.push_back(d);
+    return std::string();
+  };
+  serial_use_probe(probe);
+  serial_configure_ports("/dev/console", "none");
+  int16_t mask = -1, com1 = 0, com2 = 0;
+  serial_detect_ports(mask, com1, com2);
+  EXPECT_EQ(mask, 0);
+  EXPECT_EQ(serial_port_problem(), "/dev/console: system console: never used");
+  EXPECT_TRUE(asked.empty());
+  serial_use_probe(default_port_probe());
   serial_configure_ports("none", "none");
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "support/headless_fixture.h"
 #include "support/screen_recorder.h"
 #include "support/sim_process.h"
+#include "support/slave_holder.h"
 #include "support/temp_dir.h"
 #include "wriread/data_check.h"
 #include "wriread/image_decode.h"
@@ -161,7 +163,7 @@ TEST_F(TransferTest, ProgramSendsSevenPassesOnTheByteSchedule) {
   // The instructions in order, the wait box, the LED message last.
   const int box_on = first_showing("***** Deactivate the PB770 programmer *****");
   const int radio_on = first_showing("1. Turn On the QM590 radio.");
-  const int waiting = first_showing("Please Wait Approximately 4 Minutes");
+  const int waiting = first_showing("Please Wait Approximately 11 Minutes");
   const int led = first_showing("If the LED is blinking, programming was successful.");
   EXPECT_GE(box_on, 0);
   EXPECT_LT(box_on, radio_on);
@@ -170,6 +172,78 @@ TEST_F(TransferTest, ProgramSendsSevenPassesOnTheByteSchedule) {
   EXPECT_TRUE(showed("If the LED is not blinking, programming has failed."));
   EXPECT_EQ(term.beeps(), 1);
   EXPECT_DOUBLE_EQ(reference_step, 6.25);  // the data check ran
+}
+
+TEST_F(TransferTest, TheProgrammingBoxCountsDownTheTrueTimeAndThePasses) {
+  load_fixture("emergency-ch5.dat");
+  answer(2);
+  for (int i = 0; i < 7 * 484; ++i) term.key("x");
+  answer(1);
+  program_command(edit_channels);
+  ASSERT_FALSE(term.starved());
+
+  // The box of the system's text: interior rows 6 to 11, columns 20 to 60.
+  // Its time line (row 8) counts down from the true 11.2 minutes of seven
+  // passes of 95.7 s; the pass line (row 10) sits below the Esc line.
+  ASSERT_TRUE(screen_shows(shown.screens()[static_cast<std::size_t>(first_showing("....Programming...."))],
+                          "Please Wait Approximately 11 Minutes"));
+  const int first = first_showing("Pass 1 of 7");
+  ASSERT_GE(first, 0);
+  const platform::Screen& start = shown.screens()[static_cast<std::size_t>(first)];
+  EXPECT_EQ(start.text(7, 20, 60), "           ....Programming....           ");
+  EXPECT_EQ(start.text(8, 20, 60), "  Please Wait Approximately 11 Minutes   ");
+  EXPECT_EQ(start.text(9, 20, 60), "             < ESC: Abort >              ");
+  EXPECT_EQ(start.text(10, 20, 60), "               Pass 1 of 7               ");
+  struct Shown {
+    const char* time;
+    const char* pass;
+  };
+  const Shown along[] = {
+      {"Please Wait Approximately 10 Minutes", "Pass 1 of 7"},
+      {"Please Wait Approximately 5 Minutes", "Pass 4 of 7"},  // 3 passes left: 4.8 minutes
+      {"Please Wait Approximately 1 Minute", "Pass 7 of 7"},
+  };
+  for (const Shown& s : along) {
+    const platform::Screen* screen = nullptr;
+    for (const auto& each : shown.screens())
+      if (each.text(8).find(s.time) != std::string::npos && each.text(10).find(s.pass) != std::string::npos) {
+        screen = &each;
+        break;
+      }
+    ASSERT_NE(screen, nullptr) << s.time << ", " << s.pass;
+    // The box keeps its place, its frame and its Esc line.
+    for (int r : {5, 9, 12}) EXPECT_EQ(screen->text(r), start.text(r)) << s.time << ", row " << r;
+  }
+}
+
+TEST_F(TransferTest, KeysTypedAheadAnswerNoInstruction) {
+  load_fixture("emergency-ch5.dat");
+  // Program: Enter pressed twice at the first instruction; the second is
+  // typed ahead of the next box and must not answer it.
+  term.key(keys::enter);
+  term.key_typed_ahead(keys::enter);
+  term.key(keys::enter);  // pressed at "Turn On the QM590 radio"
+  term.key(keys::esc);    // read after block 1
+  term.key(keys::enter);  // the LED message
+  program_command(edit_channels);
+  EXPECT_EQ(term.discarded(), 1);
+  EXPECT_EQ(radio_bytes().size(), 36u);
+  EXPECT_EQ(term.pending(), 0u);
+  EXPECT_FALSE(term.starved());
+
+  // Read: an Enter pressed during the wait must not answer Retry.
+  platform::MemoryLine silent;
+  serial_use_line(&silent);
+  shown.clear();
+  answer(2);
+  term.key_typed_ahead(keys::enter);
+  term.key(keys::tab);  // Cancel, pressed at the message
+  term.key(keys::enter);
+  read_command();
+  EXPECT_EQ(term.discarded(), 2);
+  EXPECT_EQ(times_shown("Communication failed"), 1);
+  EXPECT_EQ(term.pending(), 0u);
+  EXPECT_FALSE(term.starved());
 }
 
 TEST_F(TransferTest, EscEndsProgrammingAfterTheBlockInProgress) {
@@ -235,6 +309,57 @@ TEST_F(TransferTest, WithoutAPortTheMessageSaysWhyANamedDeviceWasNotTaken) {
   EXPECT_TRUE(showed("COM port is unavailable"));
   EXPECT_TRUE(showed("/dev/null: not a serial device"));
   EXPECT_EQ(term.pending(), 0u);
+  serial_configure_ports("none", "none");
+  EXPECT_FALSE(term.starved());
+}
+
+// Built-in ports that are not taken are each named with the reason.
+TEST_F(TransferTest, WithoutAPortTheMessageNamesEachBuiltInPortLookedAt) {
+  load_fixture("emergency-ch5.dat");
+  testing::TempDir dir;
+  platform::PseudoTerminal console;
+  ASSERT_TRUE(console.ok());
+  dir.write("active", "tty0 " + std::filesystem::path(console.slave_path()).filename().string() + "\n");
+  const std::string missing = (dir.path() / "ttyS2").string();
+  PortProbe probe = default_port_probe();
+  probe.com1_candidates = {console.slave_path(), missing};
+  probe.console_list = (dir.path() / "active").string();
+  probe.has_uart = [](const std::string&) { return false; };
+  serial_use_probe(probe);
+  serial_configure_ports("", "none");
+  int16_t mask = -1, com1 = 0, com2 = 0;
+  serial_detect_ports(mask, com1, com2);
+  ASSERT_EQ(mask, 0);
+  app_config.com_port = 0;
+  answer(1);
+  read_command();
+  EXPECT_TRUE(showed("COM port is unavailable"));
+  EXPECT_TRUE(showed(console.slave_path() + ": system console: never used;"));
+  EXPECT_TRUE(showed(missing + ": no such device"));
+  serial_use_probe(default_port_probe());
+  serial_configure_ports("none", "none");
+  EXPECT_FALSE(term.starved());
+}
+
+// A device that another program holds: the message names the holder.
+TEST_F(TransferTest, ABusyDeviceIsNamedWithItsHolder) {
+  load_fixture("emergency-ch5.dat");
+  platform::PseudoTerminal t;
+  ASSERT_TRUE(t.ok());
+  testing::SlaveHolder holder(t.slave_path(), true);
+  ASSERT_TRUE(holder.ok());
+  serial_use_line(nullptr);  // the device itself, which the lock keeps from being opened
+  serial_configure_ports(t.slave_path(), "none");
+  int16_t mask = -1, com1 = 0, com2 = 0;
+  serial_detect_ports(mask, com1, com2);
+  ASSERT_EQ(mask, 1);
+  com1_base = com1;
+  answer(2);  // the first instruction, the message
+  read_command();
+  EXPECT_TRUE(showed("COM port is unavailable"));
+  EXPECT_TRUE(showed(t.slave_path() + ": in use by PID " + std::to_string(holder.pid()) + " (" +
+                     testing::own_command_name() + ")"));
+  EXPECT_FALSE(showed("Press the Cloning buttons"));
   serial_configure_ports("none", "none");
   EXPECT_FALSE(term.starved());
 }
@@ -545,7 +670,9 @@ TEST_F(TransferThroughSim, ProgramDeliversTheImageOfTheData) {
   term.key(keys::esc);  // in the last block of pass 1
   term.key(keys::enter);
   program_command(edit_channels);
-  EXPECT_TRUE(device_free(sim.device()));  // released once the transfer is over
+  // Released once the transfer is over (the simulator may have gone by now,
+  // having had its pass, so the device itself is not tried here).
+  EXPECT_EQ(serial_line(), nullptr);
   EXPECT_EQ(sim.finish(), 0) << sim.report();
   EXPECT_FALSE(term.starved());
 

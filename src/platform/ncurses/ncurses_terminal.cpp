@@ -17,6 +17,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/dos_files.h"
 #include "platform/keys.h"
 #include "platform/ncurses/terminal_type.h"
 
@@ -59,8 +60,9 @@ void put_terminal_back() {
   if (restore.have_settings) ::tcsetattr(STDIN_FILENO, TCSANOW, &restore.settings);
 }
 
-// Only async-signal-safe calls: write, tcsetattr, raise.
+// Only async-signal-safe calls: unlink, write, tcsetattr, raise.
 extern "C" void on_fatal_signal(int signal_number) {
+  remove_temporary_files();
   put_terminal_back();
   restore.armed = 0;
   std::signal(signal_number, SIG_DFL);
@@ -437,6 +439,14 @@ Input NcursesTerminal::read_input(int timeout_ms) {
     Input in = decoded_input(decoded);
     if (in.kind != InputKind::none || timeout_ms >= 0) return in;
   }
+}
+
+void NcursesTerminal::discard_input() {
+  if (!started_) return;
+  // Keys and clicks go; a change of the terminal's size is kept.
+  bytes_.clear();
+  if (have_pending_event_ && pending_event_ != KEY_RESIZE) have_pending_event_ = false;
+  ::flushinp();
 }
 
 void NcursesTerminal::beep() {

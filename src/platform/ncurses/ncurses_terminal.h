@@ -43,6 +43,7 @@ class NcursesTerminal final : public TerminalBackend {
   void present(const Screen& screen, int cursor_row, int cursor_col, bool cursor_visible) override;
   Input read_input(int timeout_ms) override;
   void beep() override;
+  void discard_input() override;
   bool mouse_available() const override { return mouse_; }
   bool monochrome_only() const override { return monochrome_only_; }
 

@@ -1,0 +1,170 @@
+#include "cli/ports_command.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <iostream>
+#include <ostream>
+
+#include "app/startup.h"
+#include "cli/command_support.h"
+#include "platform/ports_conf.h"
+#include "wriread/serial_port.h"
+
+namespace qm590 {
+namespace {
+
+constexpr const char* command_name = "ports";
+constexpr const char* set_usage = "       qm590 ports --set com1|com2 DEVICE|none\n";
+
+int usage(const std::string& message, std::ostream& err) {
+  usage_error(command_name, message, err);
+  err << set_usage;
+  return command_misused;
+}
+
+std::string port_name(std::size_t index) { return "COM" + std::to_string(index + 1); }
+
+void warn(const std::string& warning, std::ostream& err) {
+  if (!warning.empty()) err << "qm590: " << warning << "\n";
+}
+
+// What COM1 and COM2 stand for at the full screen's next start without
+// options: the detection of the start-up, asked of sysfs and the device
+// nodes only, so that nothing is opened. `problems` say why a port is absent.
+std::array<std::string, 2> com_devices(const platform::SystemView& view, const platform::KeptPorts& kept,
+                                       std::array<std::string, 2>& problems) {
+  const auto choices = port_choices("", "", kept);
+  PortProbe probe = default_port_probe();
+  probe.console_list = platform::path_in(view, "/sys/class/tty/console/active");
+  probe.has_uart = [view](const std::string& d) { return platform::sysfs_reports_uart(view, d); };
+  probe.is_terminal = [view](const std::string& d) {
+    std::string reason;
+    return platform::is_terminal_device(view, d, reason);
+  };
+  probe.terminal_problem = [view](const std::string& d) { return platform::port_problem(view, d); };
+  serial_use_probe(probe);
+  serial_configure_ports(choices[0], choices[1]);
+  int16_t mask = 0, com1 = 0, com2 = 0;
+  serial_detect_ports(mask, com1, com2);
+  problems = {serial_port_problem(1), serial_port_problem(2)};
+  std::array<std::string, 2> devices{com1 != 0 ? serial_device_for_base(com1) : "",
+                                     com2 != 0 ? serial_device_for_base(com2) : ""};
+  serial_use_probe(default_port_probe());
+  serial_configure_ports("", "");
+  return devices;
+}
+
+std::string or_dash(const std::string& text) { return text.empty() ? "-" : text; }
+
+// Columns as wide as their widest entry, two blanks apart; the last one as it is.
+void print_table(const std::vector<std::array<std::string, 5>>& rows, std::ostream& out) {
+  std::array<std::size_t, 5> width{};
+  for (const auto& row : rows)
+    for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t i = 0; i + 1 < row.size(); ++i) line += row[i] + std::string(width[i] - row[i].size() + 2, ' ');
+    out << line << row.back() << "\n";
+  }
+}
+
+int list_ports(const std::vector<std::string>& named, const platform::SystemView& view, const std::string& conf_path,
+               std::ostream& out, std::ostream& err) {
+  std::string warning;
+  const platform::KeptPorts kept = platform::read_ports_conf(conf_path, warning);
+  warn(warning, err);
+  std::array<std::string, 2> problems;
+  const auto com = com_devices(view, kept, problems);
+  std::vector<std::string> devices = named.empty() ? platform::serial_devices(view) : named;
+  if (devices.empty()) {
+    out << "no serial devices found\n";
+  } else {
+    std::vector<std::array<std::string, 5>> rows{{"DEVICE", "BY-ID", "WHAT", "PORT", "STATE"}};
+    for (const auto& device : devices) {
+      const platform::PortReport r = platform::look_at_port(view, device);
+      std::string ports;
+      for (std::size_t i = 0; i < com.size(); ++i)
+        if (!com[i].empty() && platform::same_device(view, com[i], device))
+          ports += (ports.empty() ? "" : ",") + port_name(i);
+      rows.push_back({r.device, or_dash(r.by_id), or_dash(r.kind), or_dash(ports), platform::port_state_text(r)});
+    }
+    print_table(rows, out);
+  }
+  // What each port stands for, and where that comes from.
+  for (std::size_t i = 0; i < com.size(); ++i) {
+    out << port_name(i) << ": ";
+    if (kept.device[i] == "none") out << "none, kept in " << conf_path << "\n";
+    else if (com[i].empty()) out << "absent" << (problems[i].empty() ? "" : " (" + problems[i] + ")") << "\n";
+    else out << com[i] << (kept.device[i].empty() ? ", the built-in port" : ", kept in " + conf_path) << "\n";
+  }
+  return command_succeeded;
+}
+
+int set_port(const std::vector<std::string>& args, const platform::SystemView& view, const std::string& conf_path,
+             std::ostream& out, std::ostream& err) {
+  if (args.size() != 3) return usage("--set takes a port (com1 or com2) and a device or none", err);
+  std::string port = args[1];
+  std::transform(port.begin(), port.end(), port.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::size_t index = port == "com1" ? 0 : port == "com2" ? 1 : 2;
+  if (index > 1) return usage("the port is com1 or com2, not " + args[1], err);
+  std::string device = args[2];
+  platform::PortReport look;
+  if (device != "none") {
+    // Kept as given, links and all, only made absolute: a by-id name finds
+    // the same adapter whatever ttyUSB number it has.
+    std::error_code ec;
+    if (!device.empty() && device[0] != '/') device = std::filesystem::absolute(device, ec).lexically_normal().string();
+    if (!platform::keepable_device(device)) return command_failure(args[2], "cannot be kept in ports.conf", err);
+    look = platform::look_at_port(view, device);
+    if (look.state == platform::PortState::console) return command_failure(device, platform::port_state_text(look), err);
+    std::string reason;
+    if (!platform::is_terminal_device(view, device, reason)) return command_failure(device, reason, err);
+  }
+  std::string warning;
+  platform::KeptPorts kept = platform::read_ports_conf(conf_path, warning);
+  warn(warning, err);
+  kept.device[index] = device;
+  std::string error;
+  if (!platform::write_ports_conf(conf_path, kept, error)) {
+    err << "qm590: " << error << "\n";
+    return command_failed;
+  }
+  out << port_name(index) << ": " << device << ", kept in " << conf_path << "\n";
+  // Kept all the same: a group to join or a program to close comes later.
+  if (device != "none" && platform::port_unusable(look.state))
+    err << "qm590: " << device << ": " << platform::port_state_text(look) << "\n";
+  return command_succeeded;
+}
+
+}  // namespace
+
+int run_ports_command(const std::vector<std::string>& args, const platform::SystemView& view,
+                      const std::string& conf_path, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && args[0] == "--set") return set_port(args, view, conf_path, out, err);
+  for (const auto& arg : args) {
+    if (arg == "--set") return usage("--set comes first, with a port and a device", err);
+    if (arg.size() > 1 && arg[0] == '-') return usage("unknown option " + arg, err);
+  }
+  return list_ports(args, view, conf_path, out, err);
+}
+
+int ports_command(const std::vector<std::string>& args) {
+  return run_ports_command(args, platform::machine_view(), platform::ports_conf_path(), std::cout, std::cerr);
+}
+
+std::string kept_transfer_port(const platform::SystemView& view, const std::string& conf_path, std::ostream& err) {
+  std::string warning;
+  const platform::KeptPorts kept = platform::read_ports_conf(conf_path, warning);
+  warn(warning, err);
+  for (std::size_t i = 0; i < kept.device.size(); ++i) {
+    const std::string& device = kept.device[i];
+    if (device.empty() || device == "none") continue;
+    std::string reason;
+    if (platform::is_terminal_device(view, device, reason)) return device;
+    err << "qm590: " << conf_path << ": " << port_name(i) << " " << device << ": " << reason << ", passed over\n";
+  }
+  return {};
+}
+
+}  // namespace qm590

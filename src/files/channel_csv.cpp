@@ -1,0 +1,606 @@
+#include "files/channel_csv.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "files/csv_text.h"
+#include "model/entry_rules.h"
+#include "model/value_text.h"
+#include "toolkit/general.h"
+
+namespace qm590 {
+
+namespace {
+
+// The columns, in the order of channel_csv_columns.
+enum Column {
+  location_column, name_column, frequency_column, duplex_column, offset_column, tone_column,
+  r_tone_column, c_tone_column, dtcs_column, polarity_column, rx_dtcs_column, cross_column,
+  mode_column, tstep_column, skip_column, power_column, comment_column, urcall_column,
+  rpt1call_column, rpt2call_column, dvcode_column, time_out_column, inhibit_column,
+  lock_out_column, ani_emergency_column, emergency_channel_column, emergency_code_column,
+  priority_column, column_total,
+};
+static_assert(column_total == channel_csv_columns.size());
+
+std::string column_name(Column column) { return std::string(channel_csv_columns[column]); }
+
+// Tone columns that a channel does not use hold what the layout expects there.
+constexpr const char* unused_tone = "88.5";
+constexpr const char* unused_code = "023";
+// Duplex with an offset up to this distance, a split beyond it.
+constexpr int64_t offset_limit_hz = 10'000'000;
+constexpr std::size_t emergency_code_limit = emergency_code_length - 1;  // as the editor's field takes
+
+// Priority marks 1 none, 2 first, 3 second.
+constexpr std::array<const char*, 3> priority_texts = {"OFF", "FIRST", "SECOND"};
+
+bool is_dcs(int16_t tone_type) { return tone_type > tone_ctcss; }
+
+// The option texts as the editors show them, without their blanks.
+std::string shown(int kind, int value) { return trim_blanks(value_text(kind, value, 0.0, 0)); }
+
+std::string mhz_text(int64_t hz) {
+  std::string fraction = std::to_string(hz % 1'000'000);
+  fraction.insert(0, 6 - fraction.size(), '0');
+  return std::to_string(hz / 1'000'000) + "." + fraction;
+}
+
+std::string dcs_text(int index) {
+  std::string code = dcs_code_text(index);
+  if (!code.empty() && code.size() < 3) code.insert(0, 3 - code.size(), '0');
+  return code;
+}
+
+const char* cross_side(int16_t tone_type) {
+  if (tone_type == tone_ctcss) return "Tone";
+  return is_dcs(tone_type) ? "DTCS" : "";
+}
+
+char polarity_letter(int16_t tone_type) { return tone_type == tone_dcs_invert ? 'R' : 'N'; }
+
+// Tone, rToneFreq, cToneFreq, DtcsCode, DtcsPolarity, RxDtcsCode, CrossMode:
+// rToneFreq and DtcsCode are for transmitting, cToneFreq and RxDtcsCode for
+// receiving, except that one code serves both ways in DTCS.
+std::vector<std::string> tone_fields(const ChannelRecord& r) {
+  const int16_t rx = r.rx_tone_type > tone_none ? r.rx_tone_type : tone_none;
+  const int16_t tx = r.tx_tone_type > tone_none ? r.tx_tone_type : tone_none;
+  std::string mode, r_tone = unused_tone, c_tone = unused_tone, dtcs = unused_code,
+                    rx_dtcs = unused_code, cross = "Tone->Tone";
+  const std::string polarity{polarity_letter(tx), polarity_letter(rx)};
+  if (rx == tone_none && tx == tone_none) {
+  } else if (rx == tone_none && tx == tone_ctcss) {
+    mode = "Tone";
+    r_tone = ctcss_tone_text(r.tx_tone_index);
+  } else if (rx == tone_ctcss && tx == tone_ctcss && r.rx_tone_index == r.tx_tone_index) {
+    mode = "TSQL";
+    c_tone = ctcss_tone_text(r.rx_tone_index);
+  } else if (is_dcs(rx) && rx == tx && r.rx_tone_index == r.tx_tone_index) {
+    mode = "DTCS";
+    dtcs = dcs_text(r.rx_tone_index);
+  } else {
+    mode = "Cross";
+    cross = std::string(cross_side(tx)) + "->" + cross_side(rx);
+    if (tx == tone_ctcss) r_tone = ctcss_tone_text(r.tx_tone_index);
+    if (is_dcs(tx)) dtcs = dcs_text(r.tx_tone_index);
+    if (rx == tone_ctcss) c_tone = ctcss_tone_text(r.rx_tone_index);
+    if (is_dcs(rx)) rx_dtcs = dcs_text(r.rx_tone_index);
+  }
+  return {mode, r_tone, c_tone, dtcs, polarity, rx_dtcs, cross};
+}
+
+std::vector<std::string> channel_fields(const ProgrammingData& data, int channel, const std::string& step) {
+  const ChannelRecord& r = data.channels[channel];
+  const int64_t rx = frequency_hz(r.rx_frequency);
+  const int64_t tx = frequency_hz(r.tx_frequency);
+  std::string duplex, offset = mhz_text(0);
+  if (r.tx_frequency == 0.0) {
+    duplex = "off";
+  } else if (tx != rx && std::llabs(tx - rx) < offset_limit_hz) {
+    duplex = tx > rx ? "+" : "-";
+    offset = mhz_text(std::llabs(tx - rx));
+  } else if (tx != rx) {
+    duplex = "split";
+    offset = mhz_text(tx);
+  }
+  std::vector<std::string> fields = {std::to_string(channel), trim_right_blanks(r.tag_text), mhz_text(rx),
+                                     duplex, offset};
+  for (std::string& tone : tone_fields(r)) fields.push_back(std::move(tone));
+  const int priority = r.priority_mark >= 1 && r.priority_mark <= 3 ? r.priority_mark : 1;
+  const std::vector<std::string> rest = {
+      "FM", step, "", r.tx_low_power == on ? "Low" : "High", "", "", "", "", "",
+      shown(kind_on_off, r.tx_time_out_timer), shown(kind_on_off, r.tx_inhibit_timer),
+      shown(kind_lock_out, r.lock_out), shown(kind_ani_emergency, r.ani_emergency),
+      shown(kind_no_yes, channel == data.emergency_channel ? on : off), trim_blanks(r.emergency_code),
+      priority_texts[static_cast<std::size_t>(priority - 1)],
+  };
+  fields.insert(fields.end(), rest.begin(), rest.end());
+  return fields;
+}
+
+// The reference step as the layout writes steps ("6.25", "5.00"), empty for
+// none.
+std::string step_text(double step_khz) {
+  if (!(step_khz > 0.0)) return "";
+  const int64_t hundredths = std::llround(step_khz * 100.0);
+  std::string cents = std::to_string(hundredths % 100);
+  if (cents.size() < 2) cents.insert(0, "0");
+  return std::to_string(hundredths / 100) + "." + cents;
+}
+
+}  // namespace
+
+std::string format_channel_csv(const ProgrammingData& data, double step_khz) {
+  std::string out = csv_record(std::vector<std::string>(channel_csv_columns.begin(), channel_csv_columns.end()));
+  const std::string step = step_text(step_khz);
+  for (int channel = 1; channel <= channel_total; ++channel) {
+    if (!is_empty_channel(data.channels[channel])) out += csv_record(channel_fields(data, channel, step));
+  }
+  return out;
+}
+
+namespace {
+
+bool same_words(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// A number of digits with an optional point and at most `decimals` digits
+// after it, in units of 10^-decimals; nothing else is read as one.
+std::optional<int64_t> fixed_point(const std::string& text, int decimals) {
+  int64_t whole = 0;
+  int places = -1;  // digits after the point; -1 before it
+  bool digits = false;
+  for (char c : text) {
+    if (c == '.' && places < 0) {
+      places = 0;
+    } else if (c >= '0' && c <= '9') {
+      if (places >= decimals || whole > 1'000'000'000'000) return std::nullopt;
+      whole = whole * 10 + (c - '0');
+      digits = true;
+      if (places >= 0) ++places;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digits) return std::nullopt;
+  for (int p = std::max(places, 0); p < decimals; ++p) whole *= 10;
+  return whole;
+}
+
+// The table index of a CTCSS tone ("88.5", "100.0"), 0 when the radio has none.
+int ctcss_index(const std::string& text) {
+  const std::optional<int64_t> tenths = fixed_point(text, 1);
+  for (int i = 1; tenths && i <= ctcss_tone_count; ++i)
+    if (ctcss_tones[static_cast<std::size_t>(i - 1)] == *tenths) return i;
+  return 0;
+}
+
+// The table index of a DCS code ("023", "23"), 0 when the radio has none.
+int dcs_index(const std::string& text) {
+  const std::optional<int64_t> code = text.find('.') == std::string::npos ? fixed_point(text, 0) : std::nullopt;
+  for (int i = 1; code && i <= dcs_code_count; ++i)
+    if (dcs_codes[static_cast<std::size_t>(i - 1)] == *code) return i;
+  return 0;
+}
+
+// The value (1, 2, ...) whose text a kind shows, 0 for none.
+int16_t shown_value(int kind, int count, const std::string& text) {
+  for (int v = 1; v <= count; ++v)
+    if (same_words(text, shown(kind, v))) return static_cast<int16_t>(v);
+  return 0;
+}
+
+// The editor's message as one line.
+std::string message_line(const char* text) {
+  std::string line = text;
+  std::replace(line.begin(), line.end(), '|', ' ');
+  return trim_blanks(line);
+}
+
+// One record of the list, read into the base channel of its location.
+class RecordReader {
+ public:
+  RecordReader(const std::array<int, column_total>& columns, const CsvRecord& record)
+      : columns_(columns), record_(record) {}
+
+  // The problem, or empty when the channel reads; then channel(), flag() and
+  // the record hold it. base_emergency is the emergency channel of the base.
+  std::string read(int location, const ChannelRecord& base, int16_t base_emergency);
+
+  const ChannelRecord& channel() const { return r_; }
+  int16_t flag() const { return flag_; }
+  bool is_empty() const { return empty_; }
+  // The frequency texts as the rules read them.
+  const std::string& rx_text() const { return rx_text_; }
+  const std::string& tx_text() const { return tx_text_; }
+
+  bool has(Column c) const {
+    const int i = columns_[c];
+    return i >= 0;
+  }
+  std::string cell(Column c) const {
+    const int i = columns_[c];
+    if (i < 0 || static_cast<std::size_t>(i) >= record_.fields.size()) return "";
+    return trim_blanks(record_.fields[static_cast<std::size_t>(i)]);
+  }
+  // "Column value", as a problem names the cell.
+  std::string named(Column c) const {
+    const std::string value = cell(c);
+    return value.empty() ? column_name(c) + " (blank)" : column_name(c) + " " + value;
+  }
+
+ private:
+  std::string read_frequencies(const ChannelRecord& base);
+  std::string read_tones(const ChannelRecord& base);
+  std::string read_tone_side(bool transmit, const std::string& side, Column code_column, int16_t& type,
+                             int16_t& index);
+  std::string read_options();
+  std::string read_option(Column c, int kind, int count, int16_t& field);
+
+  const std::array<int, column_total>& columns_;
+  const CsvRecord& record_;
+  ChannelRecord r_;
+  int16_t flag_ = off;
+  bool empty_ = false;
+  std::string rx_text_, tx_text_;
+};
+
+std::string RecordReader::read(int location, const ChannelRecord& base, int16_t base_emergency) {
+  r_ = base;
+  flag_ = location == base_emergency ? on : off;
+  std::string problem = read_frequencies(base);
+  if (!problem.empty() || empty_) return problem;
+  if (problem = read_tones(base); !problem.empty()) return problem;
+  if (problem = read_options(); !problem.empty()) return problem;
+
+  if (has(name_column)) {
+    // Leading blanks go as the data file reader drops them; a comma or a quote
+    // would end or open the value in the data file.
+    const std::string name = fixed_text(cell(name_column), tag_text_length);
+    for (char c : name) {
+      if (c < ' ' || c > '~' || c == ',' || c == '"') {
+        return named(name_column) + " holds a character the channel tag cannot keep (plain ASCII letters, "
+                                    "digits and marks only, no comma or quote)";
+      }
+    }
+    r_.tag_text = name;
+  }
+  if (has(mode_column)) {
+    const std::string mode = cell(mode_column);
+    // The radio has one bandwidth, which both names describe.
+    if (!mode.empty() && !same_words(mode, "FM") && !same_words(mode, "NFM")) {
+      return named(mode_column) + " is not FM or NFM: the radio sends and receives FM only";
+    }
+  }
+  if (has(power_column)) {
+    // Lists made for radios with power levels in watts give one ("50W",
+    // "5.0W"); the radio's full power serves them.
+    const std::string power = cell(power_column);
+    const bool watts = power.size() > 1 && (power.back() == 'W' || power.back() == 'w') &&
+                       fixed_point(power.substr(0, power.size() - 1), 3).has_value();
+    if (power.empty() || same_words(power, "High") || watts) {
+      r_.tx_low_power = off;
+    } else if (same_words(power, "Low")) {
+      r_.tx_low_power = on;
+    } else {
+      return named(power_column) + " is not High, Low or a power in watts";
+    }
+  }
+  return "";
+}
+
+std::string RecordReader::read_frequencies(const ChannelRecord& base) {
+  const std::string rx_cell = cell(frequency_column);
+  const std::optional<int64_t> rx = rx_cell.empty() ? 0 : fixed_point(rx_cell, 6);
+  if (!rx) return named(frequency_column) + " is not a frequency in MHz with at most six decimals";
+  if (*rx == 0) {
+    // As the editor stores a channel without a receive frequency: empty,
+    // whatever else the record says.
+    empty_ = true;
+    return "";
+  }
+  const std::string duplex = cell(duplex_column);
+  const std::string offset_cell = cell(offset_column);
+  const std::optional<int64_t> offset = offset_cell.empty() ? 0 : fixed_point(offset_cell, 6);
+  int64_t tx = *rx;
+  if (same_words(duplex, "off")) {
+    tx = 0;
+  } else if (!duplex.empty() && !offset) {
+    return named(offset_column) + " is not a frequency in MHz with at most six decimals";
+  } else if (duplex == "+") {
+    tx = *rx + *offset;
+  } else if (duplex == "-") {
+    tx = *rx - *offset;
+    if (tx < 0) return named(offset_column) + " is larger than the receive frequency";
+  } else if (same_words(duplex, "split")) {
+    tx = *offset;
+  } else if (!duplex.empty()) {
+    return named(duplex_column) + " is not blank, +, -, split or off";
+  }
+  // What a frequency holds below a hertz has no column; the base keeps it.
+  r_.rx_frequency = frequency_hz(base.rx_frequency) == *rx ? base.rx_frequency : static_cast<double>(*rx) / 1e6;
+  r_.tx_frequency = frequency_hz(base.tx_frequency) == tx && (tx != 0 || base.tx_frequency == 0.0)
+                        ? base.tx_frequency
+                        : static_cast<double>(tx) / 1e6;
+  rx_text_ = mhz_text(*rx);
+  tx_text_ = mhz_text(tx);
+  return "";
+}
+
+// One way of a tone mode: side "Tone", "DTCS" or empty, its tone or code
+// from code_column.
+std::string RecordReader::read_tone_side(bool transmit, const std::string& side, Column c, int16_t& type,
+                                         int16_t& index) {
+  const std::string polarity = cell(polarity_column);
+  const char polarity_cell = polarity.size() == 2 ? polarity[transmit ? 0 : 1] : 'N';
+  if (side.empty()) {
+    type = tone_none;
+    return "";
+  }
+  if (same_words(side, "Tone")) {
+    index = static_cast<int16_t>(ctcss_index(cell(c)));
+    if (index == 0) return named(c) + " is not a CTCSS tone of the radio";
+    type = tone_ctcss;
+    return "";
+  }
+  index = static_cast<int16_t>(dcs_index(cell(c)));
+  if (index == 0) return named(c) + " is not a DCS code of the radio";
+  type = std::toupper(static_cast<unsigned char>(polarity_cell)) == 'R' ? tone_dcs_invert : tone_dcs_noninvert;
+  return "";
+}
+
+std::string RecordReader::read_tones(const ChannelRecord& base) {
+  const std::string mode = cell(tone_column);
+  const std::string polarity = cell(polarity_column);
+  std::string tx_side, rx_side;
+  // Cross and Tone send on rToneFreq or DtcsCode and receive on cToneFreq or
+  // RxDtcsCode; TSQL and DTCS take one tone or code both ways.
+  Column tx_tone = r_tone_column, rx_tone = c_tone_column, tx_code = dtcs_column, rx_code = rx_dtcs_column;
+  if (mode.empty()) {
+  } else if (same_words(mode, "Tone")) {
+    tx_side = "Tone";
+  } else if (same_words(mode, "TSQL")) {
+    tx_side = rx_side = "Tone";
+    tx_tone = c_tone_column;
+  } else if (same_words(mode, "DTCS")) {
+    tx_side = rx_side = "DTCS";
+    rx_code = dtcs_column;
+  } else if (same_words(mode, "Cross")) {
+    const std::string cross = cell(cross_column).empty() ? "Tone->Tone" : cell(cross_column);
+    const std::size_t arrow = cross.find("->");
+    tx_side = cross.substr(0, std::min(arrow, cross.size()));
+    rx_side = arrow == std::string::npos ? "?" : cross.substr(arrow + 2);
+    auto known = [](const std::string& s) { return s.empty() || same_words(s, "Tone") || same_words(s, "DTCS"); };
+    if (!known(tx_side) || !known(rx_side) || (tx_side.empty() && rx_side.empty())) {
+      return named(cross_column) + " is not a cross mode (Tone->Tone, ->Tone, Tone->, DTCS->, ->DTCS or DTCS->DTCS)";
+    }
+  } else if (same_words(mode, "TSQL-R") || same_words(mode, "DTCS-R")) {
+    return named(tone_column) + " is a tone mode the radio does not have (no reverse tone squelch)";
+  } else {
+    return named(tone_column) + " is not a tone mode (blank, Tone, TSQL, DTCS or Cross)";
+  }
+  if ((same_words(tx_side, "DTCS") || same_words(rx_side, "DTCS")) && (polarity.size() != 2 || polarity.find_first_not_of("NRnr") != std::string::npos)) {
+    return named(polarity_column) + " is not two letters N or R (transmit, then receive)";
+  }
+  int16_t tx_type = tone_none, rx_type = tone_none;
+  int16_t tx_index = 1, rx_index = 1;
+  const bool tx_dcs = same_words(tx_side, "DTCS"), rx_dcs = same_words(rx_side, "DTCS");
+  if (std::string p = read_tone_side(true, tx_side, tx_dcs ? tx_code : tx_tone, tx_type, tx_index); !p.empty())
+    return p;
+  if (std::string p = read_tone_side(false, rx_side, rx_dcs ? rx_code : rx_tone, rx_type, rx_index); !p.empty())
+    return p;
+  if (!tone_types_combine(rx_type, tx_type)) {
+    return named(same_words(mode, "Cross") ? cross_column : tone_column) +
+           (rx_type == tone_ctcss ? ": a CTCSS receive tone goes with a CTCSS transmit tone or none"
+                                  : ": a DCS receive code goes with a DCS transmit code or none");
+  }
+  // An index kept under NO TONE stays, as the editor leaves it, unless the
+  // channel had a tone there before.
+  if (rx_type == tone_none) rx_index = base.rx_tone_type > tone_none ? 1 : base.rx_tone_index;
+  if (tx_type == tone_none) tx_index = base.tx_tone_type > tone_none ? 1 : base.tx_tone_index;
+  r_.rx_tone_type = rx_type;
+  r_.tx_tone_type = tx_type;
+  r_.rx_tone_index = rx_index;
+  r_.tx_tone_index = tx_index;
+  return "";
+}
+
+std::string RecordReader::read_option(Column c, int kind, int count, int16_t& field) {
+  if (!has(c)) return "";
+  const std::string text = cell(c);
+  const int16_t value = text.empty() ? int16_t{1} : shown_value(kind, count, text);
+  if (value == 0) {
+    std::string texts;
+    for (int v = 1; v <= count; ++v) texts += (v == 1 ? "" : v == count ? " or " : ", ") + shown(kind, v);
+    return named(c) + " is not " + texts;
+  }
+  field = value;
+  return "";
+}
+
+std::string RecordReader::read_options() {
+  const std::pair<Column, int16_t*> on_offs[] = {{time_out_column, &r_.tx_time_out_timer},
+                                                 {inhibit_column, &r_.tx_inhibit_timer}};
+  for (auto [c, field] : on_offs)
+    if (std::string p = read_option(c, kind_on_off, 2, *field); !p.empty()) return p;
+  if (std::string p = read_option(lock_out_column, kind_lock_out, 3, r_.lock_out); !p.empty()) return p;
+  if (std::string p = read_option(ani_emergency_column, kind_ani_emergency, 3, r_.ani_emergency); !p.empty())
+    return p;
+  if (std::string p = read_option(emergency_channel_column, kind_no_yes, 2, flag_); !p.empty()) return p;
+  if (has(priority_column)) {
+    const std::string text = cell(priority_column);
+    int16_t mark = 0;
+    for (std::size_t i = 0; i < priority_texts.size(); ++i)
+      if (text.empty() || same_words(text, priority_texts[i])) mark = static_cast<int16_t>(text.empty() ? 1 : i + 1);
+    if (mark == 0) return named(priority_column) + " is not OFF, FIRST or SECOND";
+    r_.priority_mark = mark;
+  }
+  if (has(emergency_code_column)) {
+    // As the code field takes it: upper-cased, up to 32 characters.
+    std::string code = cell(emergency_code_column);
+    if (code.size() > emergency_code_limit) {
+      return named(emergency_code_column) + " is longer than " + std::to_string(emergency_code_limit) + " characters";
+    }
+    for (char& c : code) {
+      c = ui_accepted_character(field_code, c);
+      if (c == 0) return named(emergency_code_column) + " holds a character that no code can hold";
+    }
+    r_.emergency_code = fixed_text(code, emergency_code_length);
+  }
+  if (has(ani_emergency_column) && r_.ani_emergency == ani_emergency_emergency && flag_ != on) {
+    return named(ani_emergency_column) + " is for the emergency channel only (EmergencyChannel YES)";
+  }
+  return "";
+}
+
+}  // namespace
+
+namespace {
+
+// The column that sets a field of the channel editor, for its refusal.
+Column field_column(int field, const RecordReader& reader) {
+  switch (field) {
+    case 1: return frequency_column;
+    case 2: return tone_column;
+    case 3: return reader.cell(duplex_column).empty() ? frequency_column : offset_column;
+    case 4: return same_words(reader.cell(duplex_column), "off") ? duplex_column : offset_column;
+    case 5: return time_out_column;
+    case 6: return inhibit_column;
+    case 7: return lock_out_column;
+    case 10: return ani_emergency_column;
+    default: return emergency_code_column;
+  }
+}
+
+// A refused field named by its column and the value the channel holds there.
+std::string refused(const RecordReader& reader, Column c, const char* message) {
+  const ChannelRecord& r = reader.channel();
+  std::string value;
+  switch (c) {
+    case time_out_column: value = shown(kind_on_off, r.tx_time_out_timer); break;
+    case inhibit_column: value = shown(kind_on_off, r.tx_inhibit_timer); break;
+    case lock_out_column: value = shown(kind_lock_out, r.lock_out); break;
+    case ani_emergency_column: value = shown(kind_ani_emergency, r.ani_emergency); break;
+    default: return reader.named(c) + ": " + message_line(message);
+  }
+  const std::string from = reader.has(c) ? "" : " (the base channel's)";
+  return column_name(c) + " " + value + from + ": " + message_line(message);
+}
+
+// The channel editor's checks, in its order: the fields, then the codes that
+// the signalling needs.
+std::string editor_refusal(const RecordReader& reader) {
+  const ChannelRecord& r = reader.channel();
+  const std::string code = trim_right_blanks(r.emergency_code);
+  const int field_count = r.ani_emergency == ani_emergency_emergency ? 11 : 10;
+  for (int field = 1; field <= field_count; ++field) {
+    const std::string& text = field <= 2 ? reader.rx_text() : field <= 6 ? reader.tx_text() : code;
+    const FieldRefusal refusal = channel_field_refusal(field, r.rx_tone_type, r.tx_tone_type, r.tx_time_out_timer,
+                                                       r.tx_inhibit_timer, r.lock_out, r.ani_emergency, text);
+    if (refusal.refused()) return refused(reader, field_column(field, reader), refusal.text);
+  }
+  const FieldRefusal refusal = signalling_refusal(r.ani_emergency, code);
+  if (refusal.refused()) return refused(reader, ani_emergency_column, refusal.text);
+  return "";
+}
+
+bool is_blank(const CsvRecord& record) {
+  return std::all_of(record.fields.begin(), record.fields.end(),
+                     [](const std::string& f) { return trim_blanks(f).empty(); });
+}
+
+// The columns of the header, by name without regard to case; other names are
+// passed over. An empty text when every column is named once at most.
+std::string find_columns(const CsvRecord& header, std::array<int, column_total>& columns) {
+  columns.fill(-1);
+  for (std::size_t i = 0; i < header.fields.size(); ++i) {
+    const std::string name = trim_blanks(header.fields[i]);
+    for (int c = 0; c < column_total; ++c) {
+      if (!same_words(name, channel_csv_columns[static_cast<std::size_t>(c)])) continue;
+      if (columns[static_cast<std::size_t>(c)] >= 0) return "the column " + name + " is named twice";
+      columns[static_cast<std::size_t>(c)] = static_cast<int>(i);
+    }
+  }
+  for (Column c : {location_column, frequency_column}) {
+    if (columns[c] < 0) return "not a channel list: its header names no " + column_name(c) + " column";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::vector<CsvProblem> import_channel_csv(std::string_view text) {
+  const CsvText csv = parse_csv(text);
+  if (!csv.problem.empty()) return {{csv.problem_line, "not a CSV file: " + csv.problem}};
+  auto record = std::find_if_not(csv.records.begin(), csv.records.end(), is_blank);
+  if (record == csv.records.end()) return {{1, "not a channel list: it holds no header"}};
+  const CsvRecord& header = *record;
+  std::array<int, column_total> columns{};
+  if (std::string problem = find_columns(header, columns); !problem.empty()) return {{header.line, problem}};
+
+  const ProgrammingData base = programming_data;
+  std::vector<CsvProblem> problems;
+  std::array<int, channel_total + 1> line_of{};  // the record of each location
+  int records = 0;
+  int emergency_line = 0;
+  for (++record; record != csv.records.end(); ++record) {
+    if (is_blank(*record)) continue;
+    const int line = record->line;
+    auto refuse = [&](std::string reason) { problems.push_back({line, std::move(reason)}); };
+    if (++records > channel_total) {
+      refuse("more than " + std::to_string(channel_total) + " channel records");
+      continue;
+    }
+    RecordReader reader(columns, *record);
+    const std::optional<int64_t> location = fixed_point(reader.cell(location_column), 0);
+    if (!location || *location < 1 || *location > channel_total) {
+      refuse(reader.named(location_column) + " is not a channel (1 to 13, 13 for channel A)");
+      continue;
+    }
+    const int channel = static_cast<int>(*location);
+    if (line_of[static_cast<std::size_t>(channel)] != 0) {
+      refuse(reader.named(location_column) + " is given twice (also on line " +
+             std::to_string(line_of[static_cast<std::size_t>(channel)]) + ")");
+      continue;
+    }
+    line_of[static_cast<std::size_t>(channel)] = line;
+    std::string problem = reader.read(channel, base.channels[channel], base.emergency_channel);
+    if (problem.empty() && !reader.is_empty()) problem = editor_refusal(reader);
+    if (problem.empty() && !reader.is_empty() && reader.flag() == on) {
+      if (emergency_line != 0) {
+        problem = "EmergencyChannel YES: line " + std::to_string(emergency_line) +
+                  " makes another channel the emergency channel";
+      }
+      emergency_line = line;
+    }
+    if (!problem.empty()) {
+      refuse(std::move(problem));
+      continue;
+    }
+    store_channel_record(reader.is_empty() ? ChannelRecord{} : reader.channel(), channel,
+                  reader.is_empty() ? off : reader.flag());
+  }
+  // A channel the list leaves out is empty; an empty base channel keeps what
+  // the data file holds for it.
+  for (int channel = 1; channel <= channel_total; ++channel) {
+    if (line_of[static_cast<std::size_t>(channel)] == 0 && !is_empty_channel(base.channels[channel])) {
+      store_channel_record(ChannelRecord{}, channel, off);
+    }
+  }
+  refresh_channel_a();
+  update_channel_count();
+  if (!problems.empty()) {
+    programming_data = base;
+    update_channel_count();
+  }
+  return problems;
+}
+
+}  // namespace qm590

@@ -1,0 +1,371 @@
+#include "files/channel_csv.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "files/csv_text.h"
+#include "files/data_file.h"
+#include "model/defaults.h"
+#include "support/fixture_files.h"
+#include "support/programming_data_print.h"
+
+namespace qm590 {
+namespace {
+
+using Row = std::map<std::string, std::string>;  // column name -> field
+
+// The records of an export, by column name, after checking the header.
+std::vector<Row> exported_rows(const ProgrammingData& data, double step = 0.0) {
+  const CsvText csv = parse_csv(format_channel_csv(data, step));
+  EXPECT_EQ(csv.problem, "");
+  std::vector<Row> rows;
+  if (csv.records.empty()) return rows;
+  const std::vector<std::string>& header = csv.records[0].fields;
+  EXPECT_EQ(header, std::vector<std::string>(channel_csv_columns.begin(), channel_csv_columns.end()));
+  for (std::size_t r = 1; r < csv.records.size(); ++r) {
+    Row row;
+    EXPECT_EQ(csv.records[r].fields.size(), header.size());
+    for (std::size_t i = 0; i < header.size() && i < csv.records[r].fields.size(); ++i)
+      row[header[i]] = csv.records[r].fields[i];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Imports over `base`; the problems as "line N: reason".
+std::vector<std::string> import_over(const ProgrammingData& base, const std::string& csv) {
+  programming_data = base;
+  update_channel_count();
+  std::vector<std::string> lines;
+  for (const CsvProblem& p : import_channel_csv(csv)) lines.push_back("line " + std::to_string(p.line) + ": " + p.reason);
+  return lines;
+}
+
+ChannelRecord channel(double rx, double tx) {
+  ChannelRecord r;
+  r.rx_frequency = rx;
+  r.tx_frequency = tx;
+  return r;
+}
+
+ChannelRecord toned(double rx, double tx, int16_t rx_type, int16_t rx_index, int16_t tx_type, int16_t tx_index) {
+  ChannelRecord r = channel(rx, tx);
+  r.rx_tone_type = rx_type;
+  r.rx_tone_index = rx_index;
+  r.tx_tone_type = tx_type;
+  r.tx_tone_index = tx_index;
+  return r;
+}
+
+// A base in which every channel option may be set: the common time-out timer
+// on and ANI sent with a code.
+ProgrammingData open_base() {
+  ProgrammingData base;
+  base.band = band_v;
+  base.common.time_out_timer = on;
+  base.common.ani_transmit_timing = ani_timing_ptt_on;
+  base.common.ani_code = "123";
+  return base;
+}
+
+// Every tone pair the radio has, the three duplex forms, receive only, the
+// radio's own options: out as the layout writes them and back unchanged.
+TEST(ChannelCsv, ChannelShapesGoOutAsTheLayoutHasThemAndComeBack) {
+  struct Case {
+    const char* what;
+    ChannelRecord record;
+    Row expected;  // the columns that matter for the case
+  };
+  ChannelRecord options = channel(146.52, 146.52);
+  options.tx_time_out_timer = on;
+  options.tx_inhibit_timer = on;
+  options.lock_out = busy_lock_out;
+  options.tx_low_power = on;
+  options.ani_emergency = ani_emergency_ani;
+  options.priority_mark = 2;
+  options.tag_text = "RP1 ";
+  ChannelRecord tone_lock = toned(150.0, 150.0, tone_ctcss, 13, tone_none, 1);
+  tone_lock.lock_out = tone_busy_lock_out;
+  tone_lock.priority_mark = 3;
+  const Case cases[] = {
+      {"simplex, no tones", channel(146.52, 146.52),
+       {{"Frequency", "146.520000"}, {"Duplex", ""}, {"Offset", "0.000000"}, {"Tone", ""},
+        {"rToneFreq", "88.5"}, {"cToneFreq", "88.5"}, {"DtcsCode", "023"}, {"DtcsPolarity", "NN"},
+        {"RxDtcsCode", "023"}, {"CrossMode", "Tone->Tone"}, {"Mode", "FM"}, {"Power", "High"},
+        {"TimeOutTimer", "OFF"}, {"TxInhibit", "OFF"}, {"LockOut", "OFF"}, {"AniEmergency", "OFF"},
+        {"EmergencyChannel", "NO"}, {"EmergencyCode", ""}, {"Priority", "OFF"}, {"Name", ""}}},
+      {"repeater input above", toned(145.6, 145.0, tone_none, 1, tone_ctcss, 9),
+       {{"Duplex", "-"}, {"Offset", "0.600000"}, {"Tone", "Tone"}, {"rToneFreq", "88.5"}, {"cToneFreq", "88.5"}}},
+      {"offset upwards", toned(150.0125, 155.0125, tone_ctcss, 13, tone_ctcss, 13),
+       {{"Frequency", "150.012500"}, {"Duplex", "+"}, {"Offset", "5.000000"}, {"Tone", "TSQL"},
+        {"cToneFreq", "100.0"}, {"rToneFreq", "88.5"}}},
+      {"ten MHz apart is a split", toned(140.0, 150.0, tone_ctcss, 1, tone_ctcss, 50),
+       {{"Duplex", "split"}, {"Offset", "150.000000"}, {"Tone", "Cross"}, {"CrossMode", "Tone->Tone"},
+        {"rToneFreq", "254.1"}, {"cToneFreq", "67.0"}}},
+      {"just under ten MHz is an offset", channel(140.0, 149.999999), {{"Duplex", "+"}, {"Offset", "9.999999"}}},
+      {"receive only", toned(163.5725, 0.0, tone_ctcss, 13, tone_none, 1),
+       {{"Duplex", "off"}, {"Offset", "0.000000"}, {"Tone", "Cross"}, {"CrossMode", "->Tone"},
+        {"cToneFreq", "100.0"}}},
+      {"DCS one code both ways", toned(146.52, 146.52, tone_dcs_invert, 17, tone_dcs_invert, 17),
+       {{"Tone", "DTCS"}, {"DtcsCode", "114"}, {"DtcsPolarity", "RR"}, {"RxDtcsCode", "023"}}},
+      {"DCS polarity differs", toned(146.52, 146.52, tone_dcs_invert, 17, tone_dcs_noninvert, 17),
+       {{"Tone", "Cross"}, {"CrossMode", "DTCS->DTCS"}, {"DtcsCode", "114"}, {"RxDtcsCode", "114"},
+        {"DtcsPolarity", "NR"}}},
+      {"DCS codes differ", toned(146.52, 146.52, tone_dcs_noninvert, 1, tone_dcs_noninvert, 104),
+       {{"CrossMode", "DTCS->DTCS"}, {"DtcsCode", "754"}, {"RxDtcsCode", "023"}, {"DtcsPolarity", "NN"}}},
+      {"DCS transmit only", toned(146.52, 146.52, tone_none, 1, tone_dcs_invert, 12),
+       {{"Tone", "Cross"}, {"CrossMode", "DTCS->"}, {"DtcsCode", "065"}, {"DtcsPolarity", "RN"}}},
+      {"DCS receive only", toned(146.52, 146.52, tone_dcs_noninvert, 77, tone_none, 1),
+       {{"Tone", "Cross"}, {"CrossMode", "->DTCS"}, {"RxDtcsCode", "464"}, {"DtcsCode", "023"}}},
+      {"the radio's options", options,
+       {{"Power", "Low"}, {"TimeOutTimer", "ON"}, {"TxInhibit", "ON"}, {"LockOut", "BUSY LOCK OUT"},
+        {"AniEmergency", "ANI"}, {"Priority", "FIRST"}, {"Name", "RP1"}}},
+      {"tone busy lock out, second priority", tone_lock,
+       {{"LockOut", "TONE BUSY LOCK OUT"}, {"Priority", "SECOND"}}},
+  };
+  for (const Case& c : cases) {
+    ProgrammingData data = open_base();
+    data.channels[4] = c.record;
+    const std::vector<Row> rows = exported_rows(data, 5.0);
+    ASSERT_EQ(rows.size(), 1u) << c.what;
+    EXPECT_EQ(rows[0].at("Location"), "4") << c.what;
+    EXPECT_EQ(rows[0].at("TStep"), "5.00") << c.what;
+    for (const auto& [column, field] : c.expected) EXPECT_EQ(rows[0].at(column), field) << c.what << ": " << column;
+
+    // Back over the defaults with the same common data, the channel is the same.
+    ProgrammingData base = open_base();
+    base.band = band_unset;
+    EXPECT_EQ(import_over(base, format_channel_csv(data, 5.0)), std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(programming_data.channels[4], c.record) << c.what;
+    EXPECT_EQ(programming_data.band, band_v) << c.what;
+  }
+}
+
+TEST(ChannelCsv, TheEmergencyChannelAndChannelA) {
+  ProgrammingData data = open_base();
+  ChannelRecord emergency = channel(150.0, 150.0);
+  emergency.ani_emergency = ani_emergency_emergency;
+  emergency.emergency_code = fixed_text("12A*#", emergency_code_length);
+  data.channels[2] = emergency;
+  data.emergency_channel = 2;
+  data.channels[13] = data.channels[2];
+  data.channels[13].ani_emergency = ani_emergency_off;
+  data.channels[13].emergency_code = fixed_text("", emergency_code_length);
+  data.channels[5] = channel(151.0, 151.0);
+
+  const std::vector<Row> rows = exported_rows(data);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].at("EmergencyChannel"), "YES");
+  EXPECT_EQ(rows[0].at("AniEmergency"), "EMERGENCY");
+  EXPECT_EQ(rows[0].at("EmergencyCode"), "12A*#");
+  EXPECT_EQ(rows[0].at("TStep"), "");  // no step given: the check refused or was not run
+  EXPECT_EQ(rows[2].at("Location"), "13");
+  EXPECT_EQ(rows[2].at("EmergencyChannel"), "NO");
+
+  // The designation moves to channel 5 on import, the way the editor moves
+  // it: channel 2 loses EMERGENCY and its code, and channel A becomes the
+  // copy of channel 5 whatever its record says.
+  std::string csv = "Location,Frequency,AniEmergency,EmergencyChannel,EmergencyCode\r\n"
+                    "2,150.0,EMERGENCY,NO,12A*#\r\n"
+                    "5,151.0,emergency,yes,9d\r\n"
+                    "13,160.0,OFF,NO,\r\n";
+  EXPECT_EQ(import_over(data, csv), std::vector<std::string>{"line 2: AniEmergency EMERGENCY is for the emergency "
+                                                             "channel only (EmergencyChannel YES)"});
+  EXPECT_EQ(programming_data, data);  // a refusal changes nothing
+  csv.replace(csv.find("2,150.0,EMERGENCY"), 17, "2,150.0,ANI");
+  ASSERT_EQ(import_over(data, csv), std::vector<std::string>{});
+  EXPECT_EQ(programming_data.emergency_channel, 5);
+  EXPECT_EQ(channel_count, 12);
+  EXPECT_EQ(programming_data.channels[2].ani_emergency, ani_emergency_ani);
+  EXPECT_EQ(programming_data.channels[2].emergency_code, std::string(33, ' '));
+  EXPECT_EQ(programming_data.channels[5].emergency_code, fixed_text("9D", emergency_code_length));
+  ChannelRecord copy = programming_data.channels[5];
+  copy.ani_emergency = ani_emergency_off;
+  copy.emergency_code = std::string(33, ' ');
+  EXPECT_EQ(programming_data.channels[13], copy);
+}
+
+// A list as a repeater directory offers it: only the layout's columns (here
+// in another order and case), columns of its own, quotes, CR LF or LF.
+TEST(ChannelCsv, ADirectoryListImportsOverTheDefaults) {
+  const std::string list =
+      "location,name,frequency,duplex,offset,tone,rtonefreq,ctonefreq,dtcscode,dtcspolarity,"
+      "rxdtcscode,crossmode,mode,tstep,skip,power,comment,urcall,rpt1call,rpt2call,dvcode,Country\n"
+      "1,\"GB3,XX\",145.600000,-,0.600000,Tone,88.5,88.5,023,NN,023,Tone->Tone,FM,12.50,,50W,"
+      "\"Hill, north \"\"top\"\"\",,,,,UK\n"
+      "\n"
+      "2,Town,145.725000,-,0.600000,TSQL,88.5,118.8,023,NN,023,Tone->Tone,NFM,12.50,S,Low,,,,,,UK\n"
+      "3,LongName,433.0,+,1.6,,,,,,,,FM,,,,,,,,,UK\n";
+  set_defaults();
+  const ProgrammingData defaults = programming_data;
+  // The comma of the first name stays within the tag's four characters.
+  EXPECT_EQ(import_over(defaults, list),
+            (std::vector<std::string>{"line 2: Name GB3,XX holds a character the channel tag cannot keep (plain ASCII "
+                                     "letters, digits and marks only, no comma or quote)",
+                                     "line 5: Frequency 433.0: RX frequency is out of range [138-175] MHz"}));
+  std::string fixed = list;
+  fixed.replace(fixed.find("GB3,XX"), 6, "GB3XX");
+  fixed.replace(fixed.find("433.0,+"), 7, "145.0,+");
+  for (const char* end : {"\n", "\r\n"}) {
+    std::string text = fixed;
+    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += std::string(end).size())
+      text.replace(at, 1, end);
+    ASSERT_EQ(import_over(defaults, text), std::vector<std::string>{}) << "line ends " << (end[1] ? "CR LF" : "LF");
+    const ChannelTable& c = programming_data.channels;
+    EXPECT_EQ(programming_data.band, band_v);
+    ChannelRecord gb3 = toned(145.6, 145.0, tone_none, 1, tone_ctcss, 9);
+    gb3.tag_text = "GB3X";
+    EXPECT_EQ(c[1], gb3);
+    ChannelRecord town = toned(145.725, 145.125, tone_ctcss, 18, tone_ctcss, 18);
+    town.tx_low_power = on;
+    town.tag_text = "Town";
+    EXPECT_EQ(c[2], town);
+    EXPECT_EQ(c[3].rx_frequency, 145.0);
+    EXPECT_EQ(c[3].tx_frequency, 146.6);
+    EXPECT_EQ(c[3].tag_text, "Long");
+    EXPECT_TRUE(is_empty_channel(c[4]));
+  }
+}
+
+TEST(ChannelCsv, TheBaseKeepsWhatTheListLeavesOut) {
+  ProgrammingData base = open_base();
+  base.channels[1] = channel(150.0, 150.0);
+  base.channels[1].tx_time_out_timer = on;
+  base.channels[1].priority_mark = 3;
+  base.channels[1].tag_text = "KEEP";
+  base.channels[2] = channel(151.0, 151.0);
+  base.channels[3] = channel(0.0, 152.0);  // empty, with a leftover the list cannot hold
+  ASSERT_EQ(import_over(base, "Location,Frequency,Duplex,Offset\n1,150.5,+,1\n"), std::vector<std::string>{});
+  ChannelRecord first = base.channels[1];
+  first.rx_frequency = 150.5;
+  first.tx_frequency = 151.5;
+  EXPECT_EQ(programming_data.channels[1], first);
+  EXPECT_TRUE(is_empty_channel(programming_data.channels[2]));
+  EXPECT_EQ(programming_data.channels[2], ChannelRecord{});
+  EXPECT_EQ(programming_data.channels[3], base.channels[3]);
+  EXPECT_EQ(programming_data.common, base.common);
+}
+
+// Each rule once, every bad record of a list reported in one run.
+TEST(ChannelCsv, RefusedRecordsSayLineColumnAndReason) {
+  ProgrammingData plain;  // the defaults: time-out timer off, no ANI
+  ProgrammingData open = open_base();
+  open.band = band_unset;
+  ProgrammingData no_ani_code = open;
+  no_ani_code.common.ani_code = " ";
+  const std::string tones = "Location,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
+                            "RxDtcsCode,CrossMode,Mode,Power\n";
+  const std::string options = "Location,Frequency,Duplex,Tone,cToneFreq,TimeOutTimer,TxInhibit,LockOut,"
+                              "AniEmergency,EmergencyChannel,EmergencyCode,Priority,Name\n";
+  const struct {
+    const ProgrammingData* base;
+    std::string csv;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {&plain, tones + "1,146.52,,,Tone,101.1\n2,146.52,,,Cross,,,024,NN,023,DTCS->\n",
+       {"line 2: rToneFreq 101.1 is not a CTCSS tone of the radio",
+        "line 3: DtcsCode 024 is not a DCS code of the radio"}},
+      {&plain, tones + "1,146.52,,,TSQL-R\n2,146.52,,,DTCS-R\n3,146.52,,,DCS\n4,146.52,,,DTCS,,,023,N\n",
+       {"line 2: Tone TSQL-R is a tone mode the radio does not have (no reverse tone squelch)",
+        "line 3: Tone DTCS-R is a tone mode the radio does not have (no reverse tone squelch)",
+        "line 4: Tone DCS is not a tone mode (blank, Tone, TSQL, DTCS or Cross)",
+        "line 5: DtcsPolarity N is not two letters N or R (transmit, then receive)"}},
+      {&plain, tones + "1,146.52,,,Cross,67.0,,,NN,023,Tone->DTCS\n2,146.52,,,Cross,,67.0,023,NN,,DTCS->Tone\n"
+                       "3,146.52,,,Cross,,,,,,Tone-DTCS\n",
+       {"line 2: CrossMode Tone->DTCS: a DCS receive code goes with a DCS transmit code or none",
+        "line 3: CrossMode DTCS->Tone: a CTCSS receive tone goes with a CTCSS transmit tone or none",
+        "line 4: CrossMode Tone-DTCS is not a cross mode (Tone->Tone, ->Tone, Tone->, DTCS->, ->DTCS or "
+        "DTCS->DTCS)"}},
+      {&plain, tones + "1,146.52,,,,,,,,,,AM\n2,146.52,,,,,,,,,,,5 W\n3,146.5x\n4,146.52,x\n5,146.52,-,.6.\n"
+                       "6,1.2,-,1.3\n7,146.5200001\n",
+       {"line 2: Mode AM is not FM or NFM: the radio sends and receives FM only",
+        "line 3: Power 5 W is not High, Low or a power in watts", "line 4: Frequency 146.5x is not a frequency in MHz with at most six decimals",
+        "line 5: Duplex x is not blank, +, -, split or off",
+        "line 6: Offset .6. is not a frequency in MHz with at most six decimals",
+        "line 7: Offset 1.3 is larger than the receive frequency",
+        "line 8: Frequency 146.5200001 is not a frequency in MHz with at most six decimals"}},
+      // The band comes from the first frequency; the others keep to it.
+      {&plain, tones + "1,300.0\n2,146.52\n3,450.0\n4,146.52,split,450\n5,146.52,+,30\n",
+       {"line 2: Frequency 300.0: RX frequency is out of range [402-512] MHz",
+        "line 4: Frequency 450.0: RX frequency is out of range [138-175] MHz",
+        "line 5: Offset 450: TX frequency is out of range [138-175] MHz",
+        "line 6: Offset 30: TX frequency is out of range [138-175] MHz"}},
+      {&plain, options + "1,146.52,off,TSQL,67.0\n2,146.52,,,,ON\n",
+       {"line 2: Duplex off: You cannot select TX tone type while TX frequency equals zero",
+        "line 3: TimeOutTimer ON: You cannot select TX Time-out Timer for this channel if Time-out Timer in "
+        "Common Data is OFF"}},
+      {&open, options + "1,146.52,off,,,ON\n2,146.52,,,,OFF,ON\n3,146.52,,,,,,TONE BUSY LOCK OUT\n"
+                        "4,146.52,,TSQL,67.0,,,TONE BUSY LOCK OUT\n5,146.52,,,,,,,ANI\n",
+       {"line 2: TimeOutTimer ON: You cannot select TX Time-out Timer while TX frequency equals zero",
+        "line 3: TxInhibit ON: You cannot select TX Inhibit Timer while TX Time-out Timer is OFF",
+        "line 4: LockOut TONE BUSY LOCK OUT: You cannot select TONE BUSY LOCK OUT while RX Tone Type is OFF"}},
+      {&plain, options + "1,146.52,,,,,,,ANI\n",
+       {"line 2: AniEmergency ANI: You cannot select ANI while ANI in DTMF is OFF"}},
+      {&no_ani_code, options + "1,146.52,,,,,,,ANI\n",
+       {"line 2: AniEmergency ANI: Please enter the ANI code in the Common Data menu before select ANI"}},
+      {&open, options + "1,146.52,,,,,,,EMERGENCY,YES,12E\n2,146.52,,,,,,,EMERGENCY,YES,\n"
+                        "3,146.52,,,,,,,EMERGENCY,YES,1 2\n4,146.52,,,,,,,EMERGENCY,YES,1234\n"
+                        "5,146.52,,,,,,,OFF,YES,\n6,146.52,,,,,,,,,,THIRD\n7,146.52,,,,,,,,MAYBE\n",
+       {"line 2: EmergencyCode 12E: Invalid Emergency Code Emergency code should only contain 0-9, A-D, *, #",
+        "line 3: AniEmergency EMERGENCY: Please enter the EMERGENCY code",
+        "line 4: EmergencyCode 1 2 holds a character that no code can hold",
+        "line 6: EmergencyChannel YES: line 5 makes another channel the emergency channel",
+        "line 7: Priority THIRD is not OFF, FIRST or SECOND", "line 8: EmergencyChannel MAYBE is not NO or YES"}},
+      {&open, options + "1,146.52,,,,,,,,," + std::string(33, '1') + "\n2,146.52,,,,,,,,,,,\"A\"\"B\"\n",
+       {"line 2: EmergencyCode " + std::string(33, '1') + " is longer than 32 characters",
+        "line 3: Name A\"B holds a character the channel tag cannot keep (plain ASCII letters, digits and marks "
+        "only, no comma or quote)"}},
+      {&plain, "Location,Frequency\n0,146.52\n14,146.52\nA,146.52\n3,146.52\n3,146.52\n",
+       {"line 2: Location 0 is not a channel (1 to 13, 13 for channel A)",
+        "line 3: Location 14 is not a channel (1 to 13, 13 for channel A)",
+        "line 4: Location A is not a channel (1 to 13, 13 for channel A)",
+        "line 6: Location 3 is given twice (also on line 5)"}},
+      {&plain, "Location,Frequency\n1,146\n2,146\n3,146\n4,146\n5,146\n6,146\n7,146\n8,146\n9,146\n10,146\n"
+               "11,146\n12,146\n13,146\n1,146\n",
+       {"line 15: more than 13 channel records"}},
+      {&plain, "Location,Frequency\n1,\"146.52\n", {"line 2: not a CSV file: a quoted field is not closed"}},
+      {&plain, "QM590\r\n 0 \r\n", {"line 1: not a channel list: its header names no Location column"}},
+      {&plain, "\n\nLocation,Name,Location\n", {"line 3: the column Location is named twice"}},
+      {&plain, "", {"line 1: not a channel list: it holds no header"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(import_over(*c.base, c.csv), c.problems) << c.csv;
+    EXPECT_EQ(programming_data, *c.base) << c.csv;
+  }
+}
+
+TEST(ChannelCsv, AZeroFrequencyStoresTheEmptyChannel) {
+  ProgrammingData base = open_base();
+  base.channels[2] = channel(150.0, 150.0);
+  base.channels[2].tag_text = "OLD ";
+  base.emergency_channel = 2;
+  ASSERT_EQ(import_over(base, "Location,Frequency,Tone,rToneFreq\n2,0,Tone,999\n3,,,\n"), std::vector<std::string>{});
+  EXPECT_EQ(programming_data.channels[2], ChannelRecord{});
+  EXPECT_EQ(programming_data.channels[3], ChannelRecord{});
+  EXPECT_EQ(programming_data.emergency_channel, 0);
+}
+
+// Export and then import with the same file as the base gives the file back
+// byte for byte, also where the list cannot hold a value.
+TEST(ChannelCsv, RoundTripOverTheDataFiles) {
+  for (const char* name : {"defaults.dat", "band-u-5k.dat", "band-v-2k5.dat", "band-v-emergency-ch13.dat"}) {
+    const std::string file = testing::fixture_bytes(name);
+    ProgrammingData data;
+    ASSERT_TRUE(read_data_file(file, data)) << name;
+    ASSERT_EQ(format_data_file(data), file) << name;
+    EXPECT_EQ(import_over(data, format_channel_csv(data, 6.25)), std::vector<std::string>{}) << name;
+    EXPECT_EQ(format_data_file(programming_data), file) << name;
+  }
+  // DCS received and CTCSS sent is no pair the editor lets anyone enter, so
+  // the list that holds it is refused on both records of that channel.
+  ProgrammingData data;
+  ASSERT_TRUE(read_data_file(testing::fixture_bytes("emergency-ch5.dat"), data));
+  EXPECT_EQ(import_over(data, format_channel_csv(data, 0.0)),
+            (std::vector<std::string>{
+                "line 4: CrossMode Tone->DTCS: a DCS receive code goes with a DCS transmit code or none",
+                "line 5: CrossMode Tone->DTCS: a DCS receive code goes with a DCS transmit code or none"}));
+}
+
+}  // namespace
+}  // namespace qm590
