@@ -53,7 +53,8 @@ class FleetBatchFace final : public FleetFace {
     return a_.yes || ask_instruction(fleet_instruction_text(instruction, radios), in_, err_, discard_typed_);
   }
   void setting_up_lines(int ports) override {
-    err_ << "qm590: setting up the " << ports << " PB770 boxes side by side (about 6 seconds)\n";
+    if (ports == 1) err_ << "qm590: " << a_.devices[0] << ": setting up the PB770 box (about 6 seconds)\n";
+    else err_ << "qm590: setting up the " << ports << " PB770 boxes side by side (about 6 seconds)\n";
   }
   void set_up_failed(std::size_t port, const std::string& reason) override {
     command_failure(a_.devices[port], reason, err_);
