@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -62,15 +61,14 @@ TEST_F(JournalCommand, ListsTheEntriesNewestFirst) {
   const testing::CommandRun r = run_command("journal", {});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  const std::string time = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4})";
-  EXPECT_TRUE(std::regex_match(
-      r.out, std::regex("1  " + time +
-                        "  read  failed: /dev/pts/9: the radio stopped sending after 40 of 17424 bytes  /dev/pts/9  "
-                        "40 bytes received\n"
-                        "2  " + time +
-                        "  program  completed  /dev/pts/9  FIELD\\.DAT  7 passes sent  mean byte period 0\\.000 ms  "
-                        "largest lateness 0\\.000 ms\n")))
-      << r.out;
+  std::string listing;
+  for (std::size_t start = 0, end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+    listing += testing::StateHome::without_time(r.out.substr(start, end - start), 3) + "\n";
+  EXPECT_EQ(listing,
+            "1  TIME  read  failed: /dev/pts/9: the radio stopped sending after 40 of 17424 bytes  /dev/pts/9  "
+            "40 bytes received\n"
+            "2  TIME  program  completed  /dev/pts/9  FIELD.DAT  7 passes sent  mean byte period 0.000 ms  "
+            "largest lateness 0.000 ms\n");
 }
 
 TEST_F(JournalCommand, RestoreDecodesTheImageOfAnEntry) {

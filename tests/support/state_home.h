@@ -24,6 +24,9 @@ class StateHome {
   std::filesystem::path journal() const { return dir_.path() / "qm590" / "journal"; }
   // The lines of journal.log, oldest first; none when there is no log.
   std::vector<std::string> journal_lines() const;
+  // A line with its time stamp ("2026-12-25 11:16:03 +0000") at `at` put as
+  // "TIME"; the line unchanged when no time of that form stands there.
+  static std::string without_time(const std::string& line, std::size_t at = 0);
 
  private:
   TempDir dir_;

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -114,8 +113,7 @@ TEST_F(Journal, KeepsTheImageAndOneLineInPrivateFiles) {
   const std::vector<std::string> lines = home.journal_lines();
   ASSERT_EQ(lines.size(), 1u);
   // Local time with its zone first.
-  EXPECT_TRUE(std::regex_search(lines[0], std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4}\tprogram\t)")))
-      << lines[0];
+  EXPECT_TRUE(testing::StateHome::without_time(lines[0]).starts_with("TIME\tprogram\t")) << lines[0];
 
   std::vector<JournalListing> entries;
   ASSERT_EQ(journal_entries(entries), 0);
