@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +25,21 @@
 
 namespace qm590 {
 namespace {
+
+// A row of --times for pass 1: "1,BYTE,SECONDS" with six decimals of seconds.
+bool timed_to_the_microsecond(const std::string& row) {
+  auto digits = [](const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  const std::size_t first = row.find(',');
+  const std::size_t second = row.find(',', first + 1);
+  if (first == std::string::npos || second == std::string::npos) return false;
+  if (row.substr(0, first) != "1" || !digits(row.substr(first + 1, second - first - 1))) return false;
+  const std::string seconds = row.substr(second + 1);
+  const std::size_t point = seconds.find('.');
+  return point != std::string::npos && digits(seconds.substr(0, point)) &&
+         seconds.size() - point - 1 == 6 && digits(seconds.substr(point + 1));
+}
 
 using platform::LineSettings;
 using platform::Parity;
@@ -153,10 +167,9 @@ TEST_P(SimReceives, ChecksTheBoxAndTheFrames) {
     std::string row;
     std::getline(rows, row);
     EXPECT_EQ(row, "pass,byte,seconds");
-    const std::regex timed(R"(1,\d+,\d+\.\d{6})");
     std::size_t n = 0;
     while (std::getline(rows, row)) {
-      ASSERT_TRUE(std::regex_match(row, timed)) << row;
+      ASSERT_TRUE(timed_to_the_microsecond(row)) << row;
       ++n;
     }
     EXPECT_EQ(n, p.size());
