@@ -1,22 +1,8 @@
 #include "support/config_home.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace qm590::testing {
-
-ConfigHome::ConfigHome() {
-  if (const char* value = std::getenv("XDG_CONFIG_HOME")) {
-    had_ = true;
-    saved_ = value;
-  }
-  ::setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
-}
-
-ConfigHome::~ConfigHome() {
-  if (had_) ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-  else ::unsetenv("XDG_CONFIG_HOME");
-}
 
 std::string ConfigHome::ports_conf() const { return (dir_.path() / "qm590/ports.conf").string(); }
 

@@ -5,14 +5,14 @@
 
 #include <string>
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace qm590::testing {
 
 class ConfigHome {
  public:
-  ConfigHome();
-  ~ConfigHome();
+  ConfigHome() = default;
   ConfigHome(const ConfigHome&) = delete;
   ConfigHome& operator=(const ConfigHome&) = delete;
 
@@ -24,8 +24,7 @@ class ConfigHome {
 
  private:
   TempDir dir_;
-  std::string saved_;
-  bool had_ = false;
+  ScopedEnv variable_{"XDG_CONFIG_HOME", dir_.path().c_str()};
 };
 
 }  // namespace qm590::testing

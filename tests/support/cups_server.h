@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "support/scoped_env.h"
+
 namespace qm590::testing {
 
 class CupsServer {
@@ -77,19 +79,5 @@ class SilentServer {
   std::thread thread_;
 };
 
-// Sets an environment variable for a scope (PRINTER, LPDEST), or unsets it
-// for a null value; the old value comes back at the end.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::string old_;
-  bool had_ = false;
-};
 
 }  // namespace qm590::testing

@@ -4,18 +4,17 @@
 // home. The value before is put back at the end.
 
 #include <filesystem>
-#include <optional>
 #include <vector>
 #include <string>
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace qm590::testing {
 
 class StateHome {
  public:
-  StateHome();
-  ~StateHome();
+  StateHome() = default;
   StateHome(const StateHome&) = delete;
   StateHome& operator=(const StateHome&) = delete;
 
@@ -30,7 +29,7 @@ class StateHome {
 
  private:
   TempDir dir_;
-  std::optional<std::string> previous_;
+  ScopedEnv variable_{"XDG_STATE_HOME", dir_.path().c_str()};
 };
 
 }  // namespace qm590::testing
