@@ -178,4 +178,23 @@ SendRecord PacedSender::finish() {
   return record_;
 }
 
+SendRecord send_frames(PacedSender& sender, std::size_t total,
+                       const std::function<std::vector<uint8_t>(std::size_t)>& frame,
+                       const std::function<bool(std::size_t)>& stop_after) {
+  std::size_t queued = 0, handled = 0;
+  bool stop = false;
+  for (;;) {
+    const PacedSender::Progress progress = sender.wait(handled, queued < total);
+    for (; handled < progress.sent && !stop; ++handled) {
+      if (stop_after(handled)) {
+        sender.stop();
+        stop = true;
+      }
+    }
+    if (stop || progress.failed || (queued == total && handled == total)) break;
+    if (queued < total && progress.room) sender.queue(frame(queued++));
+  }
+  return sender.finish();
+}
+
 }  // namespace qm590

@@ -16,6 +16,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -134,5 +135,13 @@ class PacedSender {
   SendRecord record_;
   std::thread thread_;
 };
+
+// Sends `total` frames through `sender`, building each just before it is
+// queued (`frame(k)`, k from 0), and asks `stop_after(k)` once frame k has
+// gone out whole: true stops the sender after it, so a frame is never cut
+// short. Returns what finish() records.
+SendRecord send_frames(PacedSender& sender, std::size_t total,
+                       const std::function<std::vector<uint8_t>(std::size_t)>& frame,
+                       const std::function<bool(std::size_t)>& stop_after);
 
 }  // namespace qm590

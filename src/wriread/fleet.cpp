@@ -113,29 +113,19 @@ void set_up_port(PortRun& p) {
 // asks after each block whether to stop.
 void send_passes(PortRun& p, std::size_t index, PacedSender& sender, const RadioImage& image, FleetFace& face,
                  Board& board) {
-  std::size_t queued = 0, handled = 0;
-  bool stop = false;
-  for (;;) {
-    const PacedSender::Progress progress = sender.wait(handled, queued < fleet_blocks);
-    // A block is never cut short: the stop is asked for between blocks.
-    for (; handled < progress.sent && !stop; ++handled) {
-      board.block_sent(index, handled + 1);
-      const int pass = static_cast<int>(handled / block_count) + 1;
-      const int block = static_cast<int>(handled % block_count) + 1;
-      if (face.stop_after_block(index, pass, block)) {
-        sender.stop();
-        stop = true;
-      }
-    }
-    if (stop || progress.failed || handled == fleet_blocks) break;
-    if (queued < fleet_blocks && progress.room) {
-      const auto first = image.begin() + static_cast<std::ptrdiff_t>((queued % block_count) * frame_size);
-      sender.queue(std::vector<uint8_t>(first, first + frame_size));
-      ++queued;
-    }
-  }
   FleetPortResult result;
-  result.record = sender.finish();
+  result.record = send_frames(
+      sender, fleet_blocks,
+      [&](std::size_t queued) {
+        const auto first = image.begin() + static_cast<std::ptrdiff_t>((queued % block_count) * frame_size);
+        return std::vector<uint8_t>(first, first + frame_size);
+      },
+      // A block is never cut short: the stop is asked for between blocks.
+      [&](std::size_t sent) {
+        board.block_sent(index, sent + 1);
+        return face.stop_after_block(index, static_cast<int>(sent / block_count) + 1,
+                                     static_cast<int>(sent % block_count) + 1);
+      });
   result.blocks = result.record.frames;
   if (result.record.line_failed) {
     result.outcome = FleetOutcome::failed;

@@ -321,31 +321,21 @@ TransferResult program_radio(TransferFace& face) {
   if (!sender.pacing().refusal.empty()) face.pacing_refused(sender.pacing().refusal);
   constexpr std::size_t total = static_cast<std::size_t>(program_passes) * block_count;
   PassState pass_state;
-  std::size_t queued = 0, handled = 0;
-  bool stop = false;
-  for (;;) {
-    const PacedSender::Progress progress = sender.wait(handled, queued < total);
-    // A block is never cut short: the keyboard is looked at between blocks.
-    for (; handled < progress.sent && !stop; ++handled) {
-      const int pass = static_cast<int>(handled / block_count) + 1;
-      const int block = static_cast<int>(handled % block_count) + 1;
-      if (face.stop_after_block(pass, block)) {
-        sender.stop();
-        stop = true;
-      }
-    }
-    if (stop || progress.failed || (queued == total && handled == total)) break;
-    if (queued < total && progress.room) {
-      const int k = static_cast<int>(queued % block_count) + 1;
-      if (k == 1) pass_state = PassState{};  // running number 1, no code written yet
-      // The block is built just before it is sent; the image is never held whole.
-      const BlockFrame frame = frame_block(block_address(k), encode_block(k, pass_state));
-      sender.queue(std::vector<uint8_t>(frame.begin(), frame.end()));
-      ++queued;
-    }
-  }
   const bool started = sender.started();
-  last_record = sender.finish();
+  last_record = send_frames(
+      sender, total,
+      [&](std::size_t queued) {
+        const int k = static_cast<int>(queued % block_count) + 1;
+        if (k == 1) pass_state = PassState{};  // running number 1, no code written yet
+        // The block is built just before it is sent; the image is never held whole.
+        const BlockFrame frame = frame_block(block_address(k), encode_block(k, pass_state));
+        return std::vector<uint8_t>(frame.begin(), frame.end());
+      },
+      // A block is never cut short: the keyboard is looked at between blocks.
+      [&](std::size_t sent) {
+        return face.stop_after_block(static_cast<int>(sent / block_count) + 1,
+                                     static_cast<int>(sent % block_count) + 1);
+      });
   face.programming_ended();
   if (last_record.line_failed) {
     // Nothing more reaches the radio; the rest would only fail too.
