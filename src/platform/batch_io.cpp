@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "platform/dos_files.h"
@@ -12,12 +13,15 @@
 namespace qm590::platform {
 namespace {
 
-volatile sig_atomic_t interrupted = 0;
+// Set by the signal handler, read by every sending port's thread: a
+// lock-free atomic serves both.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 bool interrupt_ends_cleanly = false;  // SIGINT was taken by end_cleanly_on_signals
 
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
-extern "C" void on_interrupt(int) { interrupted = 1; }
+extern "C" void on_interrupt(int) { interrupted = true; }
 
 // Only async-signal-safe calls: unlink, sigaction, raise.
 extern "C" void on_ending_signal(int signal_number) {
@@ -60,13 +64,13 @@ void end_cleanly_on_signals() {
 }
 
 void catch_interrupt() {
-  interrupted = 0;
+  interrupted = false;
   // The sends and pauses go on; the flag is looked at after the block.
   set_action(SIGINT, on_interrupt, SA_RESTART);
 }
 
 void release_interrupt() { set_action(SIGINT, interrupt_ends_cleanly ? on_ending_signal : SIG_DFL, 0); }
 
-bool interrupt_requested() { return interrupted != 0; }
+bool interrupt_requested() { return interrupted; }
 
 }  // namespace qm590::platform
