@@ -189,8 +189,12 @@ class AniDialogRun final : public SettingsDialog {
     int entry = 0;
     switch (n) {
       case ani_first_delay_field:
-        entry = choose_typed(grid_typed_list(first_delay_minimum, first_delay_maximum, first_delay_step));
-        if (entry != 0) working_.first_delay = static_cast<int16_t>(first_delay_minimum + (entry - 1) * first_delay_step);
+        entry = choose_typed(
+            grid_typed_list(first_delay_minimum, first_delay_maximum, first_delay_step));
+        if (entry != 0) {
+          working_.first_delay =
+              static_cast<int16_t>(first_delay_minimum + (entry - 1) * first_delay_step);
+        }
         break;
       case ani_tone_on_field:
         entry = choose_typed(values_typed_list(tone_on_times));

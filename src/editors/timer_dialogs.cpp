@@ -71,7 +71,8 @@ bool type_field(std::span<const TimerField> fields, int field, CommonData& worki
     if (n == 0) return false;
     working.*f.integer = static_cast<int16_t>(f.minimum + (n - 1) * f.step);
   } else {
-    const int n = choose_typed(minutes_typed_list(time_out_minimum, time_out_maximum, time_out_step));
+    const int n =
+        choose_typed(minutes_typed_list(time_out_minimum, time_out_maximum, time_out_step));
     if (n == 0) return false;
     working.*f.real = time_out_minimum + (n - 1) * time_out_step;
   }

@@ -37,7 +37,7 @@ class HeadlessTerminal final : public TerminalBackend {
   void leave();
   // The operator waits this long before the next step of the script: when the
   // program reads on, it sleeps on the program's clock first (a manual clock
-  // moves at once).
+  // moves at once; a test without one ends at the pause).
   void pause(Duration length);
   std::size_t pending() const { return script_.size(); }
 
