@@ -14,8 +14,10 @@ struct HelpText {
   int row1, col1, row2, col2;
 };
 
-// Topics 4, 5 and 6 differ only in two lines.
-std::vector<const char*> dialog_help(const char* line5, const char* line6) {
+// Topics 4, 5 and 6 differ only in two lines, and in how a value is typed.
+// The typing line comes last, in a box one row taller, so that every other
+// line keeps its place.
+std::vector<const char*> dialog_help(const char* line5, const char* line6, const char* typing) {
   return {
       "                HELP FILE",
       "",
@@ -26,6 +28,7 @@ std::vector<const char*> dialog_help(const char* line5, const char* line6) {
       " Cancel : Go back to the previous menu without",
       "          saving any data.",
       " Help   : Display this help file.",
+      typing,
       "",
   };
 }
@@ -66,9 +69,10 @@ const HelpText& help_text(int topic) {
            " Previous Ch. : Go to the previous channel.",
            " Next Ch.     : Go to the next channel.",
            " Copy         : Copy from a channel to another one.",
+           " 0-9 .        : Type the tone or DCS code wanted.",
            "",
        },
-       5, 26, 22, 78},
+       5, 26, 23, 78},
       {{
            "                   HELP FILE",
            "",
@@ -85,11 +89,15 @@ const HelpText& help_text(int topic) {
            "",
        },
        8, 29, 22, 78},
-      {dialog_help(" OK     : Save current values of battery save", "          timer & exit to the previous menu."),
-       11, 4, 22, 50},
-      {dialog_help(" OK     : Save current values of time-out", "          timer & exit to the previous menu."),
-       11, 4, 22, 50},
-      {dialog_help(" space  : Toggle.", " OK     : Save current values of DTMF."), 4, 4, 15, 50},
+      {dialog_help(" OK     : Save current values of battery save",
+                   "          timer & exit to the previous menu.", " 0-9    : Type the time wanted."),
+       11, 4, 23, 50},
+      {dialog_help(" OK     : Save current values of time-out",
+                   "          timer & exit to the previous menu.", " 0-9 .  : Type the time wanted."),
+       11, 4, 23, 50},
+      {dialog_help(" space  : Toggle.", " OK     : Save current values of DTMF.",
+                   " 0-9    : Type the time wanted."),
+       4, 4, 16, 50},
       {{
            "                HELP FILE",
            "",

@@ -16,6 +16,10 @@ namespace qm590 {
 namespace {
 
 constexpr int16_t highest_tone = 1200;
+constexpr int16_t first_delay_minimum = 50, first_delay_maximum = 2550, first_delay_step = 50;
+// The tone times in the order that "+" steps through them.
+constexpr int16_t tone_on_times[] = {80, 160, 300, 600, 1200};
+constexpr int16_t tone_off_times[] = {40, 80, 160, 300, 600, 1200};
 
 // When one tone time has `value`, the other must lie in low..high, else it
 // becomes `becomes`. A time that is in neither list has no rule.
@@ -77,7 +81,9 @@ class AniDialogRun final : public SettingsDialog {
  private:
   int field_count() const override { return field_count_; }
   int field_type() const override {
-    return focus_.field == ani_code_field ? field_code : field_chosen;
+    if (focus_.field == ani_code_field) return field_code;
+    // The times may also be typed; the ANI transmit timing is only stepped.
+    return focus_.field == ani_timing_field ? field_chosen : field_listed;
   }
 
   void open(int handle) override {
@@ -149,17 +155,12 @@ class AniDialogRun final : public SettingsDialog {
   void change(int n, int event) {
     switch (n) {
       case ani_first_delay_field:
-        step_value(event, working_.first_delay, 50, 2550, 50);
+        step_value(event, working_.first_delay, first_delay_minimum, first_delay_maximum,
+                   first_delay_step);
         break;
       case ani_tone_on_field:
-        if (change_tone(n, event, working_.tone_on, working_.tone_off)) {
-          draw_value(ani_tone_off_field, draw_normal);
-        }
-        break;
       case ani_tone_off_field:
-        if (change_tone(n, event, working_.tone_on, working_.tone_off)) {
-          draw_value(ani_tone_on_field, draw_normal);
-        }
+        if (change_tone(n, event, working_.tone_on, working_.tone_off)) draw_other_tone(n);
         break;
       case ani_timing_field:
         if (working_.ani_transmit_timing == ani_timing_off) {
@@ -178,10 +179,43 @@ class AniDialogRun final : public SettingsDialog {
     draw_value(n, draw_highlighted);
   }
 
-  void other_event(int event) override {
-    if ((event == event_plus || event == event_minus) && focus_.field != 0) {
-      change(focus_.field, event);
+  void draw_other_tone(int n) {
+    draw_value(n == ani_tone_on_field ? ani_tone_off_field : ani_tone_on_field, draw_normal);
+  }
+
+  // The time typed so far takes the place of the field's value; a tone time
+  // then pairs the other one as a step does.
+  void type_value(int n) {
+    int entry = 0;
+    switch (n) {
+      case ani_first_delay_field:
+        entry = choose_typed(
+            grid_typed_list(first_delay_minimum, first_delay_maximum, first_delay_step));
+        if (entry != 0) {
+          working_.first_delay =
+              static_cast<int16_t>(first_delay_minimum + (entry - 1) * first_delay_step);
+        }
+        break;
+      case ani_tone_on_field:
+        entry = choose_typed(values_typed_list(tone_on_times));
+        if (entry != 0) working_.tone_on = tone_on_times[entry - 1];
+        break;
+      case ani_tone_off_field:
+        entry = choose_typed(values_typed_list(tone_off_times));
+        if (entry != 0) working_.tone_off = tone_off_times[entry - 1];
+        break;
+      default:
+        return;
     }
+    if (entry == 0) return;
+    if (pair_tones(n, working_.tone_on, working_.tone_off)) draw_other_tone(n);
+    draw_value(n, draw_highlighted);
+  }
+
+  void other_event(int event) override {
+    if (focus_.field == 0) return;
+    if (event == event_plus || event == event_minus) change(focus_.field, event);
+    if (event == event_typed) type_value(focus_.field);
   }
 
   bool may_move() override { return take_code(); }
@@ -229,16 +263,16 @@ int16_t stepped_tone(int event, int16_t value, int16_t lowest) {
   return static_cast<int16_t>(v);
 }
 
-bool change_tone(int field, int event, int16_t& tone_on, int16_t& tone_off) {
-  if (field == ani_tone_on_field) {
-    tone_on = stepped_tone(event, tone_on, lowest_tone_on);
-    return pair_with(tone_off_rules, tone_on, tone_off);
-  }
-  if (field == ani_tone_off_field) {
-    tone_off = stepped_tone(event, tone_off, lowest_tone_off);
-    return pair_with(tone_on_rules, tone_off, tone_on);
-  }
+bool pair_tones(int field, int16_t& tone_on, int16_t& tone_off) {
+  if (field == ani_tone_on_field) return pair_with(tone_off_rules, tone_on, tone_off);
+  if (field == ani_tone_off_field) return pair_with(tone_on_rules, tone_off, tone_on);
   return false;
+}
+
+bool change_tone(int field, int event, int16_t& tone_on, int16_t& tone_off) {
+  if (field == ani_tone_on_field) tone_on = stepped_tone(event, tone_on, lowest_tone_on);
+  if (field == ani_tone_off_field) tone_off = stepped_tone(event, tone_off, lowest_tone_off);
+  return pair_tones(field, tone_on, tone_off);
 }
 
 void edit_ani_settings() { AniDialogRun().run(); }

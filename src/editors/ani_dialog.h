@@ -22,6 +22,10 @@ inline constexpr int16_t lowest_tone_off = 40;
 // lowest..1200 wraps to the other end.
 int16_t stepped_tone(int event, int16_t value, int16_t lowest);
 
+// After a change of the Tone On or Tone Off field (its number): brings the
+// other time into a valid pair. True when the other time changed.
+bool pair_tones(int field, int16_t& tone_on, int16_t& tone_off);
+
 // "+" or "-" on the Tone On or Tone Off field: steps that time and brings the
 // other one into a valid pair (off equal to on, or the next lower time).
 // True when the other time changed.

@@ -147,6 +147,7 @@ class ChannelEditor {
   void copy_rx_frequency_to_tx();
   void copy_rx_tone_to_tx();
   void step_field(int event);
+  void type_tone();
   void step_rx_tone_type(int event);
   void step_tx_tone_type(int event);
   void step_ani_emergency(int event);
@@ -327,6 +328,9 @@ void ChannelEditor::run() {
     } else if (field_ == emergency_code_field) {
       type = field_code;
       decimal = 0;
+    } else if (field_ == rx_tone_field || field_ == tx_tone_field) {
+      type = field_listed;  // a tone or code may also be typed
+      decimal = 0;
     } else if (field_ != rx_frequency_field && field_ != tx_frequency_field) {
       type = field_chosen;
       decimal = 0;
@@ -391,6 +395,9 @@ void ChannelEditor::on_field_event(int event) {
       break;
     case event_space:
       toggle_field();
+      break;
+    case event_typed:
+      type_tone();
       break;
     default:
       break;
@@ -496,6 +503,17 @@ void ChannelEditor::step_field(int event) {
     default:
       return;
   }
+  highlight_value(field_);
+}
+
+// A typed tone or code takes the place of the stepped one; the tone type, its
+// label and the index range stay as they are.
+void ChannelEditor::type_tone() {
+  if (field_ != rx_tone_field && field_ != tx_tone_field) return;
+  const bool rx = field_ == rx_tone_field;
+  const int index = choose_typed(tone_typed_list(rx ? w_.rx_tone_type : w_.tx_tone_type));
+  if (index == 0) return;
+  (rx ? w_.rx_tone_index : w_.tx_tone_index) = static_cast<int16_t>(index);
   highlight_value(field_);
 }
 

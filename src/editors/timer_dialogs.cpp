@@ -59,6 +59,26 @@ constexpr TimerDialog time_out_dialog = {
     "TIME-OUT TIMER", 16, 10, 32, 15, 76, 5, 6, 7, 19, 35,
     help_time_out_timer, dialog_time_out_timer, time_out_fields, false};
 
+constexpr double time_out_minimum = 0.5, time_out_maximum = 8.5, time_out_step = 0.5;
+
+// The value typed so far chooses the field's value from its range and step;
+// false when the range holds none (refused with a beep).
+bool type_field(std::span<const TimerField> fields, int field, CommonData& working) {
+  if (field < 1 || field > static_cast<int>(fields.size())) return false;
+  const TimerField& f = fields[static_cast<std::size_t>(field - 1)];
+  if (f.integer != nullptr) {
+    const int n = choose_typed(grid_typed_list(f.minimum, f.maximum, f.step));
+    if (n == 0) return false;
+    working.*f.integer = static_cast<int16_t>(f.minimum + (n - 1) * f.step);
+  } else {
+    const int n =
+        choose_typed(minutes_typed_list(time_out_minimum, time_out_maximum, time_out_step));
+    if (n == 0) return false;
+    working.*f.real = time_out_minimum + (n - 1) * time_out_step;
+  }
+  return true;
+}
+
 void step_field(std::span<const TimerField> fields, int field, int event, CommonData& working) {
   if (field < 1 || field > static_cast<int>(fields.size())) return;
   const TimerField& f = fields[static_cast<std::size_t>(field - 1)];
@@ -75,6 +95,8 @@ class TimerDialogRun final : public SettingsDialog {
 
  private:
   int field_count() const override { return static_cast<int>(d_.fields.size()); }
+  // Every time may also be typed.
+  int field_type() const override { return field_listed; }
   const TimerField& field(int n) const { return d_.fields[static_cast<std::size_t>(n - 1)]; }
 
   void open(int handle) override {
@@ -107,7 +129,12 @@ class TimerDialogRun final : public SettingsDialog {
   bool enter_leaves_field() const override { return d_.enter_draws_normal; }
 
   void other_event(int event) override {
-    if ((event != event_plus && event != event_minus) || focus_.field == 0) return;
+    if (focus_.field == 0) return;
+    if (event == event_typed) {
+      if (type_field(d_.fields, focus_.field, working_)) draw_value(focus_.field, draw_highlighted);
+      return;
+    }
+    if (event != event_plus && event != event_minus) return;
     step_field(d_.fields, focus_.field, event, working_);
     draw_value(focus_.field, draw_highlighted);
   }
@@ -127,11 +154,11 @@ class TimerDialogRun final : public SettingsDialog {
 }  // namespace
 
 void step_time_out_time(int event, double& minutes) {
-  minutes += event == event_plus ? 0.5 : -0.5;
+  minutes += event == event_plus ? time_out_step : -time_out_step;
   if (minutes < 0.4) {
-    minutes = 8.5;
-  } else if (minutes > 8.5) {
-    minutes = 0.5;
+    minutes = time_out_maximum;
+  } else if (minutes > time_out_maximum) {
+    minutes = time_out_minimum;
   }
 }
 

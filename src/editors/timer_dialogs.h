@@ -1,8 +1,8 @@
 #pragma once
 // The two small dialogs behind the switches of the common data: the battery
 // saver's ON, OFF and RESUME times, and the transmit time-out and inhibit
-// times. Every value is chosen with "+" and "-" from a fixed range and step,
-// wrapping at both ends; nothing is typed.
+// times. Every value is chosen from a fixed range and step, with "+" and "-"
+// wrapping at both ends, or by typing its first digits.
 
 #include "model/programming_data.h"
 

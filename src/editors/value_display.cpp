@@ -1,5 +1,7 @@
 #include "editors/value_display.h"
 
+#include <cmath>
+
 #include "model/programming_data.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
@@ -106,6 +108,61 @@ void show_field_label(int mode, int dialog, int field, int tone_type) {
   ui_locate(label.row, label.col);
   ui_print(-print_cut, label.text);
   ui_mouse_show();
+}
+
+TypedList tone_typed_list(int16_t tone_type) {
+  TypedList list;
+  if (tone_type == tone_ctcss) {
+    for (int i = 1; i <= ctcss_tone_count; ++i) list.push_back({shown_value(kind_ctcss_tone, i)});
+  } else if (tone_type == tone_dcs_invert || tone_type == tone_dcs_noninvert) {
+    for (int i = 1; i <= dcs_code_count; ++i) {
+      const std::string code = shown_value(kind_dcs_code, i);
+      list.push_back({code, std::string(code.size() < 3 ? 3 - code.size() : 0, '0') + code});
+    }
+  }
+  return list;
+}
+
+TypedList grid_typed_list(int minimum, int maximum, int step) {
+  TypedList list;
+  if (step <= 0) return list;
+  for (int v = minimum; v <= maximum; v += step) list.push_back({std::to_string(v)});
+  return list;
+}
+
+TypedList minutes_typed_list(double minimum, double maximum, double step) {
+  TypedList list;
+  if (step <= 0) return list;
+  const auto count = static_cast<int>(std::lround((maximum - minimum) / step)) + 1;
+  for (int n = 0; n < count; ++n) {
+    const double minutes = minimum + n * step;
+    const std::string shown = shown_value(kind_minutes, 0, minutes);
+    if (shown.starts_with('.')) list.push_back({shown, "0" + shown});
+    else list.push_back({shown});
+  }
+  return list;
+}
+
+TypedList values_typed_list(std::span<const int16_t> values) {
+  TypedList list;
+  for (int16_t v : values) list.push_back({std::to_string(v)});
+  return list;
+}
+
+int typed_entry(const TypedList& list, const std::string& typed) {
+  if (typed.empty()) return 0;
+  for (std::size_t n = 0; n < list.size(); ++n) {
+    for (const std::string& text : list[n]) {
+      if (text.starts_with(typed)) return static_cast<int>(n + 1);
+    }
+  }
+  return 0;
+}
+
+int choose_typed(const TypedList& list) {
+  const int entry = typed_entry(list, ui_typed_text());
+  if (entry == 0) ui_refuse_typed();
+  return entry;
 }
 
 }  // namespace qm590

@@ -2,8 +2,11 @@
 // How every editor dialog shows its option values and field labels, and steps
 // a value through its range with wrap-around.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "model/value_text.h"
 #include "toolkit/general.h"
@@ -56,5 +59,26 @@ void step_value(int event, T& value, std::type_identity_t<T> minimum,
     value = static_cast<T>(stepped);
   }
 }
+
+// What typing chooses from in a stepped field: each entry of the field's list,
+// in the order that "+" steps through it, with the texts it may be typed as.
+using TypedList = std::vector<std::vector<std::string>>;
+
+// The tones of a tone type: CTCSS "67.0" .. "254.1"; DCS "23" .. "754", each
+// also with its leading zeros ("023"). Entry n is the tone index n.
+TypedList tone_typed_list(int16_t tone_type);
+// An integer range as it is stepped: entry n is minimum + (n - 1) * step.
+TypedList grid_typed_list(int minimum, int maximum, int step);
+// Minutes as the TIME-OUT TIMER window shows them (".5", "1", "1.5"; below
+// one minute also "0.5"): entry n is minimum + (n - 1) * step.
+TypedList minutes_typed_list(double minimum, double maximum, double step);
+// Entry n is values[n - 1].
+TypedList values_typed_list(std::span<const int16_t> values);
+
+// The first entry (from 1) with a text that begins with typed; 0 when none.
+int typed_entry(const TypedList& list, const std::string& typed);
+// The entry that the text typed so far chooses (ui_typed_text); 0 when the
+// list holds none, after the refusal (a beep; the last key is forgotten).
+int choose_typed(const TypedList& list);
 
 }  // namespace qm590

@@ -50,7 +50,9 @@ void HeadlessTerminal::release(int row, int col) {
   add(in);
 }
 
-void HeadlessTerminal::leave() { script_.push_back({{}, true, false}); }
+void HeadlessTerminal::leave() { script_.push_back({{}, true, false, Duration{0}}); }
+
+void HeadlessTerminal::pause(Duration length) { script_.push_back({{}, false, false, length}); }
 
 void HeadlessTerminal::click(int row, int col) {
   press(row, col);
@@ -77,6 +79,16 @@ void HeadlessTerminal::present(const Screen&, int cursor_row, int cursor_col, bo
 }
 
 Input HeadlessTerminal::read_input(int timeout_ms) {
+  while (!script_.empty() && script_.front().pause > Duration{0}) {
+    ClockSource& c = clock();
+    if (c.follows_real_time()) {
+      // A test would sleep for real: it has forgotten its manual clock.
+      std::fprintf(stderr, "headless terminal: a pause in the script needs a manual clock\n");
+      std::abort();
+    }
+    c.sleep_until(c.now() + script_.front().pause);
+    script_.pop_front();
+  }
   if (!script_.empty()) {
     Step step = script_.front();
     script_.pop_front();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/terminal.h"
 
 namespace qm590::platform {
@@ -34,6 +35,10 @@ class HeadlessTerminal final : public TerminalBackend {
   void release(int row, int col);
   // The operator ends the program from the request to enlarge the terminal.
   void leave();
+  // The operator waits this long before the next step of the script: when the
+  // program reads on, it sleeps on the program's clock first (a manual clock
+  // moves at once; a test without one ends at the pause).
+  void pause(Duration length);
   std::size_t pending() const { return script_.size(); }
 
   int beeps() const { return beeps_; }
@@ -62,8 +67,9 @@ class HeadlessTerminal final : public TerminalBackend {
     Input in;
     bool leave = false;
     bool typed_ahead = false;  // thrown away by a discard of the input
+    Duration pause{0};         // a wait, not an input
   };
-  void add(const Input& in) { script_.push_back({in, false, false}); }
+  void add(const Input& in) { script_.push_back({in, false, false, Duration{0}}); }
   std::deque<Step> script_;
   int discarded_ = 0;
   int beeps_ = 0;

@@ -8,8 +8,9 @@
 
 namespace qm590 {
 
-// Empties both tables (ui_init).
+// Empties both tables and forgets what was typed (ui_init).
 void reset_controls();
+void reset_typing();
 
 ButtonRecord* find_button(int window, int handle);
 FieldRecord* find_field(int window, int handle);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
 #include "toolkit/controls.h"
@@ -21,7 +22,36 @@ int last_field = 0;
 
 constexpr std::string_view code_specials = "!#$%&'*[]^_`{|}~";
 
+// The keys typed so far into one type 10 field, and when the last came.
+struct Typing {
+  std::string text;
+  platform::TimePoint last{};
+  int window = 0, field = 0;
+};
+Typing typing;
+
+// Types whose value the dialog draws and "+" and "-" step.
+bool chosen_type(int type) { return type == field_chosen || type == field_listed; }
+
+bool typed_value_key(const std::string& k) {
+  return k.size() == 1 && ((k[0] >= '0' && k[0] <= '9') || k[0] == '.');
+}
+
+void take_typed(char c, int window, int field) {
+  const platform::TimePoint now = platform::clock().now();
+  if (typing.window != window || typing.field != field ||
+      now - typing.last >= std::chrono::milliseconds(typing_pause_ms)) {
+    typing.text.clear();
+  }
+  typing.text += c;
+  typing.last = now;
+  typing.window = window;
+  typing.field = field;
+}
+
 }  // namespace
+
+void reset_typing() { typing = Typing{}; }
 
 char ui_accepted_character(int type, char c) {
   auto upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -73,7 +103,7 @@ class FieldEditor {
   int screen_column(const WindowRecord& w) const { return screen_col(w, f_.col + cursor_ - offset()); }
 
   void key(const std::string& k) {
-    if (type_ == field_none || type_ == field_chosen) {
+    if (type_ == field_none || chosen_type(type_)) {
       if (k.size() == 1) platform::beep();  // nothing is typed here
       return;
     }
@@ -153,8 +183,8 @@ class FieldEditor {
     cursor_ = step(cursor_, 1);
   }
 
-  // A type 6 field only takes the focus: the dialog draws its value over it.
-  bool draws_text() const { return type_ != field_none && type_ != field_chosen; }
+  // A type 6 or 10 field only takes the focus: the dialog draws its value over it.
+  bool draws_text() const { return type_ != field_none && !chosen_type(type_); }
   void draw() const {
     if (draws_text()) draw_field(f_, offset());
   }
@@ -167,7 +197,7 @@ class FieldEditor {
 
 // The event code of a key, 0 when the key has none here.
 int key_code(const std::string& k, bool edit_mode, int field_type) {
-  bool moves_choose = !edit_mode || field_type == field_chosen;
+  bool moves_choose = !edit_mode || chosen_type(field_type);
   struct Binding {
     const std::string& key;
     int code;
@@ -229,6 +259,7 @@ int ui_wait_event(int current_button, int current_field, int field_type, int dec
     platform::Input in = platform::read_input(-1);
     if (in.kind == platform::InputKind::mouse) {
       if (!mouse_pressed({in.mouse.row, in.mouse.col, in.mouse.left, in.mouse.right})) continue;
+      typing.text.clear();
       if (through_menu && in.mouse.row == 1) {
         if (menu_take_press(in.mouse.row, in.mouse.col)) code = event_menu;
         continue;
@@ -239,10 +270,17 @@ int ui_wait_event(int current_button, int current_field, int field_type, int dec
     if (in.kind != platform::InputKind::key) continue;
     std::string key = through_menu ? menu_take_key(in.key) : in.key;
     if (key == menu_choice_pending) {
+      typing.text.clear();
       code = event_menu;
       continue;
     }
     code = key_code(key, editor.has_value(), field_type);
+    if (code == 0 && editor && field_type == field_listed && typed_value_key(key)) {
+      take_typed(key[0], window, current_field);
+      code = event_typed;
+      continue;
+    }
+    typing.text.clear();  // any other key starts the typed value afresh
     if (code == 0 && editor) editor->key(key);
   }
   if (code != event_button_click && code != event_field_click) last_button = last_field = 0;
@@ -256,6 +294,13 @@ int ui_event_info(int n) {
   if (n == 1) return last_button;
   if (n == 2) return last_field;
   return last_code;
+}
+
+std::string ui_typed_text() { return typing.text; }
+
+void ui_refuse_typed() {
+  platform::beep();
+  if (!typing.text.empty()) typing.text.pop_back();
 }
 
 std::string ui_inkey() {

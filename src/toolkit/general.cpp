@@ -49,6 +49,7 @@ int window_for_controls() {
 void reset_controls() {
   buttons.fill(ButtonRecord{});
   fields.fill(FieldRecord{});
+  reset_typing();
 }
 
 ButtonRecord* find_button(int window, int handle) {

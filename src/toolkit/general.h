@@ -29,6 +29,9 @@ inline constexpr int field_digits = 1;   // 0-9, overwriting
 inline constexpr int field_fixed = 3;    // 0-9 with a fixed point, "_" for empty places
 inline constexpr int field_code = 4;     // DTMF and name characters, inserted
 inline constexpr int field_chosen = 6;   // nothing typed: "+" and "-" choose
+// As type 6, and digits and "." choose a value of the dialog's list by its
+// text (event_typed); nothing is typed into the field's own text.
+inline constexpr int field_listed = 10;
 
 // The character a field type stores for a typed one (letters of a code field
 // upper-cased), or 0 when the field refuses it.
@@ -54,6 +57,7 @@ inline constexpr int event_page_down = 19;
 inline constexpr int event_menu = 20;
 inline constexpr int event_plus = 21;
 inline constexpr int event_minus = 22;
+inline constexpr int event_typed = 23;  // a digit or "." in a type 10 field: see ui_typed_text
 
 struct ButtonRecord {
   int handle = 0;  // 0 while the slot is free
@@ -98,6 +102,17 @@ void ui_close_window_controls(int window);
 int ui_wait_event(int current_button, int current_field, int field_type, int decimal_position);
 // 0: the code of the last event; 1: the button clicked; 2: the field clicked.
 int ui_event_info(int n);
+
+// What has been typed into the current type 10 field so far, the key of the
+// last event_typed included. It starts afresh when a key comes 1.5 s or more
+// after the one before (on the program's clock), after any other key or
+// click, and in another field.
+std::string ui_typed_text();
+// The dialog's list holds no value that the typed text begins: beeps and
+// forgets the last key, so that what stays typed is what chose the value.
+void ui_refuse_typed();
+// The longest pause between two keys of one typed value.
+inline constexpr int typing_pause_ms = 1500;
 
 // One key if one is waiting, else the empty string; never waits.
 std::string ui_inkey();

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/clock.h"
 #include "support/programming_data_print.h"
 #include "support/settings_dialog_fixture.h"
 #include "toolkit/general.h"
@@ -229,6 +230,55 @@ TEST_F(AniDialog, ThePairedToneIsRedrawnWhenItChanges) {
   EXPECT_EQ(w.text(last(), 4, 34, 7), " 1200  ");
   EXPECT_EQ(w.text(last(), 5, 34, 7), " 600   ");
   EXPECT_TRUE(w.swapped(last(), 4, 34)) << "the stepped value stays highlighted";
+  EXPECT_FALSE(w.swapped(last(), 5, 34)) << "the paired one is drawn normal";
+}
+
+// Typed times: the first delay on its grid, the tone times from their lists,
+// paired as a step pairs them. On the defaults (500, 160, 80), then OK.
+TEST_F(AniDialog, TypedTimes) {
+  struct Case {
+    const char* name;
+    std::vector<Step> script;
+    int16_t first_delay, tone_on, tone_off;
+    int beeps;
+  };
+  const std::string down = keys::down;
+  const Case cases[] = {
+      {"first delay 250", {"25"}, 250, 160, 80, 0},
+      {"first delay 2550 in full", {"2550"}, 2550, 160, 80, 0},
+      {"first delay: 0 begins none", {"0"}, 500, 160, 80, 1},
+      {"tone on 600 pairs tone off to 300", {down, "6"}, 500, 600, 300, 0},
+      {"tone on 1200 after 1", {down, "12"}, 500, 1200, 600, 0},
+      {"tone on: 4 begins none", {down, "4"}, 500, 160, 80, 1},
+      {"tone off 40 pairs tone on to 80", {down, down, "4"}, 500, 80, 40, 0},
+      {"tone off 160 keeps tone on 160", {down, down, "16"}, 500, 160, 160, 0},
+      {"a pause starts afresh", {down, "1", Step::pause(1500), "6"}, 500, 600, 300, 0},
+      {"the ANI transmit timing takes no digits", {keys::up, "2"}, 500, 160, 80, 1},
+  };
+  platform::ManualClock clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_defaults();
+    const int beeps = term.beeps();
+    std::vector<Step> script = c.script;
+    script.emplace_back(keys::enter);
+    run(edit_ani_settings, script);
+    const CommonData& common = programming_data.common;
+    EXPECT_EQ(common.first_delay, c.first_delay);
+    EXPECT_EQ(common.tone_on, c.tone_on);
+    EXPECT_EQ(common.tone_off, c.tone_off);
+    EXPECT_EQ(common.ani_transmit_timing, ani_timing_off);
+    EXPECT_EQ(term.beeps() - beeps, c.beeps);
+  }
+}
+
+TEST_F(AniDialog, ATypedToneRedrawsItsPair) {
+  platform::ManualClock clock;
+  const Interior& w = dtmf_window;
+  run(edit_ani_settings, {keys::down, "3", keys::esc});
+  EXPECT_EQ(w.text(last(), 4, 34, 7), " 300   ");
+  EXPECT_EQ(w.text(last(), 5, 34, 7), " 160   ");
+  EXPECT_TRUE(w.swapped(last(), 4, 34)) << "the typed value stays highlighted";
   EXPECT_FALSE(w.swapped(last(), 5, 34)) << "the paired one is drawn normal";
 }
 

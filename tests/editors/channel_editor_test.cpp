@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "model/defaults.h"
+#include "platform/clock.h"
 #include "model/entry_rules.h"
 #include "model/programming_data.h"
+#include "model/value_text.h"
 #include "support/headless_fixture.h"
 #include "support/key_script.h"
 #include "support/programming_data_print.h"
@@ -257,6 +260,101 @@ TEST_F(ChannelEditor, ToneTypeSteppingAndItsSideEffects) {
     EXPECT_EQ(after.tx_tone_type, c.tx_type_after);
     EXPECT_EQ(after.tx_tone_index, c.tx_index_after);
   }
+}
+
+// Keys typed into a tone field, each group after a pause (in ms) on the
+// program's clock.
+struct Typed {
+  int pause_ms;
+  std::string keys;
+};
+
+TEST_F(ChannelEditor, TypedTonesAndCodes) {
+  struct Case {
+    const char* name;
+    int16_t tone_type, index;      // both ways, as the channel is shown
+    std::vector<std::string> to;   // from field 1 to the field typed into
+    std::vector<Typed> typed;
+    const char* shown;  // the value drawn at the field afterwards
+    int beeps;
+  };
+  const std::vector<std::string> rx_tone = {down, right}, tx_tone = {down, down, down, right};
+  const Case cases[] = {
+      {"DCS 754 at once", tone_dcs_invert, 1, rx_tone, {{0, "754"}}, " 754 ", 0},
+      {"DCS with its leading zero", tone_dcs_invert, 9, rx_tone, {{0, "02"}}, " 23 ", 0},
+      {"DCS as shown, first of the list", tone_dcs_noninvert, 9, rx_tone, {{0, "7"}}, " 71 ", 0},
+      {"DCS 75 is already 754", tone_dcs_invert, 1, rx_tone, {{0, "75"}}, " 754 ", 0},
+      {"no DCS code begins with 9", tone_dcs_invert, 5, rx_tone, {{0, "9"}}, " 32 ", 1},
+      {"a refused key keeps what was typed", tone_dcs_invert, 1, rx_tone, {{0, "78"}, {0, "5"}},
+       " 754 ", 1},
+      {"the point is no part of a DCS code", tone_dcs_invert, 1, rx_tone, {{0, "2."}}, " 23 ", 1},
+      {"a pause between two digits starts afresh", tone_dcs_invert, 1, rx_tone,
+       {{0, "7"}, {1500, "5"}}, " 51 ", 0},
+      {"a shorter pause does not", tone_dcs_invert, 1, rx_tone, {{0, "7"}, {1400, "5"}},
+       " 754 ", 0},
+      {"the TX DCS code", tone_dcs_invert, 1, tx_tone, {{0, "754"}}, " 754 ", 0},
+      {"CTCSS 127.3", tone_ctcss, 1, rx_tone, {{0, "127"}}, " 127.3 ", 0},
+      {"CTCSS 67.0", tone_ctcss, 20, rx_tone, {{0, "6"}}, " 67.0 ", 0},
+      {"CTCSS with its point", tone_ctcss, 1, rx_tone, {{0, "69.4"}}, " 69.4 ", 0},
+      {"the table holds 69.4, not 69.3", tone_ctcss, 1, rx_tone, {{0, "69.3"}}, " 69.4 ", 1},
+      {"no CTCSS tone begins with 3", tone_ctcss, 13, rx_tone, {{0, "3"}}, " 100.0 ", 1},
+      {"CTCSS after a pause", tone_ctcss, 1, rx_tone, {{0, "12"}, {1500, "7"}}, " 71.9 ", 0},
+      {"+ between digits starts afresh", tone_ctcss, 1, rx_tone, {{0, "12+7"}}, " 71.9 ", 0},
+      {"the TX tone", tone_ctcss, 1, tx_tone, {{0, "254"}}, " 254.1 ", 0},
+  };
+  platform::ManualClock clock;  // the pauses move it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_defaults();
+    programming_data.band = band_u;
+    ChannelRecord r = channel(450.0, 455.0);
+    r.rx_tone_type = r.tx_tone_type = c.tone_type;
+    r.rx_tone_index = r.tx_tone_index = c.index;
+    programming_data.channels[1] = r;
+    testing::queue_keys(term, c.to);
+    for (const Typed& t : c.typed) {
+      if (t.pause_ms > 0) term.pause(std::chrono::milliseconds(t.pause_ms));
+      term.type(t.keys);
+    }
+    const int beeps = term.beeps();
+    const bool rx = c.to == rx_tone;
+    edit({enter});
+    EXPECT_EQ(term.beeps() - beeps, c.beeps);
+    const platform::Screen& s = last();
+    EXPECT_EQ(at(s, rx ? 4 : 6, 68, 8).substr(0, std::string(c.shown).size()), c.shown)
+        << dump(s);
+    EXPECT_TRUE(swapped(s, rx ? 4 : 6, 68)) << "the value stays highlighted";
+    EXPECT_EQ(at(s, rx ? 4 : 6, 51, 16), c.tone_type == tone_ctcss
+                                             ? (rx ? "RX Tone  [+/-] :" : "TX Tone  [+/-] :")
+                                             : "DCS Code [+/-] :");
+    const ChannelRecord& after = programming_data.channels[1];
+    const int kind = c.tone_type == tone_ctcss ? kind_ctcss_tone : kind_dcs_code;
+    const int16_t typed_index = rx ? after.rx_tone_index : after.tx_tone_index;
+    EXPECT_EQ(" " + shown_value(kind, typed_index) + " ", c.shown) << "stored";
+    EXPECT_EQ(rx ? after.tx_tone_index : after.rx_tone_index, c.index) << "the other way";
+    EXPECT_EQ(after.rx_tone_type, c.tone_type);
+    EXPECT_EQ(after.tx_tone_type, c.tone_type);
+  }
+  EXPECT_FALSE(term.starved());
+}
+
+// A typed tone is chosen as a stepped one: on a channel shown without tones
+// it serves both ways. Digits on a tone type still type nothing.
+TEST_F(ChannelEditor, TypedRxToneIsCopiedToTxAndToneTypesTypeNothing) {
+  programming_data.channels[1] = channel(450.0, 450.0);
+  const int beeps = term.beeps();
+  // RX Tone Type: 7 beeps, + gives CTCSS; RX Tone 127.3; Down leaves it for
+  // TX Frequency, Down again to TX Tone Type: 5 beeps; Right to the TX tone,
+  // which took 127.3: 3 begins no tone and beeps.
+  edit({down, "7", "+", right, "127", down, down, "5", right, "3", enter});
+  EXPECT_EQ(term.beeps() - beeps, 3);
+  EXPECT_EQ(at(last(), 4, 33, 7), " CTCSS ");
+  EXPECT_EQ(at(last(), 6, 68, 7), " 127.3 ");
+  const ChannelRecord& r = programming_data.channels[1];
+  EXPECT_EQ(r.rx_tone_type, tone_ctcss);
+  EXPECT_EQ(shown_value(kind_ctcss_tone, r.rx_tone_index), "127.3");
+  EXPECT_EQ(r.tx_tone_type, tone_ctcss);
+  EXPECT_EQ(r.tx_tone_index, r.rx_tone_index);
 }
 
 TEST_F(ChannelEditor, RxDcsOverCtcssTxClearsTheTxTone) {

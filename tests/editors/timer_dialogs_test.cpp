@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/clock.h"
 #include "support/programming_data_print.h"
 #include "support/settings_dialog_fixture.h"
 #include "toolkit/general.h"
@@ -203,6 +204,77 @@ TEST_F(TimerDialog, StepsAreDrawnHighlightedAsTheyHappen) {
   programming_data.common.tx_time_out_time = 8.5;
   run(edit_time_out_timer, {"+", keys::esc});
   EXPECT_EQ(time_out_window.text(last(), 2, 29, 7), " .5    ");
+}
+
+// Digits (and the point for minutes) choose the first value of the field's
+// range and step that begins with them. Each script runs on the defaults
+// and ends with Enter on OK.
+TEST_F(TimerDialog, TypedTimes) {
+  struct Case {
+    const char* name;
+    void (*dialog)();
+    std::vector<Step> script;
+    std::function<void(CommonData&)> stored;
+    int beeps;
+  };
+  const std::string down = keys::down;
+  const Step pause = Step::pause(1500);
+  const Case cases[] = {
+      {"ON time 150", edit_battery_save, {"15"},
+       [](CommonData& c) { c.battery_save_on_time = 150; }, 0},
+      {"ON time 2000 in full", edit_battery_save, {"2000"},
+       [](CommonData& c) { c.battery_save_on_time = 2000; }, 0},
+      {"ON time: 9 is 900", edit_battery_save, {"9"},
+       [](CommonData& c) { c.battery_save_on_time = 900; }, 0},
+      {"ON time: a fifth digit is refused", edit_battery_save, {"30000"},
+       [](CommonData& c) { c.battery_save_on_time = 300; }, 2},
+      {"ON time: 0 begins no time", edit_battery_save, {"0"}, {}, 1},
+      {"OFF time: 1 is 1000, below 200 there is none", edit_battery_save, {down, "1"},
+       [](CommonData& c) { c.battery_save_off_time = 1000; }, 0},
+      {"RESUME time: 5 is 50, on the grid of 2", edit_battery_save, {down, down, "5"},
+       [](CommonData& c) { c.battery_save_resume_time = 50; }, 0},
+      {"RESUME time: odd 7 is refused after 7", edit_battery_save, {down, down, "77"},
+       [](CommonData& c) { c.battery_save_resume_time = 70; }, 1},
+      {"a pause starts afresh", edit_battery_save, {"1", pause, "5"},
+       [](CommonData& c) { c.battery_save_on_time = 50; }, 0},
+      {"a shorter pause does not", edit_battery_save, {"1", Step::pause(1400), "5"},
+       [](CommonData& c) { c.battery_save_on_time = 150; }, 0},
+      {"+ after typing steps from the typed value", edit_battery_save, {"15", "+"},
+       [](CommonData& c) { c.battery_save_on_time = 200; }, 0},
+      {"TX time-out 1.5 with its point", edit_time_out_timer, {"1."},
+       [](CommonData& c) { c.tx_time_out_time = 1.5; }, 0},
+      {"TX time-out 8", edit_time_out_timer, {"8"},
+       [](CommonData& c) { c.tx_time_out_time = 8.0; }, 0},
+      {"TX time-out .5 or 0.5", edit_time_out_timer, {"4", pause, "0.5"},
+       [](CommonData& c) { c.tx_time_out_time = 0.5; }, 0},
+      {"TX time-out: 9 begins no time", edit_time_out_timer, {"2", "9"},
+       [](CommonData& c) { c.tx_time_out_time = 2.0; }, 1},
+      {"TX inhibit 500", edit_time_out_timer, {down, "500"},
+       [](CommonData& c) { c.tx_inhibit_time = 500; }, 0},
+  };
+  platform::ManualClock clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_defaults();
+    const CommonData before = programming_data.common;
+    const int beeps = term.beeps();
+    std::vector<Step> script = c.script;
+    script.emplace_back(keys::enter);
+    run(c.dialog, script);
+    CommonData expected = before;
+    if (c.stored) c.stored(expected);
+    EXPECT_EQ(programming_data.common, expected);
+    EXPECT_EQ(term.beeps() - beeps, c.beeps);
+  }
+}
+
+TEST_F(TimerDialog, ATypedTimeIsDrawnHighlighted) {
+  platform::ManualClock clock;
+  run(edit_battery_save, {"175", keys::esc});
+  EXPECT_EQ(battery_save_window.text(last(), 2, 26, 7), " 1750  ");
+  EXPECT_TRUE(battery_save_window.swapped(last(), 2, 30));
+  run(edit_time_out_timer, {"7.", keys::esc});
+  EXPECT_EQ(time_out_window.text(last(), 2, 29, 7), " 7.5   ");
 }
 
 // Enter runs the highlighted button even while a field is current. With Help

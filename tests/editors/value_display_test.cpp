@@ -43,6 +43,55 @@ TEST(StepValue, StepsAndWrapsAtBothEnds) {
   EXPECT_DOUBLE_EQ(minutes, 8.5);
 }
 
+// Every value of every list is reached by typing it in full as it is shown,
+// and with its leading zeros where it has some, however long the list.
+TEST(TypedList, EveryValueIsReachedByItsText) {
+  const int16_t tone_on[] = {80, 160, 300, 600, 1200};
+  const struct {
+    const char* name;
+    TypedList list;
+    std::size_t size;
+    const char* first;
+    const char* last;
+  } lists[] = {
+      {"CTCSS", tone_typed_list(tone_ctcss), 50, "67.0", "254.1"},
+      {"DCS", tone_typed_list(tone_dcs_invert), 104, "23", "754"},
+      {"ON time", grid_typed_list(50, 2000, 50), 40, "50", "2000"},
+      {"RESUME time", grid_typed_list(2, 500, 2), 250, "2", "500"},
+      {"TX time-out", minutes_typed_list(0.5, 8.5, 0.5), 17, ".5", "8.5"},
+      {"tone on", values_typed_list(tone_on), 5, "80", "1200"},
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.name);
+    ASSERT_EQ(l.list.size(), l.size);
+    EXPECT_EQ(l.list.front().front(), l.first);
+    EXPECT_EQ(l.list.back().front(), l.last);
+    for (std::size_t n = 0; n < l.list.size(); ++n)
+      for (const std::string& text : l.list[n])
+        EXPECT_EQ(typed_entry(l.list, text), static_cast<int>(n + 1)) << text;
+  }
+  EXPECT_TRUE(tone_typed_list(tone_none).empty());
+}
+
+TEST(TypedList, TheFirstValueThatBeginsWithTheText) {
+  const TypedList dcs = tone_typed_list(tone_dcs_noninvert);
+  const TypedList minutes = minutes_typed_list(0.5, 8.5, 0.5);
+  const struct {
+    const TypedList& list;
+    const char* typed;
+    const char* chosen;  // "": none
+  } cases[] = {
+      {dcs, "0", "23"},    {dcs, "02", "23"},  {dcs, "2", "23"},  {dcs, "20", "205"},
+      {dcs, "07", "71"},   {dcs, "1", "114"},  {dcs, "9", ""},    {dcs, "2.", ""},
+      {dcs, "0754", ""},   {dcs, "", ""},      {minutes, "0", ".5"}, {minutes, "1", "1"},
+      {minutes, "1.", "1.5"}, {minutes, "9", ""},
+  };
+  for (const auto& c : cases) {
+    const int n = typed_entry(c.list, c.typed);
+    EXPECT_EQ(n == 0 ? "" : c.list[static_cast<std::size_t>(n - 1)].front(), c.chosen) << c.typed;
+  }
+}
+
 TEST(ValueText, EveryKindAndItsOtherValue) {
   struct Case {
     int kind, value;

@@ -3,6 +3,7 @@
 // data at its defaults, a script of keys and clicks, and every screen that
 // the dialogs showed while they waited for the script.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@
 
 namespace qm590::testing {
 
-// One step of a script: a key string, a text typed key by key, or a click.
+// One step of a script: a key string, a text typed key by key, a click, or
+// a pause on the program's clock (which must then be a manual one).
 struct Step {
   Step(const std::string& k) : keys(k) {}  // NOLINT: scripts read as lists of keys
   Step(const char* k) : keys(k) {}         // NOLINT
@@ -23,8 +25,14 @@ struct Step {
     s.col = col;
     return s;
   }
+  static Step pause(int ms) {
+    Step s("");
+    s.pause_ms = ms;
+    return s;
+  }
   std::string keys;
   int row = 0, col = 0;  // a click when keys is empty
+  int pause_ms = 0;      // a pause when keys is empty and this is above 0
 };
 
 // A place inside a window: interior row r, column c is screen row
@@ -57,7 +65,9 @@ class SettingsDialogTest : public HeadlessTest {
   // every window it opened.
   void run(void (*dialog)(), const std::vector<Step>& script) {
     for (const Step& step : script) {
-      if (step.keys.empty()) {
+      if (step.keys.empty() && step.pause_ms > 0) {
+        term.pause(std::chrono::milliseconds(step.pause_ms));
+      } else if (step.keys.empty()) {
         term.click(step.row, step.col);
       } else if (step.keys.size() > 1 && step.keys[0] != '\0') {
         term.type(step.keys);

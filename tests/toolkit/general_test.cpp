@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "support/headless_fixture.h"
 #include "toolkit/window.h"
 
@@ -107,6 +108,7 @@ TEST_F(Controls, EventCodes) {
   struct Case {
     Input in;
     int button_mode, type4, type6;
+    int type10 = -1;  // -1: as type 6, so every key keeps its meaning there
   };
   // Button 1 at interior row 4, column 2 (screen 8, 12..17); field 1 at
   // row 1, columns 2..6 (screen 5, 12..16).
@@ -127,6 +129,8 @@ TEST_F(Controls, EventCodes) {
       {{"+", "+"}, 21, 0, 21},
       {{"-", "-"}, 22, 0, 22},
       {{"a letter", "Q"}, 0, 0, 0},
+      {{"a digit", "7"}, 0, 0, 0, 23},
+      {{"the point", "."}, 0, 0, 0, 23},
       {{"F4", keys::f(4)}, 0, 0, 0},
       {{"click on the button", "", 8, 17}, 1, 1, 1},
       {{"click on the field", "", 5, 16}, 2, 2, 2},
@@ -136,13 +140,14 @@ TEST_F(Controls, EventCodes) {
       {{"click on the menu bar", "", 1, 3}, 3, 3, 3},
   };
   for (const auto& c : cases) {
-    for (int mode : {0, 4, 6}) {
+    for (int mode : {0, 4, 6, 10}) {
       SetUp();
       ui_open_button(1, button_highlighted, "OK", 4, 2, 0, 0, button_push);
       ui_open_field(1, "", 1, 2, 0, 0, 5, 5);
       if (c.in.key.empty()) term.click(c.in.row, c.in.col);
       else term.key(c.in.key);
       int expected = mode == 0 ? c.button_mode : mode == 4 ? c.type4 : c.type6;
+      if (mode == 10 && c.type10 >= 0) expected = c.type10;
       if (expected == 0) term.key(keys::enter);
       int code = ui_wait_event(1, mode == 0 ? 0 : 1, mode, 0);
       EXPECT_EQ(code, expected == 0 ? event_enter : expected) << c.in.name << ", type " << mode;
@@ -151,7 +156,7 @@ TEST_F(Controls, EventCodes) {
       EXPECT_EQ(ui_event_info(0), code) << "read twice";
       EXPECT_EQ(ui_event_info(1), code == event_button_click ? 1 : 0) << c.in.name;
       EXPECT_EQ(ui_event_info(2), code == event_field_click ? 1 : 0) << c.in.name;
-      if (mode == 6 || (mode == 4 && c.in.key == " ")) {
+      if (mode == 6 || mode == 10 || (mode == 4 && c.in.key == " ")) {
         EXPECT_EQ(ui_field_text(1), "     ") << c.in.name;
       }
     }
@@ -223,6 +228,64 @@ TEST_F(Controls, Typing) {
     EXPECT_EQ(term.cursor_row(), 6) << c.fault;
     EXPECT_EQ(term.cursor_col(), 13 + c.cursor) << c.fault;
     EXPECT_EQ(row(6, 13, 12 + c.maximum), c.result) << c.fault;
+  }
+  EXPECT_FALSE(term.starved());
+}
+
+// What a type 10 field has been typed so far, key by key on the program's
+// clock: a pause of 1.5 s, any other key or click and another field start it
+// afresh; a refused key is forgotten.
+TEST_F(Controls, TypedValueInAListedField) {
+  struct Step {
+    std::string key;    // empty: a click on field 1
+    std::string typed;  // ui_typed_text after the event (and the refusal)
+    int code = event_typed;
+    int pause_ms = 0;  // before the key
+    int field = 1;
+    bool refuse = false;  // the dialog's list holds nothing that begins so
+  };
+  struct Case {
+    const char* fault;
+    std::vector<Step> steps;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"keys add up", {{"7", "7"}, {"5", "75"}, {"4", "754"}}, 0},
+      {"the point is typed", {{"1", "1"}, {".", "1."}, {"5", "1.5"}}, 0},
+      {"a pause of 1.5 s starts afresh", {{"1", "1"}, {"2", "2", event_typed, 1500}}, 0},
+      {"a shorter pause does not", {{"1", "1"}, {"2", "12", event_typed, 1499}}, 0},
+      {"a refused key is forgotten, the rest stays",
+       {{"7", "7"}, {"9", "7", event_typed, 0, 1, true}, {"5", "75"}}, 1},
+      {"a refused first key leaves nothing",
+       {{"9", "", event_typed, 0, 1, true}, {"2", "2"}}, 1},
+      {"+ starts afresh", {{"1", "1"}, {"+", "", event_plus}, {"2", "2"}}, 0},
+      {"- starts afresh", {{"1", "1"}, {"-", "", event_minus}, {"2", "2"}}, 0},
+      {"Space starts afresh", {{"1", "1"}, {" ", "", event_space}, {"2", "2"}}, 0},
+      {"Down starts afresh", {{"1", "1"}, {keys::down, "", event_down}, {"2", "2"}}, 0},
+      {"a key without an event beeps and starts afresh",
+       {{"1", "1"}, {"Q", "", event_enter}, {"2", "2"}}, 1},
+      {"a click starts afresh", {{"1", "1"}, {"", "", event_field_click}, {"2", "2"}}, 0},
+      {"another field starts afresh", {{"1", "1"}, {"2", "2", event_typed, 0, 2}}, 0},
+  };
+  platform::ManualClock clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ui_init();  // forgets what the case before typed
+    SetUp();
+    ui_open_field(1, " ", 1, 2, 0, 0, 3, 3);
+    ui_open_field(2, " ", 2, 2, 0, 0, 3, 3);
+    const int beeps = term.beeps();
+    for (const Step& step : c.steps) {
+      if (step.pause_ms > 0) term.pause(std::chrono::milliseconds(step.pause_ms));
+      if (step.key.empty()) term.click(5, 12);
+      else term.key(step.key);
+      if (step.code == event_enter) term.key(keys::enter);  // the key itself has no event
+      EXPECT_EQ(ui_wait_event(0, step.field, field_listed, 0), step.code) << "key " << step.key;
+      if (step.refuse) ui_refuse_typed();
+      EXPECT_EQ(ui_typed_text(), step.typed) << "key " << step.key;
+    }
+    EXPECT_EQ(term.beeps() - beeps, c.beeps);
+    EXPECT_EQ(ui_field_text(1), "   ") << "nothing is typed into the field's text";
   }
   EXPECT_FALSE(term.starved());
 }
