@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   programming_data.common.ani_transmit_timing = ani_timing_ptt_on;
   programming_data.common.ani_code = "12";
   const ProgrammingData base = programming_data;
-  if (!import_channel_csv(list).empty()) {
+  if (!import_channel_csv(list).problems.empty()) {
     require(programming_data == base);
     return 0;
   }
@@ -38,7 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   require(read_data_file(file, back));
   require(format_data_file(back) == file);
 
-  require(import_channel_csv(format_channel_csv(imported, 0.0)).empty());
-  require(format_data_file(programming_data) == file);
+  for (bool all_columns : {false, true}) {
+    ChannelCsvExport form;
+    form.step_khz.fill(5.0);
+    form.all_columns = all_columns;
+    programming_data = imported;
+    require(import_channel_csv(format_channel_csv(imported, form)).problems.empty());
+    require(format_data_file(programming_data) == file);
+  }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "model/defaults.h"
 #include "model/entry_rules.h"
 #include "model/value_text.h"
+#include "platform/text_escape.h"
 #include "wriread/data_check.h"
 
 namespace qm590 {
@@ -19,6 +20,14 @@ namespace {
 // A channel list is a few kilobytes; anything far larger is no channel list.
 constexpr std::size_t channel_list_limit = 1u << 20;
 
+
+// A terminal line that no terminal wraps: one column short of 80.
+constexpr std::size_t overview_width = 79;
+// The lines of a report beyond which only their number is given.
+constexpr std::size_t report_limit = 20;
+// TStep of a channel that lies on no step of the radio: the step the layout
+// assumes when it has none.
+constexpr double unstepped_khz = 5.0;
 
 // Rows of cells in columns as wide as their widest cell, two blanks apart.
 std::string aligned(const std::vector<std::vector<std::string>>& rows) {
@@ -39,6 +48,47 @@ std::string aligned(const std::vector<std::vector<std::string>>& rows) {
   return out;
 }
 
+// Label and value rows with the values broken after ", " so that no line is
+// longer than `width`; a continued value starts under the first.
+std::string aligned_wrapped(const std::vector<std::vector<std::string>>& rows, std::size_t width) {
+  std::size_t label = 0;
+  for (const auto& row : rows) label = std::max(label, row[0].size());
+  std::string out;
+  for (const auto& row : rows) {
+    std::string line = row[0] + std::string(label - row[0].size() + 2, ' ');
+    const std::size_t indent = line.size();
+    const std::string& value = row[1];
+    std::size_t at = 0;
+    bool first = true;
+    while (at < value.size()) {
+      std::size_t end = value.find(", ", at);
+      end = end == std::string::npos ? value.size() : end + 1;
+      const std::string piece = value.substr(at, end - at);
+      if (!first && line.size() + 1 + piece.size() > width) {
+        out += line + "\n";
+        line = std::string(indent, ' ') + piece;
+      } else {
+        line += (first ? "" : " ") + piece;
+      }
+      first = false;
+      at = end < value.size() ? end + 1 : end;
+    }
+    out += trim_right_blanks(line) + "\n";
+  }
+  return out;
+}
+
+// A tone in five characters: the CTCSS tone in Hz, a DCS code with N for
+// non-inverted or I for inverted ("D023N"), "-" for none.
+std::string short_tone(int16_t type, int16_t index) {
+  if (type == tone_ctcss) return ctcss_tone_text(index).empty() ? "?" : ctcss_tone_text(index);
+  if (type != tone_dcs_invert && type != tone_dcs_noninvert) return "-";
+  std::string code = dcs_code_text(index);
+  if (code.empty()) return "?";
+  code.insert(0, 3 - std::min<std::size_t>(code.size(), 3), '0');
+  return "D" + code + (type == tone_dcs_invert ? "I" : "N");
+}
+
 std::vector<std::string> channel_row(const ProgrammingData& data, int channel) {
   const ChannelRecord& r = data.channels[channel];
   std::string ani = shown_value(kind_ani_emergency, r.ani_emergency);
@@ -53,7 +103,45 @@ std::vector<std::string> channel_row(const ProgrammingData& data, int channel) {
           shown_value(kind_on_off, r.tx_time_out_timer) + "/" + shown_value(kind_on_off, r.tx_inhibit_timer),
           shown_value(kind_no_yes, channel == data.emergency_channel ? on : off),
           ani,
+          priority_text(r.priority_mark),
           trim_right_blanks(r.tag_text)};
+}
+
+// The same row in the narrow table's words.
+std::vector<std::string> short_row(const ProgrammingData& data, int channel) {
+  const ChannelRecord& r = data.channels[channel];
+  static const char* const lock_words[] = {"OFF", "BUSY", "TONE"};
+  static const char* const ani_words[] = {"OFF", "ANI", "EMERG"};
+  auto word = [](const char* const* words, int16_t value) { return words[value >= 1 && value <= 3 ? value - 1 : 0]; };
+  std::string name = channel == channel_total ? "A" : std::to_string(channel);
+  if (channel == data.emergency_channel) name += "*";
+  return {name,
+          frequency_text(r.rx_frequency),
+          short_tone(r.rx_tone_type, r.rx_tone_index),
+          frequency_text(r.tx_frequency),
+          short_tone(r.tx_tone_type, r.tx_tone_index),
+          shown_value(kind_on_off, r.tx_low_power),
+          word(lock_words, r.lock_out),
+          shown_value(kind_on_off, r.tx_time_out_timer) + "/" + shown_value(kind_on_off, r.tx_inhibit_timer),
+          word(ani_words, r.ani_emergency),
+          priority_text(r.priority_mark),
+          trim_right_blanks(r.tag_text)};
+}
+
+// What the narrow table's short words stand for, and the emergency codes it
+// has no room for.
+std::string short_notes(const ProgrammingData& data) {
+  std::string out;
+  if (data.emergency_channel != 0) out += "* the emergency channel\n";
+  for (int channel = 1; channel <= channel_total; ++channel) {
+    const ChannelRecord& r = data.channels[channel];
+    if (!is_empty_channel(r) && r.ani_emergency == ani_emergency_emergency) {
+      out += channel_title(channel) + " emergency code: " + trim_blanks(r.emergency_code) + "\n";
+    }
+  }
+  return out +
+         "TONE: CTCSS tone in Hz, or DCS code with N non-inverted, I inverted; - none\n"
+         "LOCK: BUSY LOCK OUT or TONE BUSY LOCK OUT; TOT/INH: TX Time-out/Inhibit Timer\n";
 }
 
 std::vector<std::vector<std::string>> common_rows(const ProgrammingData& data) {
@@ -104,29 +192,76 @@ bool take_base(std::vector<std::string>& args, std::string& base, int& status) {
   return true;
 }
 
-}  // namespace
-
-std::string channel_overview(const ProgrammingData& data) {
-  std::vector<std::vector<std::string>> rows = {{"CHANNEL", "RX FREQ.", "RX TONE", "TX FREQ.", "TX TONE",
-                                                 "LOW POWER", "LOCKOUT", "TIME-OUT/INHIBIT", "EMERGENCY CH.",
-                                                 "ANI/EMERGENCY", "TAG"}};
-  for (int channel = 1; channel <= channel_total; ++channel)
-    if (!is_empty_channel(data.channels[channel])) rows.push_back(channel_row(data, channel));
-  std::string out = aligned(rows);
-  if (rows.size() == 1) out += "(no channel is programmed)\n";
-  return out + "\n" + aligned(common_rows(data));
+// A flag taken out of the arguments wherever it stands; true when it was there.
+bool take_flag(std::vector<std::string>& args, const std::string& flag) {
+  const auto end = std::remove(args.begin(), args.end(), flag);
+  const bool given = end != args.end();
+  args.erase(end, args.end());
+  return given;
 }
 
-int export_command(const std::vector<std::string>& args) {
+// TStep of every channel: the reference step of the data check, else the
+// step that the data check finds for the channel alone.
+ChannelCsvExport export_form(const ProgrammingData& data, bool all_columns) {
+  ChannelCsvExport form;
+  form.all_columns = all_columns;
+  const DataCheck check = find_reference_step(data.channels, data.band);
+  for (int channel = 1; channel <= channel_total; ++channel) {
+    double step = check.step;
+    if (check.result != check_passed) {
+      ChannelTable alone;
+      alone[channel] = data.channels[channel];
+      const DataCheck own = find_reference_step(alone, data.band);
+      step = own.result == check_passed ? own.step : unstepped_khz;
+    }
+    form.step_khz[static_cast<std::size_t>(channel)] = step;
+  }
+  return form;
+}
+
+// "qm590: NAME: line N: reason" for each, the bytes of the list that are no
+// text escaped; beyond report_limit lines only how many more there are.
+void report_lines(const std::string& name, const std::vector<CsvProblem>& lines, const std::string& kind) {
+  const std::string shown_name = platform::escape_control_bytes(name);
+  for (std::size_t i = 0; i < lines.size() && i < report_limit; ++i) {
+    command_failure(shown_name, "line " + std::to_string(lines[i].line) + ": " + kind +
+                                    platform::escape_control_bytes(lines[i].reason));
+  }
+  if (lines.size() > report_limit) command_failure(shown_name, "and " + std::to_string(lines.size() - report_limit) + " more");
+}
+
+}  // namespace
+
+std::string channel_overview(const ProgrammingData& data, bool wide) {
+  std::vector<std::vector<std::string>> rows;
+  if (wide) {
+    rows.push_back({"CHANNEL", "RX FREQ.", "RX TONE", "TX FREQ.", "TX TONE", "LOW POWER", "LOCKOUT",
+                    "TIME-OUT/INHIBIT", "EMERGENCY CH.", "ANI/EMERGENCY", "PRIORITY", "TAG"});
+  } else {
+    rows.push_back({"CH", "RX FREQ.", "TONE", "TX FREQ.", "TONE", "LOW", "LOCK", "TOT/INH", "ANI/EM", "PRIOR.",
+                    "TAG"});
+  }
+  for (int channel = 1; channel <= channel_total; ++channel) {
+    if (!is_empty_channel(data.channels[channel]))
+      rows.push_back(wide ? channel_row(data, channel) : short_row(data, channel));
+  }
+  std::string out = aligned(rows);
+  if (rows.size() == 1) out += "(no channel is programmed)\n";
+  else if (!wide) out += short_notes(data);
+  return out + "\n" + (wide ? aligned(common_rows(data)) : aligned_wrapped(common_rows(data), overview_width));
+}
+
+int export_command(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const bool all = take_flag(args, "--all");
   CommandFiles files;
   if (int status = parse_command_files({"export", "data file", true}, args, files); status != command_succeeded) {
     return status;
   }
   if (!load_command_data(files.input)) return command_failed;
-  const DataCheck check = find_reference_step(programming_data.channels, programming_data.band);
-  const double step = check.result == check_passed ? check.step : 0.0;
-  return write_command_output(files.output, format_channel_csv(programming_data, step)) ? command_succeeded
-                                                                                         : command_failed;
+  return write_command_output(files.output, format_channel_csv(programming_data, export_form(programming_data, all)))
+             ? command_succeeded
+             : command_failed;
 }
 
 int import_command(const std::vector<std::string>& arguments) {
@@ -134,6 +269,7 @@ int import_command(const std::vector<std::string>& arguments) {
   std::string base;
   int status = command_succeeded;
   if (!take_base(args, base, status)) return status;
+  const bool renumber = take_flag(args, "--renumber");
   CommandFiles files;
   if (status = parse_command_files({"import", "channel list", true}, args, files); status != command_succeeded) {
     return status;
@@ -148,26 +284,31 @@ int import_command(const std::vector<std::string>& arguments) {
   if (list.size() > channel_list_limit) {
     return command_failure(files.input, "not a channel list: it is larger than 1 MiB");
   }
-  const std::vector<CsvProblem> problems = import_channel_csv(list);
-  for (const CsvProblem& p : problems) command_failure(files.input, "line " + std::to_string(p.line) + ": " + p.reason);
-  if (!problems.empty()) return command_failed;
+  const ChannelCsvImport read = import_channel_csv(list, renumber);
+  report_lines(files.input, read.problems, "");
+  if (!read.problems.empty()) return command_failed;
+  report_lines(files.input, read.warnings, "warning: ");
   if (!write_command_output(files.output, format_data_file(programming_data))) return command_failed;
-  // Written as the editor would save it, whether Program would take it or not.
+  // Written as the editor would save it, whether Program would take it or
+  // not; a refusal fails the command, so that Program does not follow it.
   DataCheck check;
-  if (passes_data_check(files.output, check)) {
-    (files.output == "-" ? std::cerr : std::cout)
-        << files.output << ": the data check passes with the reference step " << step_text(check.step) << " kHz\n";
+  if (!passes_data_check(files.output, check)) {
+    return command_failure(files.output, "the file is written, but Program refuses it until the data check passes");
   }
+  (files.output == "-" ? std::cerr : std::cout)
+      << files.output << ": the data check passes with the reference step " << step_text(check.step) << " kHz\n";
   return command_succeeded;
 }
 
-int show_command(const std::vector<std::string>& args) {
+int show_command(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const bool wide = take_flag(args, "--wide");
   CommandFiles files;
   if (int status = parse_command_files({"show", "data file", false}, args, files); status != command_succeeded) {
     return status;
   }
   if (!load_command_data(files.input)) return command_failed;
-  return write_command_output("-", channel_overview(programming_data)) ? command_succeeded : command_failed;
+  return write_command_output("-", channel_overview(programming_data, wide)) ? command_succeeded : command_failed;
 }
 
 }  // namespace qm590

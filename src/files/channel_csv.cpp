@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -36,9 +37,6 @@ constexpr const char* unused_code = "023";
 constexpr int64_t offset_limit_hz = 10'000'000;
 constexpr std::size_t emergency_code_limit = emergency_code_length - 1;  // as the editor's field takes
 
-// Priority marks 1 none, 2 first, 3 second.
-constexpr std::array<const char*, 3> priority_texts = {"OFF", "FIRST", "SECOND"};
-
 bool is_dcs(int16_t tone_type) { return tone_type > tone_ctcss; }
 
 // The option texts as the editors show them, without their blanks.
@@ -48,6 +46,16 @@ std::string mhz_text(int64_t hz) {
   std::string fraction = std::to_string(hz % 1'000'000);
   fraction.insert(0, 6 - fraction.size(), '0');
   return std::to_string(hz / 1'000'000) + "." + fraction;
+}
+
+// The second tone of the radio's table is 69.4 Hz; the standard tone list,
+// and every tool that reads these lists, names it 69.3.
+constexpr int16_t second_tone_tenths = 694;
+constexpr int16_t second_tone_listed = 693;
+
+std::string tone_text(int index) {
+  if (index == 2 && ctcss_tones[1] == second_tone_tenths) return "69.3";
+  return ctcss_tone_text(index);
 }
 
 std::string dcs_text(int index) {
@@ -75,26 +83,34 @@ std::vector<std::string> tone_fields(const ChannelRecord& r) {
   if (rx == tone_none && tx == tone_none) {
   } else if (rx == tone_none && tx == tone_ctcss) {
     mode = "Tone";
-    r_tone = ctcss_tone_text(r.tx_tone_index);
+    r_tone = tone_text(r.tx_tone_index);
   } else if (rx == tone_ctcss && tx == tone_ctcss && r.rx_tone_index == r.tx_tone_index) {
     mode = "TSQL";
-    c_tone = ctcss_tone_text(r.rx_tone_index);
+    c_tone = tone_text(r.rx_tone_index);
   } else if (is_dcs(rx) && rx == tx && r.rx_tone_index == r.tx_tone_index) {
     mode = "DTCS";
     dtcs = dcs_text(r.rx_tone_index);
   } else {
     mode = "Cross";
     cross = std::string(cross_side(tx)) + "->" + cross_side(rx);
-    if (tx == tone_ctcss) r_tone = ctcss_tone_text(r.tx_tone_index);
+    if (tx == tone_ctcss) r_tone = tone_text(r.tx_tone_index);
     if (is_dcs(tx)) dtcs = dcs_text(r.tx_tone_index);
-    if (rx == tone_ctcss) c_tone = ctcss_tone_text(r.rx_tone_index);
+    if (rx == tone_ctcss) c_tone = tone_text(r.rx_tone_index);
     if (is_dcs(rx)) rx_dtcs = dcs_text(r.rx_tone_index);
   }
   return {mode, r_tone, c_tone, dtcs, polarity, rx_dtcs, cross};
 }
 
-std::vector<std::string> channel_fields(const ProgrammingData& data, int channel, const std::string& step) {
-  const ChannelRecord& r = data.channels[channel];
+// Watts as the layout writes them: "5.0W", "50W".
+std::string watts_text(double watts) {
+  char text[32];
+  std::snprintf(text, sizeof text, watts >= 10.0 ? "%.0fW" : "%.1fW", watts);
+  return text;
+}
+
+// The fields of one channel in the order of channel_csv_columns; emergency
+// says whether it is the emergency channel.
+std::vector<std::string> channel_fields(const ChannelRecord& r, int channel, bool emergency, const std::string& step) {
   const int64_t rx = frequency_hz(r.rx_frequency);
   const int64_t tx = frequency_hz(r.tx_frequency);
   std::string duplex, offset = mhz_text(0);
@@ -110,22 +126,19 @@ std::vector<std::string> channel_fields(const ProgrammingData& data, int channel
   std::vector<std::string> fields = {std::to_string(channel), trim_right_blanks(r.tag_text), mhz_text(rx),
                                      duplex, offset};
   for (std::string& tone : tone_fields(r)) fields.push_back(std::move(tone));
-  const int priority = r.priority_mark >= 1 && r.priority_mark <= 3 ? r.priority_mark : 1;
   const std::vector<std::string> rest = {
-      "FM", step, "", r.tx_low_power == on ? "Low" : "High", "", "", "", "", "",
+      "FM", step, "", watts_text(r.tx_low_power == on ? low_power_watts : high_power_watts), "", "", "", "", "",
       shown(kind_on_off, r.tx_time_out_timer), shown(kind_on_off, r.tx_inhibit_timer),
       shown(kind_lock_out, r.lock_out), shown(kind_ani_emergency, r.ani_emergency),
-      shown(kind_no_yes, channel == data.emergency_channel ? on : off), trim_blanks(r.emergency_code),
-      priority_texts[static_cast<std::size_t>(priority - 1)],
+      shown(kind_no_yes, emergency ? on : off), trim_blanks(r.emergency_code),
+      priority_text(r.priority_mark),
   };
   fields.insert(fields.end(), rest.begin(), rest.end());
   return fields;
 }
 
-// The reference step as the layout writes steps ("6.25", "5.00"), empty for
-// none.
+// A step as the layout writes steps ("6.25", "5.00").
 std::string step_text(double step_khz) {
-  if (!(step_khz > 0.0)) return "";
   const int64_t hundredths = std::llround(step_khz * 100.0);
   std::string cents = std::to_string(hundredths % 100);
   if (cents.size() < 2) cents.insert(0, "0");
@@ -134,11 +147,15 @@ std::string step_text(double step_khz) {
 
 }  // namespace
 
-std::string format_channel_csv(const ProgrammingData& data, double step_khz) {
-  std::string out = csv_record(std::vector<std::string>(channel_csv_columns.begin(), channel_csv_columns.end()));
-  const std::string step = step_text(step_khz);
+std::string format_channel_csv(const ProgrammingData& data, const ChannelCsvExport& form) {
+  const std::size_t columns = form.all_columns ? channel_csv_columns.size() : layout_column_count;
+  std::string out = csv_record(std::vector<std::string>(channel_csv_columns.begin(), channel_csv_columns.begin() + columns));
   for (int channel = 1; channel <= channel_total; ++channel) {
-    if (!is_empty_channel(data.channels[channel])) out += csv_record(channel_fields(data, channel, step));
+    if (is_empty_channel(data.channels[channel])) continue;
+    std::vector<std::string> fields = channel_fields(data.channels[channel], channel, channel == data.emergency_channel,
+                                                     step_text(form.step_khz[static_cast<std::size_t>(channel)]));
+    fields.resize(columns);
+    out += csv_record(fields);
   }
   return out;
 }
@@ -174,9 +191,11 @@ std::optional<int64_t> fixed_point(const std::string& text, int decimals) {
   return whole;
 }
 
-// The table index of a CTCSS tone ("88.5", "100.0"), 0 when the radio has none.
+// The table index of a CTCSS tone ("88.5", "100.0"), 0 when the radio has
+// none. 69.3, the standard list's name of the second tone, is the radio's 69.4.
 int ctcss_index(const std::string& text) {
-  const std::optional<int64_t> tenths = fixed_point(text, 1);
+  std::optional<int64_t> tenths = fixed_point(text, 1);
+  if (tenths && *tenths == second_tone_listed) tenths = second_tone_tenths;
   for (int i = 1; tenths && i <= ctcss_tone_count; ++i)
     if (ctcss_tones[static_cast<std::size_t>(i - 1)] == *tenths) return i;
   return 0;
@@ -188,6 +207,35 @@ int dcs_index(const std::string& text) {
   for (int i = 1; code && i <= dcs_code_count; ++i)
     if (dcs_codes[static_cast<std::size_t>(i - 1)] == *code) return i;
   return 0;
+}
+
+// What a refused tone or code is told: the radio's nearest one, the lower of
+// two as near. Empty for a text that is no number.
+std::string nearest_tone(const std::string& text, bool dcs) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value)) return "";
+  const int count = dcs ? dcs_code_count : ctcss_tone_count;
+  int best = 1;
+  auto distance = [&](int i) {
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    return std::fabs((dcs ? dcs_codes[at] : ctcss_tones[at] / 10.0) - value);
+  };
+  for (int i = 2; i <= count; ++i)
+    if (distance(i) < distance(best)) best = i;
+  return dcs ? " (the nearest code of the radio is " + dcs_text(best) + ")"
+             : " (the nearest tone of the radio is " + tone_text(best) + ")";
+}
+
+// A power as lists write it ("5.0W", "50W", "5 W", "5"), in watts; none for
+// any other text.
+std::optional<double> watts(std::string text) {
+  if (!text.empty() && (text.back() == 'W' || text.back() == 'w')) text = trim_blanks(text.substr(0, text.size() - 1));
+  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos ||
+      text.find('.') != text.rfind('.') || text == ".") {
+    return std::nullopt;
+  }
+  return std::strtod(text.c_str(), nullptr);
 }
 
 // The value (1, 2, ...) whose text a kind shows, 0 for none.
@@ -217,6 +265,8 @@ class RecordReader {
   const ChannelRecord& channel() const { return r_; }
   int16_t flag() const { return flag_; }
   bool is_empty() const { return empty_; }
+  // Why the record is taken although the editor would not take it so.
+  const std::string& warning() const { return warning_; }
   // The frequency texts as the rules read them.
   const std::string& rx_text() const { return rx_text_; }
   const std::string& tx_text() const { return tx_text_; }
@@ -239,7 +289,7 @@ class RecordReader {
  private:
   std::string read_frequencies(const ChannelRecord& base);
   std::string read_tones(const ChannelRecord& base);
-  std::string read_tone_side(bool transmit, const std::string& side, Column code_column, int16_t& type,
+  std::string read_tone_side(char polarity, const std::string& side, Column code_column, int16_t& type,
                              int16_t& index);
   std::string read_options();
   std::string read_option(Column c, int kind, int count, int16_t& field);
@@ -250,6 +300,7 @@ class RecordReader {
   int16_t flag_ = off;
   bool empty_ = false;
   std::string rx_text_, tx_text_;
+  std::string warning_;
 };
 
 std::string RecordReader::read(int location, const ChannelRecord& base, int16_t base_emergency) {
@@ -280,17 +331,16 @@ std::string RecordReader::read(int location, const ChannelRecord& base, int16_t 
     }
   }
   if (has(power_column)) {
-    // Lists made for radios with power levels in watts give one ("50W",
-    // "5.0W"); the radio's full power serves them.
+    // Watts go to the nearer level as the ear hears power, in decibels: below
+    // the geometric mean of the two levels is low power.
     const std::string power = cell(power_column);
-    const bool watts = power.size() > 1 && (power.back() == 'W' || power.back() == 'w') &&
-                       fixed_point(power.substr(0, power.size() - 1), 3).has_value();
-    if (power.empty() || same_words(power, "High") || watts) {
+    const std::optional<double> w = watts(power);
+    if (power.empty() || same_words(power, "High") || (w && *w * *w >= high_power_watts * low_power_watts)) {
       r_.tx_low_power = off;
-    } else if (same_words(power, "Low")) {
+    } else if (same_words(power, "Low") || w) {
       r_.tx_low_power = on;
     } else {
-      return named(power_column) + " is not High, Low or a power in watts";
+      return named(power_column) + " is not a power in watts (5.0W), High or Low";
     }
   }
   return "";
@@ -306,9 +356,19 @@ std::string RecordReader::read_frequencies(const ChannelRecord& base) {
     empty_ = true;
     return "";
   }
-  const std::string duplex = cell(duplex_column);
+  const int64_t base_rx = frequency_hz(base.rx_frequency), base_tx = frequency_hz(base.tx_frequency);
+  const bool base_split = std::llabs(base_tx - base_rx) >= offset_limit_hz;
+  std::string duplex = cell(duplex_column);
+  if (!has(duplex_column) && !is_empty_channel(base)) {
+    // The base channel's way of transmitting: receive only, the same
+    // transmit frequency beyond an offset's reach, else the same offset.
+    duplex = base.tx_frequency == 0.0 ? "off" : base_split ? "split" : base_tx > base_rx ? "+" : "-";
+  }
   const std::string offset_cell = cell(offset_column);
-  const std::optional<int64_t> offset = offset_cell.empty() ? 0 : fixed_point(offset_cell, 6);
+  std::optional<int64_t> offset = offset_cell.empty() ? 0 : fixed_point(offset_cell, 6);
+  if (!has(offset_column) || (!has(duplex_column) && !is_empty_channel(base))) {
+    offset = same_words(duplex, "split") ? base_tx : std::llabs(base_tx - base_rx);
+  }
   int64_t tx = *rx;
   if (same_words(duplex, "off")) {
     tx = 0;
@@ -335,30 +395,31 @@ std::string RecordReader::read_frequencies(const ChannelRecord& base) {
 }
 
 // One way of a tone mode: side "Tone", "DTCS" or empty, its tone or code
-// from code_column.
-std::string RecordReader::read_tone_side(bool transmit, const std::string& side, Column c, int16_t& type,
+// from code_column; polarity the letter N or R of a DCS code.
+std::string RecordReader::read_tone_side(char polarity, const std::string& side, Column c, int16_t& type,
                                          int16_t& index) {
-  const std::string polarity = cell(polarity_column);
-  const char polarity_cell = polarity.size() == 2 ? polarity[transmit ? 0 : 1] : 'N';
   if (side.empty()) {
     type = tone_none;
     return "";
   }
   if (same_words(side, "Tone")) {
     index = static_cast<int16_t>(ctcss_index(cell(c)));
-    if (index == 0) return named(c) + " is not a CTCSS tone of the radio";
+    if (index == 0) return named(c) + " is not a CTCSS tone of the radio" + nearest_tone(cell(c), false);
     type = tone_ctcss;
     return "";
   }
   index = static_cast<int16_t>(dcs_index(cell(c)));
-  if (index == 0) return named(c) + " is not a DCS code of the radio";
-  type = std::toupper(static_cast<unsigned char>(polarity_cell)) == 'R' ? tone_dcs_invert : tone_dcs_noninvert;
+  if (index == 0) return named(c) + " is not a DCS code of the radio" + nearest_tone(cell(c), true);
+  type = std::toupper(static_cast<unsigned char>(polarity)) == 'R' ? tone_dcs_invert : tone_dcs_noninvert;
   return "";
 }
 
 std::string RecordReader::read_tones(const ChannelRecord& base) {
+  // Without a Tone column the channel keeps the base channel's tones.
+  if (!has(tone_column)) return "";
   const std::string mode = cell(tone_column);
-  const std::string polarity = cell(polarity_column);
+  std::string polarity = cell(polarity_column);
+  if (!has(polarity_column)) polarity = {polarity_letter(base.tx_tone_type), polarity_letter(base.rx_tone_type)};
   std::string tx_side, rx_side;
   // Cross and Tone send on rToneFreq or DtcsCode and receive on cToneFreq or
   // RxDtcsCode; TSQL and DTCS take one tone or code both ways.
@@ -379,27 +440,33 @@ std::string RecordReader::read_tones(const ChannelRecord& base) {
     rx_side = arrow == std::string::npos ? "?" : cross.substr(arrow + 2);
     auto known = [](const std::string& s) { return s.empty() || same_words(s, "Tone") || same_words(s, "DTCS"); };
     if (!known(tx_side) || !known(rx_side) || (tx_side.empty() && rx_side.empty())) {
-      return named(cross_column) + " is not a cross mode (Tone->Tone, ->Tone, Tone->, DTCS->, ->DTCS or DTCS->DTCS)";
+      return named(cross_column) + " is not a cross mode (Tone->Tone, Tone->DTCS, DTCS->Tone, DTCS->DTCS, "
+                                   "Tone->, DTCS->, ->Tone or ->DTCS)";
     }
   } else if (same_words(mode, "TSQL-R") || same_words(mode, "DTCS-R")) {
     return named(tone_column) + " is a tone mode the radio does not have (no reverse tone squelch)";
   } else {
     return named(tone_column) + " is not a tone mode (blank, Tone, TSQL, DTCS or Cross)";
   }
-  if ((same_words(tx_side, "DTCS") || same_words(rx_side, "DTCS")) && (polarity.size() != 2 || polarity.find_first_not_of("NRnr") != std::string::npos)) {
+  const bool tx_dcs = same_words(tx_side, "DTCS"), rx_dcs = same_words(rx_side, "DTCS");
+  if ((tx_dcs || rx_dcs) && (polarity.size() != 2 || polarity.find_first_not_of("NRnr") != std::string::npos)) {
     return named(polarity_column) + " is not two letters N or R (transmit, then receive)";
   }
   int16_t tx_type = tone_none, rx_type = tone_none;
   int16_t tx_index = 1, rx_index = 1;
-  const bool tx_dcs = same_words(tx_side, "DTCS"), rx_dcs = same_words(rx_side, "DTCS");
-  if (std::string p = read_tone_side(true, tx_side, tx_dcs ? tx_code : tx_tone, tx_type, tx_index); !p.empty())
+  const char tx_polarity = polarity.size() == 2 ? polarity[0] : 'N';
+  const char rx_polarity = polarity.size() == 2 ? polarity[1] : 'N';
+  if (std::string p = read_tone_side(tx_polarity, tx_side, tx_dcs ? tx_code : tx_tone, tx_type, tx_index); !p.empty())
     return p;
-  if (std::string p = read_tone_side(false, rx_side, rx_dcs ? rx_code : rx_tone, rx_type, rx_index); !p.empty())
+  if (std::string p = read_tone_side(rx_polarity, rx_side, rx_dcs ? rx_code : rx_tone, rx_type, rx_index); !p.empty())
     return p;
   if (!tone_types_combine(rx_type, tx_type)) {
-    return named(same_words(mode, "Cross") ? cross_column : tone_column) +
-           (rx_type == tone_ctcss ? ": a CTCSS receive tone goes with a CTCSS transmit tone or none"
-                                  : ": a DCS receive code goes with a DCS transmit code or none");
+    // The radio and the data file hold CTCSS one way and DCS the other; only
+    // the editor's stepping of the tone types keeps them apart.
+    warning_ = named(cross_column) + ": the channel editor pairs " +
+               (rx_type == tone_ctcss ? "a CTCSS receive tone with a CTCSS transmit tone or none"
+                                      : "a DCS receive code with a DCS transmit code or none") +
+               "; the data file keeps this pair as it is";
   }
   // An index kept under NO TONE stays, as the editor leaves it, unless the
   // channel had a tone there before.
@@ -437,8 +504,8 @@ std::string RecordReader::read_options() {
   if (has(priority_column)) {
     const std::string text = cell(priority_column);
     int16_t mark = 0;
-    for (std::size_t i = 0; i < priority_texts.size(); ++i)
-      if (text.empty() || same_words(text, priority_texts[i])) mark = static_cast<int16_t>(text.empty() ? 1 : i + 1);
+    for (int16_t m = 1; m <= priority_mark_count; ++m)
+      if (text.empty() || same_words(text, priority_text(m))) mark = text.empty() ? int16_t{1} : m;
     if (mark == 0) return named(priority_column) + " is not OFF, FIRST or SECOND";
     r_.priority_mark = mark;
   }
@@ -516,9 +583,12 @@ bool is_blank(const CsvRecord& record) {
                      [](const std::string& f) { return trim_blanks(f).empty(); });
 }
 
+// A line the list keeps for people, as open radio tools write them.
+bool is_comment(const CsvRecord& record) { return !record.fields.empty() && record.fields[0].starts_with('#'); }
+
 // The columns of the header, by name without regard to case; other names are
 // passed over. An empty text when every column is named once at most.
-std::string find_columns(const CsvRecord& header, std::array<int, column_total>& columns) {
+std::string find_columns(const CsvRecord& header, bool renumber, std::array<int, column_total>& columns) {
   columns.fill(-1);
   for (std::size_t i = 0; i < header.fields.size(); ++i) {
     const std::string name = trim_blanks(header.fields[i]);
@@ -529,42 +599,107 @@ std::string find_columns(const CsvRecord& header, std::array<int, column_total>&
     }
   }
   for (Column c : {location_column, frequency_column}) {
-    if (columns[c] < 0) return "not a channel list: its header names no " + column_name(c) + " column";
+    if (columns[c] < 0 && !(c == location_column && renumber)) {
+      return "not a channel list: its header names no " + column_name(c) + " column";
+    }
   }
+  // A list with one tone column holds that tone both ways, and one with one
+  // DCS code column that code both ways, as the tools that write them mean.
+  if (columns[r_tone_column] < 0) columns[r_tone_column] = columns[c_tone_column];
+  if (columns[c_tone_column] < 0) columns[c_tone_column] = columns[r_tone_column];
+  if (columns[rx_dtcs_column] < 0) columns[rx_dtcs_column] = columns[dtcs_column];
   return "";
+}
+
+std::string band_name(int16_t band) { return band == band_u ? "band U" : "band V"; }
+std::string band_range(int16_t band) { return band == band_u ? "402-512 MHz" : "138-175 MHz"; }
+
+// The band of the whole list, from the receive frequency of every record
+// that lies in a band, before any record is measured: the band most records
+// lie in, the first one's on a tie. A list of both bands gives one problem,
+// on the first record of the other band.
+int16_t list_band(const std::vector<const CsvRecord*>& records, int frequency_index, std::vector<CsvProblem>& problems) {
+  std::array<int, 3> count{}, first_line{};
+  int16_t first = band_unset;
+  for (const CsvRecord* record : records) {
+    if (frequency_index < 0 || static_cast<std::size_t>(frequency_index) >= record->fields.size()) continue;
+    const std::optional<int64_t> hz = fixed_point(trim_blanks(record->fields[static_cast<std::size_t>(frequency_index)]), 6);
+    const int16_t band = hz ? band_of_frequency(static_cast<double>(*hz) / 1e6) : band_unset;
+    if (band == band_unset) continue;
+    if (count[static_cast<std::size_t>(band)]++ == 0) first_line[static_cast<std::size_t>(band)] = record->line;
+    if (first == band_unset) first = band;
+  }
+  const int u = count[band_u], v = count[band_v];
+  const int16_t band = u > v ? band_u : v > u ? band_v : first;
+  if (u > 0 && v > 0) {
+    const int16_t other = band == band_u ? band_v : band_u;
+    problems.push_back({first_line[static_cast<std::size_t>(other)],
+                        "the list mixes bands: " + std::to_string(count[static_cast<std::size_t>(band)]) +
+                            " records of " + band_name(band) + ", " +
+                            std::to_string(count[static_cast<std::size_t>(other)]) + " of " + band_name(other) +
+                            " (the first on this line); the radio has one band, so every record is measured "
+                            "against " + band_name(band) + " (" + band_range(band) + ")"});
+  }
+  return band;
+}
+
+// Whether a record for channel A says what the copy of the emergency channel
+// holds, in the columns the list has.
+bool says_the_copy(const std::array<int, column_total>& columns, const ChannelRecord& record,
+                   const ChannelRecord& copy) {
+  const std::vector<std::string> said = channel_fields(record, channel_total, false, "");
+  const std::vector<std::string> held = channel_fields(copy, channel_total, false, "");
+  for (int c = 0; c < column_total; ++c) {
+    const std::size_t at = static_cast<std::size_t>(c);
+    if (columns[at] >= 0 && c != tstep_column && said[at] != held[at]) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-std::vector<CsvProblem> import_channel_csv(std::string_view text) {
+ChannelCsvImport import_channel_csv(std::string_view text, bool renumber) {
   const CsvText csv = parse_csv(text);
-  if (!csv.problem.empty()) return {{csv.problem_line, "not a CSV file: " + csv.problem}};
-  auto record = std::find_if_not(csv.records.begin(), csv.records.end(), is_blank);
-  if (record == csv.records.end()) return {{1, "not a channel list: it holds no header"}};
-  const CsvRecord& header = *record;
+  if (!csv.problem.empty()) return {{{csv.problem_line, "not a CSV file: " + csv.problem}}, {}};
+  std::vector<const CsvRecord*> records;
+  for (const CsvRecord& record : csv.records)
+    if (!is_blank(record) && !is_comment(record)) records.push_back(&record);
+  if (records.empty()) return {{{1, "not a channel list: it holds no header"}}, {}};
+  const CsvRecord& header = *records.front();
+  records.erase(records.begin());
   std::array<int, column_total> columns{};
-  if (std::string problem = find_columns(header, columns); !problem.empty()) return {{header.line, problem}};
+  if (std::string problem = find_columns(header, renumber, columns); !problem.empty()) {
+    return {{{header.line, problem}}, {}};
+  }
 
   const ProgrammingData base = programming_data;
-  std::vector<CsvProblem> problems;
+  ChannelCsvImport result;
+  std::vector<CsvProblem>& problems = result.problems;
+  if (programming_data.band == band_unset) programming_data.band = list_band(records, columns[frequency_column], problems);
   std::array<int, channel_total + 1> line_of{};  // the record of each location
-  int records = 0;
+  ChannelRecord a_record;  // channel A as the list's record for it reads
   int emergency_line = 0;
-  for (++record; record != csv.records.end(); ++record) {
-    if (is_blank(*record)) continue;
+  int count = 0;
+  for (const CsvRecord* record : records) {
     const int line = record->line;
     auto refuse = [&](std::string reason) { problems.push_back({line, std::move(reason)}); };
-    if (++records > channel_total) {
-      refuse("more than " + std::to_string(channel_total) + " channel records");
-      continue;
+    if (++count > channel_total) {
+      refuse("more than " + std::to_string(channel_total) + " channel records: this is the " +
+             std::to_string(count) + "th, and the radio has 13 channels (1 to 12 and A)");
+      break;
     }
     RecordReader reader(columns, *record);
-    const std::optional<int64_t> location = fixed_point(reader.cell(location_column), 0);
-    if (!location || *location < 1 || *location > channel_total) {
-      refuse(reader.named(location_column) + " is not a channel (1 to 13, 13 for channel A)");
-      continue;
+    int channel = count;
+    if (!renumber) {
+      const std::optional<int64_t> location = fixed_point(reader.cell(location_column), 0);
+      if (!location || *location < 1 || *location > channel_total) {
+        const bool number = location.has_value();
+        refuse(reader.named(location_column) + " is not a channel (1 to 13, 13 for channel A)" +
+               (number ? ": use --renumber to take the records in order as channels 1 to 13" : ""));
+        continue;
+      }
+      channel = static_cast<int>(*location);
     }
-    const int channel = static_cast<int>(*location);
     if (line_of[static_cast<std::size_t>(channel)] != 0) {
       refuse(reader.named(location_column) + " is given twice (also on line " +
              std::to_string(line_of[static_cast<std::size_t>(channel)]) + ")");
@@ -584,8 +719,10 @@ std::vector<CsvProblem> import_channel_csv(std::string_view text) {
       refuse(std::move(problem));
       continue;
     }
-    store_channel_record(reader.is_empty() ? ChannelRecord{} : reader.channel(), channel,
-                  reader.is_empty() ? off : reader.flag());
+    if (!reader.warning().empty()) result.warnings.push_back({line, reader.warning()});
+    const ChannelRecord stored = reader.is_empty() ? ChannelRecord{} : reader.channel();
+    if (channel == channel_total) a_record = stored;
+    store_channel_record(stored, channel, reader.is_empty() ? off : reader.flag());
   }
   // A channel the list leaves out is empty; an empty base channel keeps what
   // the data file holds for it.
@@ -596,11 +733,23 @@ std::vector<CsvProblem> import_channel_csv(std::string_view text) {
   }
   refresh_channel_a();
   update_channel_count();
+  // Channel A follows the emergency channel 1 to 12; a record that says
+  // otherwise would be lost without a word.
+  const int16_t emergency = programming_data.emergency_channel;
+  const int a_line = line_of[channel_total];
+  if (emergency >= 1 && emergency < channel_total && a_line != 0 &&
+      !says_the_copy(columns, a_record, programming_data.channels[channel_total])) {
+    problems.push_back({a_line, "Location 13: channel A is the copy of emergency channel " + std::to_string(emergency) +
+                                    "; the list can set channel A only when it also clears the emergency channel "
+                                    "(EmergencyChannel NO on Location " + std::to_string(emergency) + ")"});
+  }
   if (!problems.empty()) {
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const CsvProblem& a, const CsvProblem& b) { return a.line < b.line; });
     programming_data = base;
     update_channel_count();
   }
-  return problems;
+  return result;
 }
 
 }  // namespace qm590

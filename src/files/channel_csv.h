@@ -24,11 +24,25 @@ inline constexpr std::array<std::string_view, 28> channel_csv_columns = {
     "RPT1CALL",     "RPT2CALL",  "DVCODE",    "TimeOutTimer", "TxInhibit",        "LockOut",
     "AniEmergency", "EmergencyChannel", "EmergencyCode", "Priority",
 };
+// The layout's own columns come first; the radio's own columns follow them.
+inline constexpr std::size_t layout_column_count = 21;
+
+// The power of the two levels in watts, as lists give power: a handheld of
+// these bands sends about 5 W at full power and 1 W at low power.
+inline constexpr double high_power_watts = 5.0;
+inline constexpr double low_power_watts = 1.0;
+
+struct ChannelCsvExport {
+  // TStep of each channel 1..13 in kHz: the reference step the data check
+  // finds, else a step that the channel's own frequencies lie on.
+  std::array<double, channel_total + 1> step_khz{};
+  // The radio's own columns after the layout's.
+  bool all_columns = false;
+};
 
 // The header and one record for every channel with a receive frequency, each
-// line ending in CR LF. TStep is the reference step that the data check found
-// (kHz), blank for 0.
-std::string format_channel_csv(const ProgrammingData& data, double step_khz);
+// line ending in CR LF.
+std::string format_channel_csv(const ProgrammingData& data, const ChannelCsvExport& form);
 
 struct CsvProblem {
   int line = 0;  // the line of the list on which the refused record begins
@@ -36,13 +50,22 @@ struct CsvProblem {
   bool operator==(const CsvProblem&) const = default;
 };
 
+struct ChannelCsvImport {
+  // Every refused record, the list's problems; none when the list was read.
+  std::vector<CsvProblem> problems;
+  // Records taken as they are that the channel editor would not let anyone
+  // enter so.
+  std::vector<CsvProblem> warnings;
+};
+
 // Reads the list over programming_data, which holds the base: its common
 // data, band and channels. Each record is checked and stored as the channel
 // editor stores a channel (the emergency channel's copy on channel A
 // included); a column the list lacks keeps the base channel's value. A
 // channel with no record becomes empty (an empty base channel stays as it
-// was). Every refused record gives one problem; with any problem
-// programming_data is left as it was.
-std::vector<CsvProblem> import_channel_csv(std::string_view text);
+// was). Lines whose first field begins with "#" are comments. With renumber
+// the records are channels 1, 2, ... 13 in their order, whatever their
+// Location. With any problem programming_data is left as it was.
+ChannelCsvImport import_channel_csv(std::string_view text, bool renumber = false);
 
 }  // namespace qm590

@@ -144,17 +144,16 @@ double text_number(const std::string& text) {
   return negative ? -value : value;
 }
 
+int16_t band_of_frequency(double mhz) {
+  if (in_range(mhz, band_u_range)) return band_u;
+  return in_range(mhz, band_v_range) ? band_v : band_unset;
+}
+
 int check_frequency(const std::string& text) {
   const double value = text_number(text);
   if (value == 0.0) return 0;  // no frequency, or a receive-only channel
   int16_t& band = programming_data.band;
-  if (band == band_unset) {
-    if (in_range(value, band_u_range)) {
-      band = band_u;
-    } else if (in_range(value, band_v_range)) {
-      band = band_v;
-    }
-  }
+  if (band == band_unset) band = band_of_frequency(value);
   return in_range(value, band == band_u ? band_u_range : band_v_range) ? 0 : 1;
 }
 

@@ -16,6 +16,9 @@ double text_number(const std::string& text);
 std::string trim_blanks(const std::string& text);
 std::string trim_right_blanks(const std::string& text);
 
+// The band whose range holds the frequency (MHz), band_unset for neither.
+int16_t band_of_frequency(double mhz);
+
 // 0 when the frequency text reads as 0 or lies in the band, 1 when it is out
 // of range. While the band is not yet known a frequency of band U or V sets it.
 int check_frequency(const std::string& text);

@@ -76,3 +76,12 @@ std::string shown_tone(int16_t type, int16_t index) {
 }
 
 }  // namespace qm590
+
+namespace qm590 {
+
+std::string priority_text(int16_t mark) {
+  static const char* const texts[priority_mark_count] = {"OFF", "FIRST", "SECOND"};
+  return texts[mark >= 1 && mark <= priority_mark_count ? mark - 1 : 0];
+}
+
+}  // namespace qm590

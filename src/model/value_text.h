@@ -34,3 +34,12 @@ std::string shown_value(int kind, int value, double real = 0.0, int width = 4);
 std::string shown_tone(int16_t type, int16_t index);
 
 }  // namespace qm590
+
+namespace qm590 {
+
+// A channel's priority mark (1 none, 2 first, 3 second) as lists and tables
+// write it: "OFF", "FIRST", "SECOND"; a mark outside them is none.
+inline constexpr int priority_mark_count = 3;
+std::string priority_text(int16_t mark);
+
+}  // namespace qm590

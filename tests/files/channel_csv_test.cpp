@@ -15,9 +15,18 @@ namespace {
 
 using Row = std::map<std::string, std::string>;  // column name -> field
 
-// The records of an export, by column name, after checking the header.
-std::vector<Row> exported_rows(const ProgrammingData& data, double step = 0.0) {
-  const CsvText csv = parse_csv(format_channel_csv(data, step));
+// An export with the same step on every channel.
+ChannelCsvExport form(double step, bool all_columns = true) {
+  ChannelCsvExport f;
+  f.step_khz.fill(step);
+  f.all_columns = all_columns;
+  return f;
+}
+
+// The records of an export with every column, by column name, after
+// checking the header.
+std::vector<Row> exported_rows(const ProgrammingData& data, double step = 5.0) {
+  const CsvText csv = parse_csv(format_channel_csv(data, form(step)));
   EXPECT_EQ(csv.problem, "");
   std::vector<Row> rows;
   if (csv.records.empty()) return rows;
@@ -33,13 +42,21 @@ std::vector<Row> exported_rows(const ProgrammingData& data, double step = 0.0) {
   return rows;
 }
 
-// Imports over `base`; the problems as "line N: reason".
-std::vector<std::string> import_over(const ProgrammingData& base, const std::string& csv) {
+std::vector<std::string> as_lines(const std::vector<CsvProblem>& problems) {
+  std::vector<std::string> lines;
+  for (const CsvProblem& p : problems) lines.push_back("line " + std::to_string(p.line) + ": " + p.reason);
+  return lines;
+}
+
+// Imports over `base`; the problems as "line N: reason", the warnings too
+// when asked for.
+std::vector<std::string> import_over(const ProgrammingData& base, const std::string& csv, bool renumber = false,
+                                     std::vector<std::string>* warnings = nullptr) {
   programming_data = base;
   update_channel_count();
-  std::vector<std::string> lines;
-  for (const CsvProblem& p : import_channel_csv(csv)) lines.push_back("line " + std::to_string(p.line) + ": " + p.reason);
-  return lines;
+  const ChannelCsvImport read = import_channel_csv(csv, renumber);
+  if (warnings != nullptr) *warnings = as_lines(read.warnings);
+  return as_lines(read.problems);
 }
 
 ChannelRecord channel(double rx, double tx) {
@@ -92,7 +109,7 @@ TEST(ChannelCsv, ChannelShapesGoOutAsTheLayoutHasThemAndComeBack) {
       {"simplex, no tones", channel(146.52, 146.52),
        {{"Frequency", "146.520000"}, {"Duplex", ""}, {"Offset", "0.000000"}, {"Tone", ""},
         {"rToneFreq", "88.5"}, {"cToneFreq", "88.5"}, {"DtcsCode", "023"}, {"DtcsPolarity", "NN"},
-        {"RxDtcsCode", "023"}, {"CrossMode", "Tone->Tone"}, {"Mode", "FM"}, {"Power", "High"},
+        {"RxDtcsCode", "023"}, {"CrossMode", "Tone->Tone"}, {"Mode", "FM"}, {"Power", "5.0W"},
         {"TimeOutTimer", "OFF"}, {"TxInhibit", "OFF"}, {"LockOut", "OFF"}, {"AniEmergency", "OFF"},
         {"EmergencyChannel", "NO"}, {"EmergencyCode", ""}, {"Priority", "OFF"}, {"Name", ""}}},
       {"repeater input above", toned(145.6, 145.0, tone_none, 1, tone_ctcss, 9),
@@ -119,7 +136,7 @@ TEST(ChannelCsv, ChannelShapesGoOutAsTheLayoutHasThemAndComeBack) {
       {"DCS receive only", toned(146.52, 146.52, tone_dcs_noninvert, 77, tone_none, 1),
        {{"Tone", "Cross"}, {"CrossMode", "->DTCS"}, {"RxDtcsCode", "464"}, {"DtcsCode", "023"}}},
       {"the radio's options", options,
-       {{"Power", "Low"}, {"TimeOutTimer", "ON"}, {"TxInhibit", "ON"}, {"LockOut", "BUSY LOCK OUT"},
+       {{"Power", "1.0W"}, {"TimeOutTimer", "ON"}, {"TxInhibit", "ON"}, {"LockOut", "BUSY LOCK OUT"},
         {"AniEmergency", "ANI"}, {"Priority", "FIRST"}, {"Name", "RP1"}}},
       {"tone busy lock out, second priority", tone_lock,
        {{"LockOut", "TONE BUSY LOCK OUT"}, {"Priority", "SECOND"}}},
@@ -136,7 +153,7 @@ TEST(ChannelCsv, ChannelShapesGoOutAsTheLayoutHasThemAndComeBack) {
     // Back over the defaults with the same common data, the channel is the same.
     ProgrammingData base = open_base();
     base.band = band_unset;
-    EXPECT_EQ(import_over(base, format_channel_csv(data, 5.0)), std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(import_over(base, format_channel_csv(data, form(5.0))), std::vector<std::string>{}) << c.what;
     EXPECT_EQ(programming_data.channels[4], c.record) << c.what;
     EXPECT_EQ(programming_data.band, band_v) << c.what;
   }
@@ -159,7 +176,6 @@ TEST(ChannelCsv, TheEmergencyChannelAndChannelA) {
   EXPECT_EQ(rows[0].at("EmergencyChannel"), "YES");
   EXPECT_EQ(rows[0].at("AniEmergency"), "EMERGENCY");
   EXPECT_EQ(rows[0].at("EmergencyCode"), "12A*#");
-  EXPECT_EQ(rows[0].at("TStep"), "");  // no step given: the check refused or was not run
   EXPECT_EQ(rows[2].at("Location"), "13");
   EXPECT_EQ(rows[2].at("EmergencyChannel"), "NO");
 
@@ -170,10 +186,18 @@ TEST(ChannelCsv, TheEmergencyChannelAndChannelA) {
                     "2,150.0,EMERGENCY,NO,12A*#\r\n"
                     "5,151.0,emergency,yes,9d\r\n"
                     "13,160.0,OFF,NO,\r\n";
-  EXPECT_EQ(import_over(data, csv), std::vector<std::string>{"line 2: AniEmergency EMERGENCY is for the emergency "
-                                                             "channel only (EmergencyChannel YES)"});
+  const std::string not_the_copy =
+      "line 4: Location 13: channel A is the copy of emergency channel 5; the list can set channel A only when it "
+      "also clears the emergency channel (EmergencyChannel NO on Location 5)";
+  EXPECT_EQ(import_over(data, csv), (std::vector<std::string>{"line 2: AniEmergency EMERGENCY is for the emergency "
+                                                              "channel only (EmergencyChannel YES)",
+                                                              not_the_copy}));
   EXPECT_EQ(programming_data, data);  // a refusal changes nothing
   csv.replace(csv.find("2,150.0,EMERGENCY"), 17, "2,150.0,ANI");
+  // Channel A would be the copy of channel 5, not the record the list gives it.
+  EXPECT_EQ(import_over(data, csv), std::vector<std::string>{not_the_copy});
+  EXPECT_EQ(programming_data, data);
+  csv.replace(csv.find("13,160.0"), 8, "13,151.0");
   ASSERT_EQ(import_over(data, csv), std::vector<std::string>{});
   EXPECT_EQ(programming_data.emergency_channel, 5);
   EXPECT_EQ(channel_count, 12);
@@ -203,6 +227,9 @@ TEST(ChannelCsv, ADirectoryListImportsOverTheDefaults) {
   EXPECT_EQ(import_over(defaults, list),
             (std::vector<std::string>{"line 2: Name GB3,XX holds a character the channel tag cannot keep (plain ASCII "
                                      "letters, digits and marks only, no comma or quote)",
+                                     "line 5: the list mixes bands: 2 records of band V, 1 of band U (the first on "
+                                     "this line); the radio has one band, so every record is measured against band V "
+                                     "(138-175 MHz)",
                                      "line 5: Frequency 433.0: RX frequency is out of range [138-175] MHz"}));
   std::string fixed = list;
   fixed.replace(fixed.find("GB3,XX"), 6, "GB3XX");
@@ -236,6 +263,20 @@ TEST(ChannelCsv, TheBaseKeepsWhatTheListLeavesOut) {
   base.channels[1].tag_text = "KEEP";
   base.channels[2] = channel(151.0, 151.0);
   base.channels[3] = channel(0.0, 152.0);  // empty, with a leftover the list cannot hold
+  base.channels[4] = toned(150.0, 155.0, tone_dcs_invert, 17, tone_ctcss, 13);
+  base.channels[5] = toned(150.0, 0.0, tone_ctcss, 13, tone_none, 1);
+  base.channels[6] = channel(140.0, 150.0);
+  // Without Duplex and Tone columns a channel keeps its offset, its
+  // receive-only state or its transmit frequency, and its tones.
+  ASSERT_EQ(import_over(base, "Location,Frequency\n4,151.0\n5,151.0\n6,141.0\n7,142.0\n"),
+            std::vector<std::string>{});
+  EXPECT_EQ(programming_data.channels[4], toned(151.0, 156.0, tone_dcs_invert, 17, tone_ctcss, 13));
+  EXPECT_EQ(programming_data.channels[5], toned(151.0, 0.0, tone_ctcss, 13, tone_none, 1));
+  EXPECT_EQ(programming_data.channels[6], channel(141.0, 150.0));
+  EXPECT_EQ(programming_data.channels[7], channel(142.0, 142.0));  // a new channel is simplex
+  // Without an Offset column, + and - keep the base channel's offset.
+  ASSERT_EQ(import_over(base, "Location,Frequency,Duplex\n4,151.0,-\n"), std::vector<std::string>{});
+  EXPECT_EQ(programming_data.channels[4].tx_frequency, 146.0);
   ASSERT_EQ(import_over(base, "Location,Frequency,Duplex,Offset\n1,150.5,+,1\n"), std::vector<std::string>{});
   ChannelRecord first = base.channels[1];
   first.rx_frequency = 150.5;
@@ -264,33 +305,41 @@ TEST(ChannelCsv, RefusedRecordsSayLineColumnAndReason) {
     std::vector<std::string> problems;
   } cases[] = {
       {&plain, tones + "1,146.52,,,Tone,101.1\n2,146.52,,,Cross,,,024,NN,023,DTCS->\n",
-       {"line 2: rToneFreq 101.1 is not a CTCSS tone of the radio",
-        "line 3: DtcsCode 024 is not a DCS code of the radio"}},
+       {"line 2: rToneFreq 101.1 is not a CTCSS tone of the radio (the nearest tone of the radio is 100.0)",
+        "line 3: DtcsCode 024 is not a DCS code of the radio (the nearest code of the radio is 023)"}},
+      {&plain, tones + "1,146.52,,,Tone,69.35\n2,146.52,,,Cross,,,800,NN,023,DTCS->\n3,146.52,,,Tone,x\n",
+       {"line 2: rToneFreq 69.35 is not a CTCSS tone of the radio (the nearest tone of the radio is 69.3)",
+        "line 3: DtcsCode 800 is not a DCS code of the radio (the nearest code of the radio is 754)",
+        "line 4: rToneFreq x is not a CTCSS tone of the radio"}},
       {&plain, tones + "1,146.52,,,TSQL-R\n2,146.52,,,DTCS-R\n3,146.52,,,DCS\n4,146.52,,,DTCS,,,023,N\n",
        {"line 2: Tone TSQL-R is a tone mode the radio does not have (no reverse tone squelch)",
         "line 3: Tone DTCS-R is a tone mode the radio does not have (no reverse tone squelch)",
         "line 4: Tone DCS is not a tone mode (blank, Tone, TSQL, DTCS or Cross)",
         "line 5: DtcsPolarity N is not two letters N or R (transmit, then receive)"}},
-      {&plain, tones + "1,146.52,,,Cross,67.0,,,NN,023,Tone->DTCS\n2,146.52,,,Cross,,67.0,023,NN,,DTCS->Tone\n"
-                       "3,146.52,,,Cross,,,,,,Tone-DTCS\n",
-       {"line 2: CrossMode Tone->DTCS: a DCS receive code goes with a DCS transmit code or none",
-        "line 3: CrossMode DTCS->Tone: a CTCSS receive tone goes with a CTCSS transmit tone or none",
-        "line 4: CrossMode Tone-DTCS is not a cross mode (Tone->Tone, ->Tone, Tone->, DTCS->, ->DTCS or "
-        "DTCS->DTCS)"}},
-      {&plain, tones + "1,146.52,,,,,,,,,,AM\n2,146.52,,,,,,,,,,,5 W\n3,146.5x\n4,146.52,x\n5,146.52,-,.6.\n"
+      {&plain, tones + "3,146.52,,,Cross,,,,,,Tone-DTCS\n",
+       {"line 2: CrossMode Tone-DTCS is not a cross mode (Tone->Tone, Tone->DTCS, DTCS->Tone, DTCS->DTCS, Tone->, "
+        "DTCS->, ->Tone or ->DTCS)"}},
+      {&plain, tones + "1,146.52,,,,,,,,,,AM\n2,146.52,,,,,,,,,,,5 X\n3,146.5x\n4,146.52,x\n5,146.52,-,.6.\n"
                        "6,1.2,-,1.3\n7,146.5200001\n",
        {"line 2: Mode AM is not FM or NFM: the radio sends and receives FM only",
-        "line 3: Power 5 W is not High, Low or a power in watts", "line 4: Frequency 146.5x is not a frequency in MHz with at most six decimals",
+        "line 3: Power 5 X is not a power in watts (5.0W), High or Low", "line 4: Frequency 146.5x is not a frequency in MHz with at most six decimals",
         "line 5: Duplex x is not blank, +, -, split or off",
         "line 6: Offset .6. is not a frequency in MHz with at most six decimals",
         "line 7: Offset 1.3 is larger than the receive frequency",
         "line 8: Frequency 146.5200001 is not a frequency in MHz with at most six decimals"}},
-      // The band comes from the first frequency; the others keep to it.
-      {&plain, tones + "1,300.0\n2,146.52\n3,450.0\n4,146.52,split,450\n5,146.52,+,30\n",
-       {"line 2: Frequency 300.0: RX frequency is out of range [402-512] MHz",
+      // The band is that of most records, whichever comes first; the others
+      // are measured against it, and the list is said to mix bands once.
+      {&plain, tones + "1,300.0\n2,146.52\n3,450.0\n4,146.52,split,450\n5,146.52,+,30\n6,460.0\n",
+       {"line 2: Frequency 300.0: RX frequency is out of range [138-175] MHz",
+        "line 4: the list mixes bands: 3 records of band V, 2 of band U (the first on this line); the radio has one "
+        "band, so every record is measured against band V (138-175 MHz)",
         "line 4: Frequency 450.0: RX frequency is out of range [138-175] MHz",
         "line 5: Offset 450: TX frequency is out of range [138-175] MHz",
-        "line 6: Offset 30: TX frequency is out of range [138-175] MHz"}},
+        "line 6: Offset 30: TX frequency is out of range [138-175] MHz",
+        "line 7: Frequency 460.0: RX frequency is out of range [138-175] MHz"}},
+      // Out of range, a first record does not choose the band of the rest.
+      {&plain, tones + "1,136.0\n2,146.52\n",
+       {"line 2: Frequency 136.0: RX frequency is out of range [138-175] MHz"}},
       {&plain, options + "1,146.52,off,TSQL,67.0\n2,146.52,,,,ON\n",
        {"line 2: Duplex off: You cannot select TX tone type while TX frequency equals zero",
         "line 3: TimeOutTimer ON: You cannot select TX Time-out Timer for this channel if Time-out Timer in "
@@ -317,13 +366,15 @@ TEST(ChannelCsv, RefusedRecordsSayLineColumnAndReason) {
         "line 3: Name A\"B holds a character the channel tag cannot keep (plain ASCII letters, digits and marks "
         "only, no comma or quote)"}},
       {&plain, "Location,Frequency\n0,146.52\n14,146.52\nA,146.52\n3,146.52\n3,146.52\n",
-       {"line 2: Location 0 is not a channel (1 to 13, 13 for channel A)",
-        "line 3: Location 14 is not a channel (1 to 13, 13 for channel A)",
+       {"line 2: Location 0 is not a channel (1 to 13, 13 for channel A): use --renumber to take the records in "
+        "order as channels 1 to 13",
+        "line 3: Location 14 is not a channel (1 to 13, 13 for channel A): use --renumber to take the records in "
+        "order as channels 1 to 13",
         "line 4: Location A is not a channel (1 to 13, 13 for channel A)",
         "line 6: Location 3 is given twice (also on line 5)"}},
       {&plain, "Location,Frequency\n1,146\n2,146\n3,146\n4,146\n5,146\n6,146\n7,146\n8,146\n9,146\n10,146\n"
-               "11,146\n12,146\n13,146\n1,146\n",
-       {"line 15: more than 13 channel records"}},
+               "11,146\n12,146\n13,146\n1,146\n1,146\n",
+       {"line 15: more than 13 channel records: this is the 14th, and the radio has 13 channels (1 to 12 and A)"}},
       {&plain, "Location,Frequency\n1,\"146.52\n", {"line 2: not a CSV file: a quoted field is not closed"}},
       {&plain, "QM590\r\n 0 \r\n", {"line 1: not a channel list: its header names no Location column"}},
       {&plain, "\n\nLocation,Name,Location\n", {"line 3: the column Location is named twice"}},
@@ -347,24 +398,210 @@ TEST(ChannelCsv, AZeroFrequencyStoresTheEmptyChannel) {
 }
 
 // Export and then import with the same file as the base gives the file back
-// byte for byte, also where the list cannot hold a value.
+// byte for byte, with the layout's columns alone and with every column, also
+// where the list cannot hold a value.
 TEST(ChannelCsv, RoundTripOverTheDataFiles) {
-  for (const char* name : {"defaults.dat", "band-u-5k.dat", "band-v-2k5.dat", "band-v-emergency-ch13.dat"}) {
+  for (const char* name :
+       {"defaults.dat", "band-u-5k.dat", "band-v-2k5.dat", "band-v-emergency-ch13.dat", "emergency-ch5.dat"}) {
     const std::string file = testing::fixture_bytes(name);
     ProgrammingData data;
     ASSERT_TRUE(read_data_file(file, data)) << name;
     ASSERT_EQ(format_data_file(data), file) << name;
-    EXPECT_EQ(import_over(data, format_channel_csv(data, 6.25)), std::vector<std::string>{}) << name;
-    EXPECT_EQ(format_data_file(programming_data), file) << name;
+    for (bool all : {false, true}) {
+      const std::string csv = format_channel_csv(data, form(6.25, all));
+      EXPECT_EQ(import_over(data, csv), std::vector<std::string>{}) << name << (all ? " --all" : "");
+      EXPECT_EQ(format_data_file(programming_data), file) << name << (all ? " --all" : "");
+    }
   }
-  // DCS received and CTCSS sent is no pair the editor lets anyone enter, so
-  // the list that holds it is refused on both records of that channel.
-  ProgrammingData data;
-  ASSERT_TRUE(read_data_file(testing::fixture_bytes("emergency-ch5.dat"), data));
-  EXPECT_EQ(import_over(data, format_channel_csv(data, 0.0)),
-            (std::vector<std::string>{
-                "line 4: CrossMode Tone->DTCS: a DCS receive code goes with a DCS transmit code or none",
-                "line 5: CrossMode Tone->DTCS: a DCS receive code goes with a DCS transmit code or none"}));
+}
+
+// The header CHIRP writes, and a record in its form: the tone columns, the
+// polarity, the cross mode and the power as it writes them.
+const std::string chirp_header =
+    "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,CrossMode,"
+    "Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n";
+std::string chirp_record(int location, const std::string& frequency, const std::string& tones,
+                         const std::string& power = "50W") {
+  return std::to_string(location) + ",," + frequency + ",,0.600000," + tones + ",FM,5.00,," + power + ",,,,,\r\n";
+}
+// Tone, rToneFreq, cToneFreq, DtcsCode, DtcsPolarity, RxDtcsCode, CrossMode.
+const std::string no_tones = ",88.5,88.5,023,NN,023,Tone->Tone";
+
+// Lists in the shapes CHIRP writes and reads, each with the channels it
+// gives or the lines it is refused or warned with.
+TEST(ChannelCsv, ListsInChirpsShapes) {
+  ProgrammingData emergency_base = open_base();
+  emergency_base.channels[5] = channel(150.0, 150.0);
+  emergency_base.emergency_channel = 5;
+  emergency_base.channels[13] = channel(150.0, 150.0);
+  const ProgrammingData plain;
+  const struct Case {
+    const char* what;
+    const ProgrammingData* base;
+    std::string csv;
+    bool renumber;
+    std::map<int, ChannelRecord> channels;  // the programmed channels afterwards
+    std::vector<std::string> problems;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"a new list starts at 0", &plain, chirp_header + chirp_record(0, "146.520000", no_tones) +
+                                             chirp_record(1, "147.000000", no_tones), false, {},
+       {"line 2: Location 0 is not a channel (1 to 13, 13 for channel A): use --renumber to take the records in order "
+        "as channels 1 to 13"}, {}},
+      {"--renumber takes the records in order", &plain,
+       chirp_header + chirp_record(0, "146.520000", no_tones) + chirp_record(7, "147.000000", no_tones) +
+           chirp_record(3, "148.000000", no_tones), true,
+       {{1, channel(146.52, 146.52)}, {2, channel(147.0, 147.0)}, {3, channel(148.0, 148.0)}}, {}, {}},
+      {"--renumber: a 14th record", &plain,
+       [] {
+         std::string csv = chirp_header;
+         for (int i = 0; i < 15; ++i) csv += chirp_record(i * 10, "146.520000", no_tones);
+         return csv;
+       }(), true, {},
+       {"line 15: more than 13 channel records: this is the 14th, and the radio has 13 channels (1 to 12 and A)"}, {}},
+      {"comment lines anywhere", &plain,
+       "# made for the club\r\n" + chirp_header + "# simplex,below\r\n" + chirp_record(1, "146.520000", no_tones) +
+           "#\r\n", false, {{1, channel(146.52, 146.52)}}, {}, {}},
+      {"watts to the nearer level", &plain,
+       chirp_header + chirp_record(1, "146.520000", no_tones, "50W") + chirp_record(2, "146.520000", no_tones, "5.0W") +
+           chirp_record(3, "146.520000", no_tones, "2.3W") + chirp_record(4, "146.520000", no_tones, "2.2W") +
+           chirp_record(5, "146.520000", no_tones, "1.0W") + chirp_record(6, "146.520000", no_tones, "0.1W") +
+           chirp_record(7, "146.520000", no_tones, "1") + chirp_record(8, "146.520000", no_tones, " 5 w") +
+           chirp_record(9, "146.520000", no_tones, "Low") + chirp_record(10, "146.520000", no_tones, ""),
+       false,
+       [] {
+         std::map<int, ChannelRecord> m;
+         for (int c = 1; c <= 10; ++c) m[c] = channel(146.52, 146.52);
+         for (int c : {4, 5, 6, 7, 9}) m[c].tx_low_power = on;
+         return m;
+       }(), {}, {}},
+      {"rToneFreq alone is the tone both ways", &plain, "Location,Frequency,Tone,rToneFreq\r\n1,146.52,TSQL,100.0\r\n"
+       "2,146.52,Cross,69.3\r\n", false,
+       {{1, toned(146.52, 146.52, tone_ctcss, 13, tone_ctcss, 13)}, {2, toned(146.52, 146.52, tone_ctcss, 2, tone_ctcss, 2)}},
+       {}, {}},
+      {"cToneFreq alone is the tone both ways", &plain, "Location,Frequency,Tone,cToneFreq\r\n1,146.52,Tone,69.4\r\n",
+       false, {{1, toned(146.52, 146.52, tone_none, 1, tone_ctcss, 2)}}, {}, {}},
+      {"DtcsCode alone, as older lists have it", &plain,
+       "Location,Frequency,Tone,DtcsCode,DtcsPolarity\r\n1,146.52,DTCS,071,NR\r\n", false,
+       {{1, toned(146.52, 146.52, tone_dcs_invert, 13, tone_dcs_noninvert, 13)}}, {}, {}},
+      {"every cross mode", &plain,
+       chirp_header + chirp_record(1, "146.520000", "Cross,100.0,67.0,023,NN,023,Tone->Tone") +
+           chirp_record(2, "146.520000", "Cross,100.0,88.5,023,NR,114,Tone->DTCS") +
+           chirp_record(3, "146.520000", "Cross,88.5,67.0,754,RN,023,DTCS->Tone") +
+           chirp_record(4, "146.520000", "Cross,88.5,88.5,754,RN,114,DTCS->DTCS") +
+           chirp_record(5, "146.520000", "Cross,100.0,88.5,023,NN,023,Tone->") +
+           chirp_record(6, "146.520000", "Cross,88.5,88.5,754,RN,023,DTCS->") +
+           chirp_record(7, "146.520000", "Cross,88.5,67.0,023,NN,023,->Tone") +
+           chirp_record(8, "146.520000", "Cross,88.5,88.5,023,NR,114,->DTCS"),
+       false,
+       {{1, toned(146.52, 146.52, tone_ctcss, 1, tone_ctcss, 13)},
+        {2, toned(146.52, 146.52, tone_dcs_invert, 17, tone_ctcss, 13)},
+        {3, toned(146.52, 146.52, tone_ctcss, 1, tone_dcs_invert, 104)},
+        {4, toned(146.52, 146.52, tone_dcs_noninvert, 17, tone_dcs_invert, 104)},
+        {5, toned(146.52, 146.52, tone_none, 1, tone_ctcss, 13)},
+        {6, toned(146.52, 146.52, tone_none, 1, tone_dcs_invert, 104)},
+        {7, toned(146.52, 146.52, tone_ctcss, 1, tone_none, 1)},
+        {8, toned(146.52, 146.52, tone_dcs_invert, 17, tone_none, 1)}},
+       {},
+       {"line 3: CrossMode Tone->DTCS: the channel editor pairs a DCS receive code with a DCS transmit code or none; "
+        "the data file keeps this pair as it is",
+        "line 4: CrossMode DTCS->Tone: the channel editor pairs a CTCSS receive tone with a CTCSS transmit tone or "
+        "none; the data file keeps this pair as it is"}},
+      {"Location 13 over the emergency channel's copy", &emergency_base,
+       "Location,Frequency\r\n5,150.0\r\n13,160.0\r\n", false, {},
+       {"line 3: Location 13: channel A is the copy of emergency channel 5; the list can set channel A only when it "
+        "also clears the emergency channel (EmergencyChannel NO on Location 5)"}, {}},
+      {"Location 13 that says the copy", &emergency_base, "Location,Frequency\r\n5,151.0\r\n13,151.0\r\n", false,
+       {{5, channel(151.0, 151.0)}, {13, channel(151.0, 151.0)}}, {}, {}},
+      {"Location 13 once the emergency channel is cleared", &emergency_base,
+       "Location,Frequency,EmergencyChannel\r\n5,150.0,NO\r\n13,160.0,NO\r\n", false,
+       {{5, channel(150.0, 150.0)}, {13, channel(160.0, 160.0)}}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> warnings;
+    EXPECT_EQ(import_over(*c.base, c.csv, c.renumber, &warnings), c.problems) << c.what;
+    EXPECT_EQ(warnings, c.problems.empty() ? c.warnings : warnings) << c.what;
+    if (!c.problems.empty()) {
+      EXPECT_EQ(programming_data, *c.base) << c.what;
+      continue;
+    }
+    for (int ch = 1; ch <= channel_total; ++ch) {
+      const auto expected = c.channels.find(ch);
+      if (expected == c.channels.end()) {
+        EXPECT_TRUE(is_empty_channel(programming_data.channels[ch])) << c.what << ": channel " << ch;
+      } else {
+        EXPECT_EQ(programming_data.channels[ch], expected->second) << c.what << ": channel " << ch;
+      }
+    }
+  }
+}
+
+// The radio's 69.4 Hz goes out under the name of the standard list, 69.3.
+TEST(ChannelCsv, TheSecondToneGoesOutAs693) {
+  ProgrammingData data = open_base();
+  data.channels[1] = toned(146.52, 146.52, tone_ctcss, 2, tone_ctcss, 2);
+  data.channels[2] = toned(146.52, 146.52, tone_none, 1, tone_ctcss, 2);
+  const std::vector<Row> rows = exported_rows(data);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("cToneFreq"), "69.3");
+  EXPECT_EQ(rows[1].at("rToneFreq"), "69.3");
+}
+
+// By default only the layout's columns: power in watts, a step on every
+// record, nothing CHIRP would call unknown.
+TEST(ChannelCsv, TheDefaultExportHasTheLayoutsColumnsOnly) {
+  ProgrammingData data = open_base();
+  data.channels[1] = channel(146.52, 146.52);
+  data.channels[2] = channel(146.52, 146.52);
+  data.channels[2].tx_low_power = on;
+  ChannelCsvExport f = form(2.5, false);
+  f.step_khz[2] = 12.5;
+  EXPECT_EQ(format_channel_csv(data, f),
+            chirp_header + "1,,146.520000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,2.50,,5.0W,,,,,\r\n" +
+                "2,,146.520000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,12.50,,1.0W,,,,,\r\n");
+}
+
+// The lists kept in tests/data are in CHIRP's exact form, written by hand:
+// one as CHIRP saves a list it made (from Location 0, with comments), one in
+// the shorter column set of older lists.
+TEST(ChannelCsv, ChirpListFixturesImport) {
+  const ProgrammingData plain;
+  std::vector<std::string> warnings;
+  EXPECT_EQ(import_over(plain, testing::fixture_bytes("chirp-new-list.csv"), false)[0].substr(0, 29),
+            "line 3: Location 0 is not a c");
+  ASSERT_EQ(import_over(plain, testing::fixture_bytes("chirp-new-list.csv"), true, &warnings),
+            std::vector<std::string>{});
+  EXPECT_EQ(warnings, std::vector<std::string>{"line 8: CrossMode Tone->DTCS: the channel editor pairs a DCS receive "
+                                               "code with a DCS transmit code or none; the data file keeps this pair "
+                                               "as it is"});
+  const ChannelTable& c = programming_data.channels;
+  EXPECT_EQ(programming_data.band, band_v);
+  EXPECT_EQ(c[1].tag_text, "Simp");
+  EXPECT_EQ(c[2], [] {
+    ChannelRecord r = toned(145.65, 145.05, tone_none, 1, tone_ctcss, 2);
+    r.tag_text = "Hill";
+    return r;
+  }());
+  EXPECT_EQ(c[3].tx_low_power, on);  // 2.0W
+  EXPECT_EQ(c[3].rx_tone_index, 18);
+  EXPECT_EQ(c[4].rx_tone_type, tone_dcs_noninvert);
+  EXPECT_EQ(c[4].tx_tone_type, tone_dcs_invert);
+  EXPECT_EQ(c[5].rx_tone_type, tone_dcs_noninvert);
+  EXPECT_EQ(c[5].tx_tone_type, tone_ctcss);
+  EXPECT_EQ(c[6].tx_frequency, 0.0);
+  EXPECT_TRUE(is_empty_channel(c[7]));
+
+  ASSERT_EQ(import_over(plain, testing::fixture_bytes("chirp-stock-shape.csv")), std::vector<std::string>{});
+  EXPECT_EQ(programming_data.band, band_u);
+  EXPECT_EQ(c[1].rx_frequency, 446.00625);
+  EXPECT_EQ(c[2], [] {
+    ChannelRecord r = toned(446.01875, 446.01875, tone_ctcss, 11, tone_ctcss, 11);
+    r.tag_text = "PMR2";
+    return r;
+  }());
+  EXPECT_EQ(c[3].rx_tone_type, tone_dcs_noninvert);
+  EXPECT_EQ(c[3].tx_tone_index, 13);
+  EXPECT_EQ(c[4].tx_tone_index, 1);
 }
 
 }  // namespace
