@@ -32,6 +32,30 @@ int64_t floor_div(int64_t a, int64_t b) {
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+// 2.5 kHz mode: whether a frequency programs the divider R and the word
+// given, as Program would.
+bool programs_word(int64_t hz, Conversion conversion, int32_t divider, const DividerWord& word) {
+  const double mhz = static_cast<double>(hz) / 1e6;
+  if (!is_programmed_frequency(mhz)) return false;
+  PassState pass;
+  reference_divider(mhz, conversion, pass);
+  return pass.channel_divider == divider && frequency_word(mhz, conversion, pass) == word;
+}
+
+// 2.5 kHz mode: the frequency of the four decimals the editors take, nearest
+// to the one the divider and the word make (f R in Hz times R), that
+// programs them again; 0 when there is none within half the comparison step.
+int64_t off_grid_frequency(int64_t hz_times_r, Conversion conversion, int32_t divider, const DividerWord& word) {
+  constexpr int64_t place_hz = 100;  // the fourth decimal of a frequency in MHz
+  const int64_t nearest = floor_div(floor_div(2 * hz_times_r + divider, 2 * int64_t{divider}) + place_hz / 2, place_hz);
+  const int64_t places = std::min<int64_t>(reference_oscillator_hz / divider / (2 * place_hz) + 1, 60);
+  for (int64_t k = 0; k <= 2 * places; ++k) {
+    const int64_t at = nearest + (k % 2 == 1 ? (k + 1) / 2 : -k / 2);  // 0, +1, -1, +2, ...
+    if (programs_word(at * place_hz, conversion, divider, word)) return at * place_hz;
+  }
+  return 0;
+}
+
 bool is_missing_frequency(const RadioBlock& b) { return b[0] == 0 && b[1] == 2 && b[2] == 0 && b[3] == 0; }
 
 // A channel number 1..13 from a byte, 0 for anything else.
@@ -309,6 +333,13 @@ double frequency_from_word(uint8_t bit16, uint8_t high, uint8_t low, Conversion 
     // channel meant is the nearest one, a tie going up.
     const int64_t grid_times_r = fine_step_hz * channel_divider;
     const int64_t channels = floor_div(2 * hz_times_r + grid_times_r, 2 * grid_times_r);
+    const DividerWord word{static_cast<uint8_t>(bit16 & 1), high, low};
+    if (!programs_word(channels * fine_step_hz, conversion, channel_divider, word)) {
+      // No frequency the check lets through: a channel that only transmits,
+      // whose frequency the check does not look at.
+      if (const int64_t hz = off_grid_frequency(hz_times_r, conversion, channel_divider, word))
+        return static_cast<double>(hz) / 1e6;
+    }
     mhz = static_cast<double>(channels * fine_step_hz) / 1e6;
   } else {
     const double step = reference_step;

@@ -35,7 +35,9 @@ inline constexpr char unknown_code_character = '_';
 // 2.5 kHz mode, the channel's divider R; rounded by round_frequency. 0 when
 // the step is not known. In 2.5 kHz mode the divider only comes close to the
 // frequency, so the word gives the nearest frequency of the 2.5 kHz grid
-// (a tie going up).
+// (a tie going up); when that one would not program the same divider and
+// word (a transmit-only frequency, which the data check does not look at),
+// the nearest frequency of four decimals that does, not rounded.
 double frequency_from_word(uint8_t bit16, uint8_t high, uint8_t low, Conversion conversion,
                            int32_t channel_divider);
 // Cuts f to four decimals of its 16-digit text and repairs the nines that

@@ -525,6 +525,17 @@ TEST_F(ImageTest, EachRuleReadsBackToTheSameImage) {
          EXPECT_EQ(r.lock_out, tone_busy_lock_out);
          EXPECT_EQ(r.ani_emergency, ani_emergency_ani);
        }},
+      {"a channel that only transmits, in 2.5 kHz mode, on a frequency no 2.5 kHz divider reaches",
+       [&](Data& d) {
+         d.band = band_v;
+         d.channels[1].rx_frequency = d.channels[1].tx_frequency = 150.0025;  // 2.5 kHz mode
+         d.channels[3].tx_frequency = 150.0001;
+         d.channels[4].tx_frequency = 138.6025;  // near 11 x 12.6 MHz: 2.4 kHz off at best
+       },
+       [&](const Data& d) {
+         EXPECT_EQ(d.channels[3].tx_frequency, 150.0001);
+         EXPECT_EQ(d.channels[4].tx_frequency, 138.6001);  // the nearest frequency with the same bytes
+       }},
       {"a receive-only channel: its transmit block is the empty mark and carries no flag",
        [&](Data& d) {
          d.channels[1].tx_frequency = 0.0;

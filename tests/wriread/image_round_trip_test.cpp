@@ -212,16 +212,27 @@ TEST_F(RoundTrip, GeneratedDataSets) {
     }
 }
 
-TEST_F(RoundTrip, DataFiles) {
+// The data files of tests/data that pass the check, by name.
+std::vector<std::pair<std::string, ProgrammingData>> programmable_data_files() {
+  std::vector<std::pair<std::string, ProgrammingData>> files;
   for (const auto& entry : std::filesystem::directory_iterator(QM590_TEST_DATA)) {
     if (entry.path().extension() != ".dat") continue;
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     set_defaults();
     ProgrammingData data = programming_data;
-    ASSERT_TRUE(read_data_file(bytes, data)) << entry.path();
+    EXPECT_TRUE(read_data_file(bytes, data)) << entry.path();
     if (find_reference_step(data.channels, data.band).result != check_passed) continue;  // not programmable
-    const std::string name = entry.path().filename().string();
+    files.emplace_back(entry.path().filename().string(), data);
+  }
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return files;
+}
+
+TEST_F(RoundTrip, DataFiles) {
+  const auto files = programmable_data_files();
+  EXPECT_FALSE(files.empty());
+  for (const auto& [name, data] : files) {
     SCOPED_TRACE(name);
     double step = 0.0;
     EXPECT_EQ(program_and_read(data, step), read_back(data));
@@ -354,6 +365,9 @@ ProgrammingData file_data(unsigned seed) {
       r.rx_frequency = shape == transmit_only || shape == empty_with_values ? 0.0 : frequency();
       r.tx_frequency = shape == simplex ? r.rx_frequency : shape == receive_only ? 0.0 : frequency();
       if (shape == empty_with_values) r.tx_frequency = 0.0;
+      // The check does not look at a transmit-only frequency: it may lie off every step.
+      if (shape == transmit_only && between(random, 0, 1) == 0)
+        r.tx_frequency = static_cast<double>(frequency_hz(r.tx_frequency) + 100 * between(random, 1, 24)) / 1e6;
       random_tone(random, r.rx_tone_type, r.rx_tone_index);
       random_tone(random, r.tx_tone_type, r.tx_tone_index);
       r.tx_time_out_timer = between(random, off, on);
@@ -398,6 +412,59 @@ TEST_F(RoundTrip, RandomDataSetsThatPassTheCheckCloneByteForByte) {
     expect_same_radio(data, "seed " + std::to_string(seed));
   }
   EXPECT_GT(passed, 200);  // the generator makes data that the check passes
+}
+
+// One value of a data set changed at random, within the model's tables;
+// frequencies come from `frequencies`, so that the data keep their step.
+void random_edit(std::mt19937& random, ProgrammingData& d, const std::vector<double>& frequencies) {
+  ChannelRecord& r = d.channels[between(random, 1, channel_total)];
+  auto frequency = [&] { return frequencies[std::uniform_int_distribution<std::size_t>(0, frequencies.size() - 1)(random)]; };
+  CommonData& c = d.common;
+  switch (between(random, 0, 12)) {
+    case 0: r.rx_frequency = frequency(); break;
+    case 1: r.tx_frequency = between(random, 0, 2) == 0 ? r.rx_frequency : frequency(); break;
+    case 2: random_tone(random, r.rx_tone_type, r.rx_tone_index); break;
+    case 3: random_tone(random, r.tx_tone_type, r.tx_tone_index); break;
+    case 4:
+      r.tx_time_out_timer = between(random, off, on);
+      r.tx_inhibit_timer = between(random, off, on);
+      r.tx_low_power = between(random, off, on);
+      break;
+    case 5: r.lock_out = between(random, lock_out_off, tone_busy_lock_out); break;
+    case 6: r.ani_emergency = between(random, ani_emergency_off, ani_emergency_emergency); break;
+    case 7: r.priority_mark = between(random, 1, 3); break;
+    case 8:
+      d.emergency_channel = between(random, 0, channel_total);
+      if (d.emergency_channel != 0)
+        d.channels[d.emergency_channel].emergency_code = fixed_text(code_with_blanks(random), emergency_code_length);
+      break;
+    case 9: c.ani_code = code_with_blanks(random); break;
+    case 10: c.ani_transmit_timing = between(random, ani_timing_off, ani_timing_ptt_on_off); break;
+    case 11:
+      c.dtmf_signalling = between(random, off, on);
+      c.dtmf_flag = between(random, 1, 2);
+      c.first_delay = between(random, 50, 2550, 50);
+      break;
+    default:
+      for (char& t : r.tag_text) t = static_cast<char>(between(random, 0, 2) == 0 ? ' ' : between(random, '!', '~'));
+      break;
+  }
+}
+
+TEST_F(RoundTrip, RandomEditsOfTheDataFilesCloneByteForByte) {
+  std::mt19937 random(590);
+  for (const auto& [name, data] : programmable_data_files()) {
+    std::vector<double> frequencies = {0.0};
+    for (int n = 1; n <= channel_total; ++n)
+      for (double f : {data.channels[n].rx_frequency, data.channels[n].tx_frequency})
+        if (f > 0.0) frequencies.push_back(f);
+    for (int edit = 1; edit <= 75; ++edit) {
+      ProgrammingData edited = data;
+      for (int changes = between(random, 1, 3); changes > 0; --changes) random_edit(random, edited, frequencies);
+      if (find_reference_step(edited.channels, edited.band).result != check_passed) continue;
+      expect_same_radio(edited, name + ", edit " + std::to_string(edit));
+    }
+  }
 }
 
 // Every 2.5 kHz channel of band V that the check lets through reads back as
