@@ -42,9 +42,10 @@ bool programs_word(int64_t hz, Conversion conversion, int32_t divider, const Div
   return pass.channel_divider == divider && frequency_word(mhz, conversion, pass) == word;
 }
 
-// 2.5 kHz mode: the frequency of the four decimals the editors take, nearest
-// to the one the divider and the word make (f R in Hz times R), that
-// programs them again; 0 when there is none within half the comparison step.
+// 2.5 kHz mode: the frequency in Hz, of the four decimals the editors take,
+// nearest to the one the divider and the word make (hz_times_r: that one in
+// Hz, times R) that programs them again; 0 when there is none within half
+// the comparison step.
 int64_t off_grid_frequency(int64_t hz_times_r, Conversion conversion, int32_t divider, const DividerWord& word) {
   constexpr int64_t place_hz = 100;  // the fourth decimal of a frequency in MHz
   const int64_t nearest = floor_div(floor_div(2 * hz_times_r + divider, 2 * int64_t{divider}) + place_hz / 2, place_hz);
