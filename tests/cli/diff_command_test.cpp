@@ -97,9 +97,9 @@ TEST(DiffCommand, PairsOfFiles) {
        1, {"CHANNEL 2  RX Tone Type  DCS INVERT -> DCS NONINVERT", "CHANNEL 2  RX DCS Code  23 -> 25",
            "CHANNEL 5  TX Tone  254.1 -> 250.3"}},
       // A transmit frequency on a channel without a receive frequency is
-      // refused by no check and reaches the radio's image, but a read does not
-      // give it back: the values as the files hold them say what differs.
-      {"a transmit frequency the read drops", changed(base, [](ProgrammingData& d) {
+      // refused by no check and reaches the radio's image: a channel that
+      // only transmits.
+      {"a channel that only transmits", changed(base, [](ProgrammingData& d) {
          d.channels[9] = ChannelRecord{};
          d.channels[9].tx_frequency = 460.0;
        }),

@@ -570,7 +570,10 @@ TEST_F(ImageTest, EachRuleReadsBackToTheSameImage) {
        }},
       {"ANI OFF with a code: only the length is sent, a mark stands for each character",
        [&](Data& d) { d.common.ani_code = "1203"; },
-       [&](const Data& d) { EXPECT_EQ(d.common.ani_code, "____"); }},
+       [&](const Data& d) {
+         EXPECT_EQ(d.common.ani_code, "____");
+         EXPECT_NE(find_bad_code_character(d.common.ani_code), 0);  // the ANI dialog asks for the code
+       }},
       {"signalling OFF with a code", [&](Data& d) {
          d.common.dtmf_signalling = off;
          d.common.ani_transmit_timing = ani_timing_ptt_off;
