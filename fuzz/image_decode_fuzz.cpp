@@ -46,7 +46,7 @@ void require_sound_data() {
   require(within(d.common.ani_transmit_timing, ani_timing_off, ani_timing_ptt_on_off));
   require(std::any_of(dtmf_speeds.begin(), dtmf_speeds.end(),
                       [&](const DtmfSpeed& s) { return s.tone_on == d.common.tone_on; }));
-  require(!d.common.ani_code.empty() && d.common.ani_code.size() <= 32);
+  require(d.common.ani_code.size() <= 32);  // "" too: the empty code, as a data file's blank line gives it
   for (int n = 1; n <= channel_total; ++n) {
     const ChannelRecord& r = d.channels[n];
     require(std::isfinite(r.rx_frequency) && std::isfinite(r.tx_frequency));

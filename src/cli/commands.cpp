@@ -42,9 +42,12 @@ const std::vector<Command>& commands() {
       {"ports", "--set com1|com2 DEVICE|none",
        "keeps the device of COM1 or COM2 in ports.conf for the full screen and the transfers", ports_command},
       {"verify", "FILE.DAT [--port DEVICE] [--yes]",
-       "reads the radio through the PB770 box on DEVICE (else the kept port) and says whether it holds FILE.DAT",
+       "reads the radio through the PB770 box on DEVICE (else the kept port) and says whether it holds FILE.DAT; "
+       "differences as FILE -> RADIO",
        verify_command_line},
-      {"diff", "A.DAT B.DAT", "lists what differs between two data files as the radio would hold them",
+      {"diff", "A.DAT B.DAT",
+       "lists what differs between two data files as the radio would hold them, A -> B; status 0 the same, 1 "
+       "different, 2 trouble",
        diff_command},
       {"journal", "[--restore N -o FILE.DAT]",
        "lists the transfers kept in the journal, newest first; --restore decodes the image of entry N",

@@ -158,22 +158,55 @@ class SavedProgramState {
   int16_t current_ = current_channel;
 };
 
-// The image a data set programs, when it passes the check.
-bool programmed_image(const ProgrammingData& data, RadioImage& image) {
-  const DataCheck check = find_reference_step(data.channels, data.band);
-  if (check.result != check_passed) return false;
-  programming_data = data;
-  reference_step = check.step;
-  image = encode_image();
-  return true;
-}
-
 // What a read of the image gives, from a fresh start.
 ProgrammingData read_back(const RadioImage& image) {
   set_defaults();
   reference_step = 0.0;
   decode_image(image);
   return programming_data;
+}
+
+std::string hex_byte(uint8_t value) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  return std::string("0x") + digits[value >> 4] + digits[value & 0x0F];
+}
+
+std::string block_name(int k) {
+  const uint16_t address = block_address(k);
+  std::string name = "BLOCK 0x";
+  for (int shift = 12; shift >= 0; shift -= 4) name += "0123456789ABCDEF"[address >> shift & 0x0F];
+  return name;
+}
+
+// The bytes of `radio` that differ from `file` and that `explained` (the
+// image the radio's values program, when they can be programmed) does not
+// give either: a data byte by its offset when only its nibbles differ, else
+// the frame byte whose tag or address differs.
+void add_unexplained_bytes(Differences& d, const RadioImage& file, const RadioImage& radio,
+                           const RadioImage* explained) {
+  auto unexplained = [&](std::size_t p) { return radio[p] != file[p] && !(explained && radio[p] == (*explained)[p]); };
+  auto same_tag = [&](std::size_t p) { return ((radio[p] ^ file[p]) & 0xF0) == 0; };
+  auto data_byte = [](const RadioImage& image, std::size_t p) {
+    return static_cast<uint8_t>((image[p] & 0x0F) << 4 | (image[p + 1] & 0x0F));
+  };
+  for (int k = 1; k <= block_count; ++k) {
+    const std::size_t at = static_cast<std::size_t>(k - 1) * frame_size;
+    auto frame_byte = [&](std::size_t p) {
+      if (unexplained(p))
+        d.add(block_name(k), "frame byte " + std::to_string(p - at + 1), hex_byte(file[p]), hex_byte(radio[p]));
+    };
+    for (std::size_t p = at; p < at + 4; ++p) frame_byte(p);
+    for (std::size_t i = 0; i < block_size; ++i) {
+      const std::size_t p = at + 4 + 2 * i;
+      if (!unexplained(p) && !unexplained(p + 1)) continue;
+      if (same_tag(p) && same_tag(p + 1)) {
+        d.add(block_name(k), "+" + std::to_string(i), hex_byte(data_byte(file, p)), hex_byte(data_byte(radio, p)));
+      } else {
+        frame_byte(p);
+        frame_byte(p + 1);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -185,13 +218,45 @@ std::vector<std::string> value_differences(const ProgrammingData& a, const Progr
   return d.take();
 }
 
-std::vector<std::string> radio_differences(ProgrammingData a, ProgrammingData b) {
+bool programmed_image(const ProgrammingData& data, RadioImage& image) {
   const SavedProgramState saved;
+  const DataCheck check = find_reference_step(data.channels, data.band);
+  if (check.result != check_passed) return false;
+  programming_data = data;
+  reference_step = check.step;
+  image = encode_image();
+  return true;
+}
+
+ImageComparison compare_images(const RadioImage& file, const RadioImage& radio) {
+  if (file == radio) return {true, {}};
+  const SavedProgramState saved;
+  const ProgrammingData file_values = read_back(file);
+  const ProgrammingData radio_values = read_back(radio);
+  std::vector<std::string> lines = value_differences(file_values, radio_values);
+  RadioImage explained{};
+  const bool programmable = programmed_image(radio_values, explained);
+  Differences bytes;
+  add_unexplained_bytes(bytes, file, radio, programmable ? &explained : nullptr);
+  for (std::string& line : bytes.take()) lines.push_back(std::move(line));
+  return {false, std::move(lines)};
+}
+
+std::vector<std::string> radio_differences(ProgrammingData a, ProgrammingData b) {
   RadioImage image_a{}, image_b{};
   if (!programmed_image(a, image_a) || !programmed_image(b, image_b)) return value_differences(a, b);
-  if (image_a == image_b) return {};
-  std::vector<std::string> lines = value_differences(read_back(image_a), read_back(image_b));
-  return lines.empty() ? value_differences(a, b) : lines;
+  return compare_images(image_a, image_b).differences;
+}
+
+std::string verify_summary(const std::string& file, const ImageComparison& comparison) {
+  if (comparison.holds) return "the radio holds " + file;
+  const std::size_t n = comparison.differences.size();
+  return "the radio does not hold " + file + " (" + std::to_string(n) + (n == 1 ? " difference)" : " differences)");
+}
+
+std::string verify_verdict(const ImageComparison& comparison) {
+  if (comparison.holds) return "holds";
+  return "differs (" + std::to_string(comparison.differences.size()) + ")";
 }
 
 }  // namespace qm590

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/programming_data.h"
+#include "wriread/radio_image.h"
 
 namespace qm590 {
 
@@ -19,11 +20,33 @@ namespace qm590 {
 std::vector<std::string> value_differences(const ProgrammingData& a, const ProgrammingData& b);
 
 // The two as the radio would hold them: when both pass the data check, none
-// when they encode to the same image, else the values each image carries
-// (the values as they are where the images differ only in what a read does
-// not take back). When either does not pass, the values as they are. The
-// program-wide data and reference_step are left as they were (the two are
-// copies, so either may be programming_data itself).
+// when they encode to the same image, else the images compared as
+// compare_images compares them. When either does not pass, the values as
+// they are. The program-wide data and reference_step are left as they were
+// (the two are copies, so either may be programming_data itself).
 std::vector<std::string> radio_differences(ProgrammingData a, ProgrammingData b);
+
+// The image Program sends for a data set that passes the data check; false
+// when it does not pass. The program-wide state is left as it was.
+bool programmed_image(const ProgrammingData& data, RadioImage& image);
+
+// What a radio holds against what a data file programs: the radio holds the
+// file when the two images are the same byte for byte. Otherwise each value
+// that differs when both images are read as Read reads them, FILE -> RADIO;
+// and each byte of the radio's image that neither the file's image nor any
+// value read from it accounts for (a byte no data file programs), as
+//   BLOCK 0x0330  +9  0x0C -> 0x04
+//   BLOCK 0x0330  frame byte 6  0x5C -> 0x0C   (a tag or address nibble)
+// The program-wide state is left as it was.
+struct ImageComparison {
+  bool holds = false;
+  std::vector<std::string> differences;
+};
+ImageComparison compare_images(const RadioImage& file, const RadioImage& radio);
+
+// "the radio holds FILE" or "the radio does not hold FILE (N differences)".
+std::string verify_summary(const std::string& file, const ImageComparison& comparison);
+// The journal's word for it: "holds" or "differs (N)".
+std::string verify_verdict(const ImageComparison& comparison);
 
 }  // namespace qm590

@@ -17,7 +17,7 @@ int diff_command(const std::vector<std::string>& args) {
                                                                  : "the second data file is missing");
   ProgrammingData data[2];
   for (int i = 0; i < 2; ++i) {
-    if (!load_command_data(files[static_cast<std::size_t>(i)])) return command_failed;
+    if (!load_command_data(files[static_cast<std::size_t>(i)])) return command_misused;
     data[i] = programming_data;
   }
   std::string text;

@@ -1,5 +1,6 @@
 #include "cli/transfer_commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <istream>
+#include <optional>
 #include <ostream>
 
 #include "app/startup.h"
@@ -333,15 +335,20 @@ std::string progress_bar(const std::string& what, std::size_t done, std::size_t 
 
 namespace {
 
+// What a completed transfer's record says in the journal in place of
+// "completed" (verify's verdict); empty for nothing.
+using JournalVerdict = std::function<std::string(const TransferRecord&)>;
+
 // The transfer of a command, kept in the journal. A journal that cannot be
 // written is said in one line and changes nothing else.
 TransferResult journalled_transfer(TransferDirection direction, const Arguments& a, TransferFace& face,
-                                   std::ostream& err) {
+                                   std::ostream& err, const JournalVerdict& verdict = {}) {
   RecordingFace recording(face);
   const TransferResult result =
       direction == TransferDirection::program ? program_command(recording) : read_command(recording);
   TransferRecord record = recording.record();
   record.device = a.device;
+  if (result == TransferResult::completed && verdict) record.verdict = verdict(record);
   const JournalResult kept = keep_in_journal(journal_what(direction), result, record, a.file);
   if (!kept.ok()) {
     err << "qm590: " << kept.path << ": " << errno_text(kept.error) << " (the journal does not hold this transfer)\n";
@@ -367,7 +374,7 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
 
   set_defaults();  // as at start-up; Read decodes onto these, as in the program
   reference_step = 0.0;
-  ProgrammingData expected;
+  RadioImage file_image{};
   if (direction == TransferDirection::read) {
     if (!can_replace(a.file, err)) return command_failed;
   } else if (!load_command_data(a.file, err)) {
@@ -377,13 +384,26 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
     // Only data that can be programmed can be held by a radio.
     DataCheck check;
     if (!passes_data_check(a.file, check, err)) return command_failed;
-    expected = programming_data;
+    programmed_image(programming_data, file_image);
     set_defaults();  // the radio's data are read as read reads them
+  }
+
+  // verify: the image the radio sent against the one Program sends for the file.
+  std::optional<ImageComparison> comparison;
+  JournalVerdict verdict;
+  if (direction == TransferDirection::verify) {
+    verdict = [&](const TransferRecord& record) {
+      if (record.image.size() != radio_image_size) return std::string();
+      RadioImage radio{};
+      std::copy(record.image.begin(), record.image.end(), radio.begin());
+      comparison = compare_images(file_image, radio);
+      return verify_verdict(*comparison);
+    };
   }
 
   use_port(a.device);
   BatchFace face(a, in, err, terminal, discard_typed ? discard_typed : [] {});
-  const TransferResult result = journalled_transfer(direction, a, face, err);
+  const TransferResult result = journalled_transfer(direction, a, face, err, verdict);
   platform::release_interrupt();
   serial_close();
 
@@ -405,13 +425,10 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
                                                                                   : command_failed;
     case TransferDirection::verify: break;
   }
-  const std::vector<std::string> differences = radio_differences(expected, programming_data);
-  if (differences.empty()) {
-    out << "the radio holds " << a.file << "\n";
-    return command_succeeded;
-  }
-  for (const std::string& line : differences) out << line << "\n";
-  return command_failed;
+  if (!comparison) return command_failure(a.device, "the image received is not whole", err);
+  for (const std::string& line : comparison->differences) out << line << "\n";
+  out << verify_summary(a.file, *comparison) << "\n";
+  return comparison->holds ? command_succeeded : command_failed;
 }
 
 }  // namespace

@@ -23,9 +23,11 @@ namespace qm590 {
 // failed, 2 on a usage error.
 int program_command_line(const std::vector<std::string>& args);
 int read_command_line(const std::vector<std::string>& args);
-// 0 when the radio holds what FILE.DAT programs ("the radio holds FILE.DAT"
-// on standard output), 1 with the differences as diff prints them, or when
-// the file does not pass the check or the read fails.
+// 0 when the image the radio sent is the one Program sends for FILE.DAT
+// ("the radio holds FILE.DAT" on standard output); 1 with the differences,
+// FILE -> RADIO, as compare_images (data_diff.h) lists them and "the radio
+// does not hold FILE.DAT (N differences)", or when the file does not pass
+// the check or the read fails. The journal keeps "holds" or "differs (N)".
 int verify_command_line(const std::vector<std::string>& args);
 
 // The same with the operator's answers read from `in`, the messages written

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "model/defaults.h"
 #include "model/number_text.h"
@@ -29,6 +30,31 @@ constexpr int64_t fine_step_hz = 2500;
 int64_t floor_div(int64_t a, int64_t b) {
   const int64_t q = a / b;
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// 2.5 kHz mode: whether a frequency programs the divider R and the word
+// given, as Program would.
+bool programs_word(int64_t hz, Conversion conversion, int32_t divider, const DividerWord& word) {
+  const double mhz = static_cast<double>(hz) / 1e6;
+  if (!is_programmed_frequency(mhz)) return false;
+  PassState pass;
+  reference_divider(mhz, conversion, pass);
+  return pass.channel_divider == divider && frequency_word(mhz, conversion, pass) == word;
+}
+
+// 2.5 kHz mode: the frequency in Hz, of the four decimals the editors take,
+// nearest to the one the divider and the word make (hz_times_r: that one in
+// Hz, times R) that programs them again; 0 when there is none within half
+// the comparison step.
+int64_t off_grid_frequency(int64_t hz_times_r, Conversion conversion, int32_t divider, const DividerWord& word) {
+  constexpr int64_t place_hz = 100;  // the fourth decimal of a frequency in MHz
+  const int64_t nearest = floor_div(floor_div(2 * hz_times_r + divider, 2 * int64_t{divider}) + place_hz / 2, place_hz);
+  const int64_t places = std::min<int64_t>(reference_oscillator_hz / divider / (2 * place_hz) + 1, 60);
+  for (int64_t k = 0; k <= 2 * places; ++k) {
+    const int64_t at = nearest + (k % 2 == 1 ? (k + 1) / 2 : -k / 2);  // 0, +1, -1, +2, ...
+    if (programs_word(at * place_hz, conversion, divider, word)) return at * place_hz;
+  }
+  return 0;
 }
 
 bool is_missing_frequency(const RadioBlock& b) { return b[0] == 0 && b[1] == 2 && b[2] == 0 && b[3] == 0; }
@@ -92,24 +118,80 @@ void decode_common(const RadioBlock& b) {
 // keeps the one that follows from the emergency channel.
 void decode_channel_count(const RadioBlock& b) {
   if (b[0] == 12 || b[0] == 13) channel_count = b[0];
-  if (const int16_t first = channel_number(b[2])) programming_data.channels[first].priority_mark = 2;
-  if (const int16_t second = channel_number(b[4])) programming_data.channels[second].priority_mark = 3;
 }
 
-// A DTMF code by its length: the first `length` code bytes of the two blocks
-// (at most 32). The digit 0 and a blank share the code 0 in the image, so
-// only the length tells the digits from the padding.
+// One priority mark as the image carries it: the highest channel that has
+// it (block 0x00B0) and how many channels have it (block 0x00A0).
+struct PriorityMark {
+  int16_t mark;
+  int16_t highest;  // 0: none named
+  int count;
+};
+
+// The image names only the highest channel of each mark; the others of its
+// count cannot be known. They go to the lowest-numbered free channels below
+// it, which gives the radio the same counts and the same named channels. The
+// mark named lower chooses first, so that the higher one still finds room.
+void decode_priority_marks(const RadioBlock& counts, const RadioBlock& named) {
+  PriorityMark marks[] = {{2, channel_number(named[2]), counts[2]}, {3, channel_number(named[4]), counts[4]}};
+  if (marks[1].highest != 0 && (marks[0].highest == 0 || marks[1].highest < marks[0].highest))
+    std::swap(marks[0], marks[1]);
+  for (const PriorityMark& m : marks) {
+    if (m.highest == 0) continue;
+    ChannelTable& channels = programming_data.channels;
+    channels[m.highest].priority_mark = m.mark;
+    int left = m.count - 1;
+    for (int n = 1; n < m.highest && left > 0; ++n) {
+      if (channels[n].priority_mark != 1) continue;
+      channels[n].priority_mark = m.mark;
+      --left;
+    }
+  }
+}
+
+constexpr std::size_t code_places = 2 * block_size;
+
+// A DTMF code from its two blocks and its length (at most 32). The digit 0,
+// a blank and a place past the end share the code 0, and the length counts
+// the code without its leading and trailing blanks; so the code is read as
+// `length` places, each a digit (0 for the code 0), from the first place,
+// or, when digits other than 0 lie past the length, ending at the last of
+// them, after as many blanks as the code had in front. Either programs the
+// same blocks and the same length again.
 std::string code_text(const RadioBlock& first, const RadioBlock& second, uint8_t length) {
-  std::string text;
-  const std::size_t count = std::min<std::size_t>(length, 2 * block_size);
-  for (std::size_t i = 0; i < count; ++i) text += dtmf_char(i < block_size ? first[i] : second[i - block_size]);
+  auto code_at = [&](std::size_t i) { return i < block_size ? first[i] : second[i - block_size]; };
+  const std::size_t count = std::min<std::size_t>(length, code_places);
+  std::size_t start = 0;
+  std::size_t lowest = code_places, highest = 0;  // the places of the digits other than 0
+  for (std::size_t i = 0; i < code_places; ++i) {
+    if (code_at(i) == 0) continue;
+    lowest = std::min(lowest, i);
+    highest = i;
+  }
+  if (lowest < code_places && highest >= count && highest - lowest < count) start = highest + 1 - count;
+  std::string text(start, ' ');
+  for (std::size_t i = start; i < start + count; ++i) text += dtmf_char(code_at(i));
   return text;
 }
 
+// An ANI code whose blocks the image does not hold (DTMF signalling or ANI
+// OFF): only its length is known. A mark that no DTMF code may hold stands
+// for each character, so that it programs the same length again and the ANI
+// dialog asks for the code itself before ANI is turned on.
+std::string unknown_ani_code(uint8_t length) {
+  return std::string(std::min<std::size_t>(length, code_places), unknown_code_character);
+}
+
+bool is_zero_block(const RadioBlock& b) {
+  return std::all_of(b.begin(), b.end(), [](uint8_t byte) { return byte == 0; });
+}
+
+// Signalling OFF is the block of zeros that Program writes for it; any other
+// block is read as it stands, a first delay below 10 ms too.
 void decode_dtmf(const RadioBlock& b) {
   CommonData& c = programming_data.common;
   const CommonData start;  // the values of a fresh start
-  if (b[1] == 0) {  // DTMF signalling OFF
+  if (is_zero_block(b)) {  // DTMF signalling OFF
     c.dtmf_signalling = off;
     c.dtmf_flag = start.dtmf_flag;
     c.first_delay = start.first_delay;
@@ -154,12 +236,17 @@ void decode_tone(const RadioBlock& b, int16_t& type, int16_t& index) {
 
 int32_t divider_of(const RadioBlock& b) { return (b[0] << 8 | b[1]) / 4; }
 
+// A channel without a receive frequency keeps the empty values, unless its
+// transmit block holds a frequency: a channel that only transmits.
 void decode_channel(const RadioBlock& rb, const RadioBlock& tb, ChannelRecord& r) {
-  if (is_missing_frequency(rb)) return;  // the channel stays empty
   const bool fine = is_fine_step(reference_step);
-  r.rx_frequency = frequency_from_word(rb[1] & 1, rb[2], rb[3], Conversion::receive, fine ? divider_of(rb) : 0);
-  decode_tone(rb, r.rx_tone_type, r.rx_tone_index);
-  for (std::size_t i = 0; i < 3; ++i) r.tag_text[i] = rb[10 + i] == 0 ? ' ' : static_cast<char>(rb[10 + i]);
+  if (!is_missing_frequency(rb)) {
+    r.rx_frequency = frequency_from_word(rb[1] & 1, rb[2], rb[3], Conversion::receive, fine ? divider_of(rb) : 0);
+    decode_tone(rb, r.rx_tone_type, r.rx_tone_index);
+    for (std::size_t i = 0; i < 3; ++i) r.tag_text[i] = rb[10 + i] == 0 ? ' ' : static_cast<char>(rb[10 + i]);
+  } else if (is_missing_frequency(tb)) {
+    return;
+  }
 
   r.tx_frequency = is_missing_frequency(tb) ? 0.0
                    : frequency_from_word(tb[1] & 1, tb[2], tb[3], Conversion::transmit,
@@ -176,6 +263,22 @@ void decode_channel(const RadioBlock& rb, const RadioBlock& tb, ChannelRecord& r
                                           : ani_emergency_off;
 }
 
+// The ANI code after the DTMF settings: its blocks hold it only while
+// signalling is ON and ANI is not OFF. There, a length of 0 is the empty
+// code; the code flag (block 0x0330 +9, 0x04) tells a blank from no
+// character at all.
+void decode_ani_code(const RadioBlock& first, const RadioBlock& second, uint8_t length, uint8_t code_flags) {
+  CommonData& c = programming_data.common;
+  const bool sent = c.dtmf_signalling == on && c.ani_transmit_timing != ani_timing_off;
+  if (!sent) {
+    if (length != 0) c.ani_code = unknown_ani_code(length);
+    else if (c.dtmf_signalling == on) c.ani_code = " ";
+    return;  // signalling OFF has left its blanks
+  }
+  c.ani_code = code_text(first, second, length);
+  if (c.ani_code.empty() && (code_flags & 0x04) != 0) c.ani_code = " ";
+}
+
 }  // namespace
 
 void decode_image(const RadioImage& image) {
@@ -185,14 +288,14 @@ void decode_image(const RadioImage& image) {
       unpack_block(image, reverse_burst_block)[0] == 2 ? off : on;
 
   // +7: the emergency channel; a number that names no channel is not taken.
-  programming_data.emergency_channel = channel_number(unpack_block(image, emergency_count_block)[7]);
+  const RadioBlock counts = unpack_block(image, emergency_count_block);
+  programming_data.emergency_channel = channel_number(counts[7]);
   update_channel_count();
-  decode_channel_count(unpack_block(image, channel_count_block));
+  const RadioBlock named = unpack_block(image, channel_count_block);
+  decode_channel_count(named);
+  decode_priority_marks(counts, named);
 
   const RadioBlock lengths = unpack_block(image, code_length_block);
-  const std::string ani_code =
-      code_text(unpack_block(image, ani_code_block), unpack_block(image, ani_code_block + 0x10), lengths[10]);
-  programming_data.common.ani_code = ani_code.empty() ? " " : ani_code;  // +10: ANI code length
   const std::string emergency_code = code_text(unpack_block(image, emergency_code_block),
                                                unpack_block(image, emergency_code_block + 0x10), lengths[11]);
   if (!emergency_code.empty()) {  // +11: a length of 0 is no emergency code
@@ -202,7 +305,10 @@ void decode_image(const RadioImage& image) {
     record.emergency_code = fixed_text(emergency_code, emergency_code_length);
     record.ani_emergency = ani_emergency_emergency;
   }
-  decode_dtmf(unpack_block(image, dtmf_block));
+  const RadioBlock dtmf = unpack_block(image, dtmf_block);
+  decode_dtmf(dtmf);
+  decode_ani_code(unpack_block(image, ani_code_block), unpack_block(image, ani_code_block + 0x10), lengths[10],
+                  dtmf[9]);
 
   for (int n = 1; n <= channel_total; ++n)
     decode_channel(unpack_block(image, receive_block(n)), unpack_block(image, transmit_block(n)),
@@ -228,6 +334,13 @@ double frequency_from_word(uint8_t bit16, uint8_t high, uint8_t low, Conversion 
     // channel meant is the nearest one, a tie going up.
     const int64_t grid_times_r = fine_step_hz * channel_divider;
     const int64_t channels = floor_div(2 * hz_times_r + grid_times_r, 2 * grid_times_r);
+    const DividerWord word{static_cast<uint8_t>(bit16 & 1), high, low};
+    if (!programs_word(channels * fine_step_hz, conversion, channel_divider, word)) {
+      // No frequency the check lets through: a channel that only transmits,
+      // whose frequency the check does not look at.
+      if (const int64_t hz = off_grid_frequency(hz_times_r, conversion, channel_divider, word))
+        return static_cast<double>(hz) / 1e6;
+    }
     mhz = static_cast<double>(channels * fine_step_hz) / 1e6;
   } else {
     const double step = reference_step;

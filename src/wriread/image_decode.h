@@ -18,14 +18,26 @@ namespace qm590 {
 
 // Decodes a whole received image into programming_data, reference_step,
 // channel_count and current_channel. The address and tag nibbles are not
-// checked.
+// checked. What an image programmed from data that pass the data check
+// holds comes back so that it programs the very same image again; what it
+// does not hold cannot come back: the flags of a channel without a transmit
+// frequency, the DTMF settings while signalling is OFF, the digits of an ANI
+// code that is not sent, and which channels beside the highest shared a
+// priority mark.
 void decode_image(const RadioImage& image_buffer);
+
+// Stands for each character of an ANI code whose digits the image does not
+// hold (signalling or ANI OFF, only the length is sent). No DTMF code may
+// hold it, so the ANI dialog refuses it once ANI is turned on.
+inline constexpr char unknown_code_character = '_';
 
 // The frequency in MHz of a divider word, from band, reference_step and, in
 // 2.5 kHz mode, the channel's divider R; rounded by round_frequency. 0 when
 // the step is not known. In 2.5 kHz mode the divider only comes close to the
 // frequency, so the word gives the nearest frequency of the 2.5 kHz grid
-// (a tie going up).
+// (a tie going up); when that one would not program the same divider and
+// word (a transmit-only frequency, which the data check does not look at),
+// the nearest frequency of four decimals that does, not rounded.
 double frequency_from_word(uint8_t bit16, uint8_t high, uint8_t low, Conversion conversion,
                            int32_t channel_divider);
 // Cuts f to four decimals of its 16-digit text and repairs the nines that

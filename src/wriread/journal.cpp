@@ -31,7 +31,7 @@ std::string field(std::string_view text) {
 
 std::string outcome_text(const JournalEntry& e) {
   switch (e.outcome) {
-    case JournalOutcome::completed: return "completed";
+    case JournalOutcome::completed: return e.verdict.empty() ? "completed" : e.verdict;
     case JournalOutcome::stopped: return "stopped by the operator";
     case JournalOutcome::failed: return "failed: " + e.reason;
   }

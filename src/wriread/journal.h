@@ -28,6 +28,7 @@ struct JournalEntry {
   JournalWhat what = JournalWhat::program;
   JournalOutcome outcome = JournalOutcome::completed;
   std::string reason;     // why it failed
+  std::string verdict;    // verify, completed: "holds" or "differs (N)", shown in place of "completed"
   std::string device;     // the line, as the messages name it
   std::string data_file;  // empty when there is none
   // Program: the bytes sent (whole passes and blocks follow from them), the

@@ -49,6 +49,7 @@ JournalEntry journal_entry(JournalWhat what, TransferResult result, const Transf
   e.device = record.device;
   e.data_file = data_file;
   e.bytes = record.bytes;
+  e.verdict = record.verdict;
   if (what == JournalWhat::program) {
     e.mean_byte_period = record.mean_byte_period;
     e.largest_lateness = record.largest_lateness;

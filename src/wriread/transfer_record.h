@@ -22,6 +22,7 @@ struct TransferRecord {
   std::string failure;       // the set-up, the line, or no whole image: why
   std::size_t bytes = 0;     // Program: sent; Read: received, the sync bytes included
   std::vector<uint8_t> image;  // Read: the bytes of the last attempt, as received
+  std::string verdict;         // verify: what the comparison found (set by the caller)
   // Program: from the return of the first byte's write to the last one's,
   // per byte, and the largest lateness of a write after its due time.
   platform::Duration mean_byte_period{};

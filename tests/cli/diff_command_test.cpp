@@ -97,9 +97,9 @@ TEST(DiffCommand, PairsOfFiles) {
        1, {"CHANNEL 2  RX Tone Type  DCS INVERT -> DCS NONINVERT", "CHANNEL 2  RX DCS Code  23 -> 25",
            "CHANNEL 5  TX Tone  254.1 -> 250.3"}},
       // A transmit frequency on a channel without a receive frequency is
-      // refused by no check and reaches the radio's image, but a read does not
-      // give it back: the values as the files hold them say what differs.
-      {"a transmit frequency the read drops", changed(base, [](ProgrammingData& d) {
+      // refused by no check and reaches the radio's image: a channel that
+      // only transmits.
+      {"a channel that only transmits", changed(base, [](ProgrammingData& d) {
          d.channels[9] = ChannelRecord{};
          d.channels[9].tx_frequency = 460.0;
        }),
@@ -127,6 +127,68 @@ TEST(DiffCommand, DataThatFailsTheCheckIsComparedAsTheFilesHoldIt) {
   EXPECT_TRUE(radio_differences(a, a).empty());
 }
 
+// A data byte of an image's frame, written with its tags.
+void put_byte(RadioImage& image, uint16_t address, std::size_t offset, uint8_t value) {
+  const std::size_t at = static_cast<std::size_t>(block_number(address) - 1) * frame_size + 4 + 2 * offset;
+  image[at] = static_cast<uint8_t>(0x40 | value >> 4);
+  image[at + 1] = static_cast<uint8_t>(0x50 | (value & 0x0F));
+}
+
+TEST(CompareImages, ValuesTheRadioHoldsThenBytesNoValueAccountsFor) {
+  ProgrammingData base = fixture_data("emergency-ch5.dat");
+  base.channels[4].priority_mark = 3;
+  RadioImage file{};
+  ASSERT_TRUE(programmed_image(base, file));
+  ProgrammingData other = base;
+  other.channels[4].priority_mark = 1;
+  other.channels[2].priority_mark = 3;
+  RadioImage marked{};
+  ASSERT_TRUE(programmed_image(other, marked));
+  struct Case {
+    const char* what;
+    std::function<void(RadioImage&)> radio;  // from the file's image
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"the same image", [](RadioImage&) {}, {}},
+      {"a value, FILE -> RADIO", [&](RadioImage& r) { r = marked; },
+       {"CHANNEL 2  Priority Mark  none -> second", "CHANNEL 4  Priority Mark  second -> none"}},
+      {"a byte in a block that Program leaves zero", [](RadioImage& r) { put_byte(r, 0x0400, 3, 0x5A); },
+       {"BLOCK 0x0400  +3  0x00 -> 0x5A"}},
+      {"a tag nibble", [](RadioImage& r) { r[36 + 4] = 0x00; }, {"BLOCK 0x0010  frame byte 5  0x40 -> 0x00"}},
+      {"an address nibble", [](RadioImage& r) { r[36 * 3 + 2] = 0x8F; }, {"BLOCK 0x0030  frame byte 3  0x83 -> 0x8F"}},
+      // CTCSS index 60 is no tone of the table: read as NO TONE, and its byte named too.
+      {"a value the read cannot hold", [](RadioImage& r) { put_byte(r, receive_block(1), 4, 60); },
+       {"CHANNEL 1  RX Tone Type  CTCSS 100.0 -> NO TONE", "BLOCK 0x0540  +4  0x0D -> 0x3C"}},
+  };
+  programming_data.common.tone_on = 1200;  // the program-wide data stay as they are
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RadioImage radio = file;
+    c.radio(radio);
+    const ImageComparison comparison = compare_images(file, radio);
+    EXPECT_EQ(comparison.holds, c.lines.empty());
+    EXPECT_EQ(comparison.differences, c.lines);
+    EXPECT_EQ(programming_data.common.tone_on, 1200);
+  }
+}
+
+TEST(CompareImages, SummaryAndVerdict) {
+  struct Case {
+    ImageComparison comparison;
+    std::string summary, verdict;
+  };
+  const Case cases[] = {
+      {{true, {}}, "the radio holds A.DAT", "holds"},
+      {{false, {"x"}}, "the radio does not hold A.DAT (1 difference)", "differs (1)"},
+      {{false, {"x", "y", "z"}}, "the radio does not hold A.DAT (3 differences)", "differs (3)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(verify_summary("A.DAT", c.comparison), c.summary);
+    EXPECT_EQ(verify_verdict(c.comparison), c.verdict);
+  }
+}
+
 TEST(DiffCommand, FilesThatCannotBeReadAndUsageErrors) {
   TempDir dir;
   dir.write("GOOD.DAT", testing::fixture_bytes("emergency-ch5.dat"));
@@ -138,8 +200,9 @@ TEST(DiffCommand, FilesThatCannotBeReadAndUsageErrors) {
     std::string err;
   };
   const Case cases[] = {
-      {{"@/GOOD.DAT", "@/MISSING.DAT"}, 1, "qm590: " + d + "/MISSING.DAT: no such file or directory\n"},
-      {{"@/JUNK.DAT", "@/GOOD.DAT"}, 1,
+      // Trouble is status 2, as for diff(1).
+      {{"@/GOOD.DAT", "@/MISSING.DAT"}, 2, "qm590: " + d + "/MISSING.DAT: no such file or directory\n"},
+      {{"@/JUNK.DAT", "@/GOOD.DAT"}, 2,
        "qm590: " + d + "/JUNK.DAT: not a data file of the QM590 radio (its first line is not QM590)\n"},
       {{"@/GOOD.DAT"}, 2, "qm590: diff: the second data file is missing\nusage: qm590 diff A.DAT B.DAT\n"},
       {{}, 2, "qm590: diff: the two data files are missing\nusage: qm590 diff A.DAT B.DAT\n"},

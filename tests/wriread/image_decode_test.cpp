@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "wriread/data_check.h"
@@ -199,7 +200,7 @@ TEST_F(DecodeBlocks, SpeedCodes) {
 
 TEST_F(DecodeBlocks, DtmfOffResetsTheDtmfSettings) {
   block_at(blocks, 0x0280) = Bytes{1, 2, 3};
-  block_at(blocks, 0x0330) = Bytes{1, 0, 7, 2, 3};  // +1 = 0: signalling OFF
+  block_at(blocks, 0x0330) = Bytes{};  // signalling OFF: Program writes zeros
   programming_data.common.tone_on = 600;
   decode();
   const CommonData& c = common();
@@ -212,8 +213,21 @@ TEST_F(DecodeBlocks, DtmfOffResetsTheDtmfSettings) {
   EXPECT_EQ(c.ani_code, "   ");
 }
 
+TEST_F(DecodeBlocks, DtmfBlockWithAFirstDelayOfZeroIsReadAsItStands) {
+  block_at(blocks, 0x0330) = Bytes{1, 0, 7, 2, 3};
+  decode();
+  const CommonData& c = common();
+  EXPECT_EQ(c.dtmf_signalling, on);
+  EXPECT_EQ(c.dtmf_flag, 2);
+  EXPECT_EQ(c.first_delay, 0);
+  EXPECT_EQ(c.tone_on, 600);
+  EXPECT_EQ(c.tone_off, 300);
+  EXPECT_EQ(c.ani_transmit_timing, ani_timing_ptt_on_off);
+}
+
 // The codes are read by the lengths in block 0x0320: inside the length the
-// code 0 is the digit 0, and a length of 0 is no code.
+// code 0 is the digit 0, and a length of 0 is no code. Digits other than 0
+// past the length are a code with blanks in front.
 TEST_F(DecodeBlocks, CodesAreReadByTheirLengths) {
   struct Case {
     const char* what;
@@ -226,8 +240,12 @@ TEST_F(DecodeBlocks, CodesAreReadByTheirLengths) {
   const Case cases[] = {
       {"a 0 at the end of the ANI code stays", Bytes{1, 2, 3, 0}, {}, {}, 4, 0, 0, "1230", 0, ""},
       {"a 0 inside it is the digit", Bytes{1, 0, 0, 3}, {}, {}, 4, 0, 0, "1003", 0, ""},
-      {"places past the length are not read", Bytes{1, 2, 3, 4}, {}, {}, 2, 0, 0, "12", 0, ""},
-      {"an ANI length of 0 is the empty code", Bytes{1, 2}, {}, {}, 0, 0, 0, " ", 0, ""},
+      {"blanks in front", Bytes{0, 0, 1, 2}, {}, {}, 2, 0, 0, "  12", 0, ""},
+      {"blanks in front of a code ending in 0", Bytes{0, 0, 1, 0}, {}, {}, 2, 0, 0, " 01", 0, ""},
+      {"a blank in front of a code in the second block", Bytes{}, Bytes{0, 7}, {}, 2, 0, 0,
+       std::string(16, ' ') + "07", 0, ""},
+      {"digits past the length that no code of it holds", Bytes{1, 2, 3, 4}, {}, {}, 2, 0, 0, "12", 0, ""},
+      {"an ANI length of 0 without the code flag is no character", Bytes{1, 2}, {}, {}, 0, 0, 0, "", 0, ""},
       {"the second block holds characters 17 to 32", Bytes{}, Bytes{15, 14}, {}, 18,
        0, 0, std::string(16, '0') + "#*", 0, ""},
       {"a length beyond 32 reads 32", Bytes{9}, Bytes{}, {}, 200, 0, 0, "9" + std::string(31, '0'), 0, ""},
@@ -236,6 +254,7 @@ TEST_F(DecodeBlocks, CodesAreReadByTheirLengths) {
       {"an emergency channel without a code keeps its number", {}, {}, Bytes{}, 1, 0, 5, "0", 5, ""},
       {"an emergency code ending in 0", {}, {}, Bytes{9, 1, 1, 0}, 1, 4, 5, "0", 5, "9110"},
       {"an emergency code without a channel goes to channel A", {}, {}, Bytes{0, 12}, 1, 2, 0, "0", 13, "0C"},
+      {"an emergency code with blanks in front", {}, {}, Bytes{0, 0, 0, 9, 1, 1}, 1, 3, 4, "0", 4, "   911"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -355,8 +374,18 @@ TEST_F(DecodeChannels, FlagsOneAtATime) {
   }
 }
 
-TEST_F(DecodeChannels, EmptyReceiveBlockEmptiesTheChannel) {
-  block_at(blocks, transmit_block(7)) = Bytes{0, 0, 0xEA, 0x30, 13, 0, 2, 0, 0, 0x40};
+TEST_F(DecodeChannels, EmptyReceiveBlockWithATransmitFrequencyOnlyTransmits) {
+  block_at(blocks, transmit_block(7)) = Bytes{0, 0, 0xEA, 0x30, 13, 0, 2, 0, 0, 0x48, 0x08};
+  decode();
+  ChannelRecord expected;
+  expected.tx_frequency = 150.0;
+  expected.tx_tone_type = tone_ctcss;
+  expected.tx_tone_index = 13;
+  expected.lock_out = busy_lock_out;
+  expected.tx_low_power = on;
+  expected.ani_emergency = ani_emergency_ani;
+  EXPECT_EQ(channel(7), expected);
+  block_at(blocks, transmit_block(7)) = Bytes{0, 2};  // both blocks empty: an empty channel
   decode();
   EXPECT_EQ(channel(7), ChannelRecord{});
 }
@@ -438,14 +467,175 @@ TEST_F(DecodeChannels, TagNibblesAndAddressesAreNotChecked) {
 
 // ---- From programmed data ----
 
-TEST_F(DecodeBlocks, AniCode1203ProgrammedAgainSendsTheSameBytes) {
-  programming_data.common.ani_transmit_timing = ani_timing_ptt_on;
-  programming_data.common.ani_code = "1203";
-  decode_image(frame_blocks(encode_pass()));
-  EXPECT_EQ(common().ani_code, "1203");
-  const Blocks again = encode_pass();
-  EXPECT_EQ(block_at(again, 0x0280), (Bytes{1, 2, 0, 3}));
-  EXPECT_EQ(block_at(again, 0x0320)[10], 4);
+// One small data set per rule, programmed, read back and programmed again:
+// the read-back holds what the case expects, and gives the very image that
+// was programmed. Channel 1 carries 450.0 MHz in band U unless a case says
+// otherwise.
+TEST_F(ImageTest, EachRuleReadsBackToTheSameImage) {
+  using Data = ProgrammingData;
+  struct Case {
+    const char* what;
+    std::function<void(Data&)> set;
+    std::function<void(const Data&)> expect;
+  };
+  auto marks = [](const Data& d) {
+    std::string m;
+    for (int n = 1; n <= channel_total; ++n) m += static_cast<char>('0' + d.channels[n].priority_mark);
+    return m;
+  };
+  auto set_marks = [](Data& d, const std::string& m) {
+    for (int n = 1; n <= channel_total; ++n) d.channels[n].priority_mark = static_cast<int16_t>(m[n - 1] - '0');
+  };
+  const Case cases[] = {
+      {"three channels share the first mark: the highest keeps it, the rest of the count goes below it",
+       [&](Data& d) { set_marks(d, "1121211121111"); },
+       [&](const Data& d) { EXPECT_EQ(marks(d), "2211111121111"); }},
+      {"both marks shared: the mark named lower chooses first",
+       [&](Data& d) { set_marks(d, "1311233112111"); },
+       [&](const Data& d) { EXPECT_EQ(marks(d), "3321113112111"); }},
+      {"the marked emergency channel and its copy on channel A",
+       [&](Data& d) {
+         d.emergency_channel = 5;
+         d.channels[5].rx_frequency = d.channels[5].tx_frequency = 451.0;
+         d.channels[5].priority_mark = 3;
+         d.channels[13] = d.channels[5];
+       },
+       [&](const Data& d) { EXPECT_EQ(marks(d), "3111111111113"); }},
+      {"a mark on an empty channel", [&](Data& d) { d.channels[12].priority_mark = 2; },
+       [&](const Data& d) { EXPECT_EQ(d.channels[12].priority_mark, 2); }},
+      {"a channel that only transmits keeps its frequency and its transmit block's flags",
+       [&](Data& d) {
+         ChannelRecord& r = d.channels[4];
+         r.tx_frequency = 460.0125;
+         r.tx_tone_type = tone_dcs_noninvert;
+         r.tx_tone_index = 7;
+         r.tx_time_out_timer = r.tx_inhibit_timer = r.tx_low_power = on;
+         r.lock_out = tone_busy_lock_out;
+         r.ani_emergency = ani_emergency_ani;
+       },
+       [&](const Data& d) {
+         const ChannelRecord& r = d.channels[4];
+         EXPECT_EQ(r.rx_frequency, 0.0);
+         EXPECT_EQ(r.tx_frequency, 460.0125);
+         EXPECT_EQ(r.tx_tone_type, tone_dcs_noninvert);
+         EXPECT_EQ(r.tx_tone_index, 7);
+         EXPECT_EQ(r.tx_time_out_timer, on);
+         EXPECT_EQ(r.tx_inhibit_timer, on);
+         EXPECT_EQ(r.tx_low_power, on);
+         EXPECT_EQ(r.lock_out, tone_busy_lock_out);
+         EXPECT_EQ(r.ani_emergency, ani_emergency_ani);
+       }},
+      {"a channel that only transmits, in 2.5 kHz mode, on a frequency no 2.5 kHz divider reaches",
+       [&](Data& d) {
+         d.band = band_v;
+         d.channels[1].rx_frequency = d.channels[1].tx_frequency = 150.0025;  // 2.5 kHz mode
+         d.channels[3].tx_frequency = 150.0001;
+         d.channels[4].tx_frequency = 138.6025;  // near 11 x 12.6 MHz: 2.4 kHz off at best
+       },
+       [&](const Data& d) {
+         EXPECT_EQ(d.channels[3].tx_frequency, 150.0001);
+         EXPECT_EQ(d.channels[4].tx_frequency, 138.6001);  // the nearest frequency with the same bytes
+       }},
+      {"a receive-only channel: its transmit block is the empty mark and carries no flag",
+       [&](Data& d) {
+         d.channels[1].tx_frequency = 0.0;
+         d.channels[1].tx_low_power = on;
+         d.channels[1].lock_out = busy_lock_out;
+       },
+       [&](const Data& d) {
+         EXPECT_EQ(d.channels[1].tx_low_power, off);
+         EXPECT_EQ(d.channels[1].lock_out, lock_out_off);
+       }},
+      {"DTMF signalling OFF: the block is zeros and the settings come back at their start",
+       [&](Data& d) {
+         d.common.dtmf_signalling = off;
+         d.common.dtmf_flag = 2;
+         d.common.first_delay = 2550;
+         d.common.ani_transmit_timing = ani_timing_ptt_on;
+       },
+       [&](const Data& d) {
+         EXPECT_EQ(d.common.dtmf_signalling, off);
+         EXPECT_EQ(d.common.dtmf_flag, 1);
+         EXPECT_EQ(d.common.first_delay, 500);
+         EXPECT_EQ(d.common.ani_transmit_timing, ani_timing_off);
+       }},
+      {"a first delay below 10 ms with signalling ON", [&](Data& d) {
+         d.common.dtmf_flag = 2;
+         d.common.first_delay = 0;
+       },
+       [&](const Data& d) {
+         EXPECT_EQ(d.common.dtmf_signalling, on);
+         EXPECT_EQ(d.common.dtmf_flag, 2);
+         EXPECT_EQ(d.common.first_delay, 0);
+       }},
+      {"ANI OFF with a code: only the length is sent, a mark stands for each character",
+       [&](Data& d) { d.common.ani_code = "1203"; },
+       [&](const Data& d) {
+         EXPECT_EQ(d.common.ani_code, "____");
+         EXPECT_NE(find_bad_code_character(d.common.ani_code), 0);  // the ANI dialog asks for the code
+       }},
+      {"signalling OFF with a code", [&](Data& d) {
+         d.common.dtmf_signalling = off;
+         d.common.ani_transmit_timing = ani_timing_ptt_off;
+         d.common.ani_code = " 1 2 ";
+       },
+       [&](const Data& d) { EXPECT_EQ(d.common.ani_code, "___"); }},
+      {"the ANI code 1203", [&](Data& d) {
+         d.common.ani_transmit_timing = ani_timing_ptt_on;
+         d.common.ani_code = "1203";
+       },
+       [&](const Data& d) { EXPECT_EQ(d.common.ani_code, "1203"); }},
+      {"an ANI code with blanks in front and inside", [&](Data& d) {
+         d.common.ani_transmit_timing = ani_timing_ptt_on;
+         d.common.ani_code = "  1 0";
+       },
+       [&](const Data& d) { EXPECT_EQ(d.common.ani_code, "001"); }},
+      {"an ANI code of one blank", [&](Data& d) {
+         d.common.ani_transmit_timing = ani_timing_ptt_on;
+         d.common.ani_code = " ";
+       },
+       [&](const Data& d) { EXPECT_EQ(d.common.ani_code, " "); }},
+      {"an ANI code of no character (as a data file's blank line gives it)", [&](Data& d) {
+         d.common.ani_transmit_timing = ani_timing_ptt_on;
+         d.common.ani_code = "";
+       },
+       [&](const Data& d) { EXPECT_EQ(d.common.ani_code, ""); }},
+      {"an emergency code with blanks in front, inside and behind", [&](Data& d) {
+         d.emergency_channel = 2;
+         d.channels[2].rx_frequency = d.channels[2].tx_frequency = 452.0;
+         d.channels[2].ani_emergency = ani_emergency_emergency;
+         d.channels[2].emergency_code = fixed_text("   9 1#  ", emergency_code_length);
+       },
+       [&](const Data& d) {
+         EXPECT_EQ(d.channels[2].emergency_code, fixed_text("   901#", emergency_code_length));
+         EXPECT_EQ(d.channels[2].ani_emergency, ani_emergency_emergency);
+       }},
+      {"an emergency code of 32 characters ending in 0", [&](Data& d) {
+         d.emergency_channel = 13;
+         d.channels[13].emergency_code = fixed_text(std::string(31, '#') + "0", emergency_code_length);
+       },
+       [&](const Data& d) {
+         EXPECT_EQ(d.channels[13].emergency_code, fixed_text(std::string(31, '#') + "0", emergency_code_length));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::reset_program_state();
+    Data data;
+    data.band = band_u;
+    data.channels[1].rx_frequency = data.channels[1].tx_frequency = 450.0;
+    c.set(data);
+    programming_data = data;
+    const DataCheck check = find_reference_step(data.channels, data.band);
+    ASSERT_EQ(check.result, check_passed);
+    reference_step = check.step;
+    const RadioImage programmed = encode_image();
+    testing::reset_program_state();
+    decode_image(programmed);
+    c.expect(programming_data);
+    reference_step = find_reference_step(programming_data.channels, programming_data.band).step;
+    EXPECT_EQ(encode_image(), programmed);
+  }
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Programming a data set and reading it back gives the data back, except for
 // what the image does not carry; read_back (image_fixtures.h) lists those
 // differences one by one. And a radio read and programmed again is the same
-// radio: the read-back encodes to the very bytes that were programmed. Data
-// sets come from a generator over bands, steps, tones, emergency channels and
-// codes, from random data sets as the editors make them, and from the data
-// files in tests/data.
+// radio: for every data set that passes the check, the read-back encodes to
+// the very bytes that were programmed. Data sets come from a generator over
+// bands, steps, tones, emergency channels and codes, from random data sets
+// as the editors make them and as data files may hold them, and from the
+// data files in tests/data.
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ void expect_round_trip(const ProgrammingData& data, const std::string& name) {
 
 // Cloning: the image of a data set, decoded and encoded again, is the same
 // image byte for byte, and what was decoded passes the check. `data` must
-// pass the check and hold only what its image carries (see carried_only).
+// pass the check.
 void expect_same_radio(const ProgrammingData& data, const std::string& name) {
   SCOPED_TRACE(name);
   programming_data = data;
@@ -84,34 +85,6 @@ void expect_same_radio(const ProgrammingData& data, const std::string& name) {
     EXPECT_TRUE(std::equal(programmed.begin() + at, programmed.begin() + at + frame_size, reprogrammed.begin() + at))
         << "block 0x" << std::hex << block_address(k);
   }
-}
-
-// What the image cannot carry, taken out of a data set:
-// - a transmit frequency on a channel without a receive frequency: the
-//   transmit block is written, but a read empties the whole channel;
-// - two channels with the same priority mark: only the highest is named;
-// - an ANI code while DTMF signalling is off: its length is written, its
-//   digits are not, and a read of DTMF off gives no ANI code;
-// - blanks before the first character of a code: the code's digits are sent
-//   from its first place, its length counts from its first character;
-// - an ANI code with no character at all (""; the editors store a single
-//   blank for none): the same length 0 as a blank, told apart only by a code
-//   flag that a read does not take.
-ProgrammingData carried_only(ProgrammingData d) {
-  CommonData& c = d.common;
-  if (c.dtmf_signalling == off || trim_blanks(c.ani_code).empty()) c.ani_code = " ";
-  c.ani_code = c.ani_code.substr(std::min(c.ani_code.find_first_not_of(' '), c.ani_code.size() - 1));
-  bool marked[4] = {};
-  for (int n = channel_total; n >= 1; --n) {
-    ChannelRecord& r = d.channels[n];
-    if (!is_programmed_frequency(r.rx_frequency)) r.tx_frequency = 0.0;
-    if (r.priority_mark == 2 || r.priority_mark == 3) {
-      if (marked[r.priority_mark]) r.priority_mark = 1;
-      marked[r.priority_mark] = true;
-    }
-    r.emergency_code = fixed_text(trim_blanks(r.emergency_code), emergency_code_length);
-  }
-  return d;
 }
 
 // ---- Generated data sets ----
@@ -168,6 +141,14 @@ void random_timers(std::mt19937& random, CommonData& c) {
   c.tx_inhibit_time = between(random, 2, 500, 2);
 }
 
+// The values no dialog shows, as data files carry them.
+void random_extras(std::mt19937& random, CommonData& c) {
+  c.extra_time_1 = between(random, 0, 255) / 10.0;
+  c.extra_switch_2 = between(random, 1, 2);
+  c.extra_time_2 = between(random, 0, 255) / 10.0;
+  c.extra_switch_3 = between(random, 1, 2);
+}
+
 ProgrammingData generated(const BandPlan& plan, int emergency, unsigned seed) {
   std::mt19937 random(seed);
   ProgrammingData d;
@@ -175,10 +156,7 @@ ProgrammingData generated(const BandPlan& plan, int emergency, unsigned seed) {
   d.emergency_channel = static_cast<int16_t>(emergency);
   CommonData& c = d.common;
   random_timers(random, c);
-  c.extra_time_1 = between(random, 0, 255) / 10.0;
-  c.extra_switch_2 = between(random, 1, 2);
-  c.extra_time_2 = between(random, 0, 255) / 10.0;
-  c.extra_switch_3 = between(random, 1, 2);
+  random_extras(random, c);
   c.ctcss_reverse_burst = between(random, off, on);
   c.dtmf_signalling = seed % 7 == 0 ? off : on;
   c.dtmf_flag = between(random, 1, 2);
@@ -227,27 +205,38 @@ TEST_F(RoundTrip, GeneratedDataSets) {
       const std::string name = std::string(plan.name) + ", emergency channel " + std::to_string(emergency) +
                                ", seed " + std::to_string(seed);
       expect_round_trip(data, name);
-      expect_same_radio(carried_only(data), name);
+      expect_same_radio(data, name);
       double step = 0.0;
       program_and_read(data, step);
       EXPECT_EQ(step, plan.step) << plan.name;
     }
 }
 
-TEST_F(RoundTrip, DataFiles) {
+// The data files of tests/data that pass the check, by name.
+std::vector<std::pair<std::string, ProgrammingData>> programmable_data_files() {
+  std::vector<std::pair<std::string, ProgrammingData>> files;
   for (const auto& entry : std::filesystem::directory_iterator(QM590_TEST_DATA)) {
     if (entry.path().extension() != ".dat") continue;
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     set_defaults();
     ProgrammingData data = programming_data;
-    ASSERT_TRUE(read_data_file(bytes, data)) << entry.path();
+    EXPECT_TRUE(read_data_file(bytes, data)) << entry.path();
     if (find_reference_step(data.channels, data.band).result != check_passed) continue;  // not programmable
-    const std::string name = entry.path().filename().string();
+    files.emplace_back(entry.path().filename().string(), data);
+  }
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return files;
+}
+
+TEST_F(RoundTrip, DataFiles) {
+  const auto files = programmable_data_files();
+  EXPECT_FALSE(files.empty());
+  for (const auto& [name, data] : files) {
     SCOPED_TRACE(name);
     double step = 0.0;
     EXPECT_EQ(program_and_read(data, step), read_back(data));
-    expect_same_radio(carried_only(data), name);
+    expect_same_radio(data, name);
   }
 }
 
@@ -255,8 +244,8 @@ TEST_F(RoundTrip, DataFiles) {
 
 const char dtmf_digits[] = "0123456789ABCD*#";
 
-// A code as typed: DTMF characters with blanks between them, none in front
-// (see carried_only); `blank` when it has no character.
+// A code as typed: DTMF characters with blanks between them; `blank` when
+// it has no character.
 std::string random_code(std::mt19937& random, const std::string& blank) {
   const int length = between(random, 0, 32);
   std::string code;
@@ -266,20 +255,32 @@ std::string random_code(std::mt19937& random, const std::string& blank) {
   return code.empty() ? blank : code;
 }
 
+// Frequencies of a band on a step the band has, with the four decimals the
+// editor takes (so 6.25 kHz comes with the multiples of 12.5 kHz; a fifth
+// decimal from a data file would be cut by the read, as the editors show it).
+class FrequencyPlan {
+ public:
+  FrequencyPlan(std::mt19937& random, int16_t band)
+      : random_(random),
+        step_hz_(band == band_u ? pick(random, {5000, 12500}) : pick(random, {2500, 5000, 12500})),
+        low_(band == band_u ? 402'000'000 : 138'000'000),
+        high_(band == band_u ? 512'000'000 : 175'000'000) {}
+  double operator()() {
+    const auto steps = std::uniform_int_distribution<int64_t>(0, (high_ - low_) / step_hz_)(random_);
+    return static_cast<double>(low_ + steps * step_hz_) / 1e6;
+  }
+
+ private:
+  std::mt19937& random_;
+  int step_hz_;
+  int64_t low_, high_;
+};
+
 ProgrammingData editor_data(unsigned seed) {
   std::mt19937 random(seed);
   ProgrammingData d;
   d.band = between(random, band_u, band_v);
-  // A step the band has, and frequencies on it with the four decimals the
-  // editor takes (so 6.25 kHz comes with the multiples of 12.5 kHz; a fifth
-  // decimal from a data file would be cut by the read, as the editors show it).
-  const int step_hz = d.band == band_u ? pick(random, {5000, 12500}) : pick(random, {2500, 5000, 12500});
-  const int64_t low = d.band == band_u ? 402'000'000 : 138'000'000;
-  const int64_t high = d.band == band_u ? 512'000'000 : 175'000'000;
-  auto frequency = [&] {
-    const auto steps = std::uniform_int_distribution<int64_t>(0, (high - low) / step_hz)(random);
-    return static_cast<double>(low + steps * step_hz) / 1e6;
-  };
+  FrequencyPlan frequency(random, d.band);
   CommonData& c = d.common;
   random_timers(random, c);
   c.ctcss_reverse_burst = between(random, off, on);
@@ -318,6 +319,151 @@ TEST_F(RoundTrip, RandomEditorDataSetsProgramTheSameRadioAgain) {
     // A 2.5 kHz frequency that no divider reaches is refused by the check.
     if (find_reference_step(data.channels, data.band).result != check_passed) continue;
     expect_same_radio(data, "seed " + std::to_string(seed));
+  }
+}
+
+// ---- Random data sets as data files may hold them ----
+
+// A code of up to 32 places with blanks anywhere: in front, inside and
+// behind; now and then none, or no character at all.
+std::string code_with_blanks(std::mt19937& random) {
+  if (between(random, 0, 9) == 0) return "";
+  const int length = between(random, 0, 32);
+  const int blanks = between(random, 0, 3);  // in tenths of the places
+  std::string code;
+  for (int i = 0; i < length; ++i) code += between(random, 0, 9) < blanks ? ' ' : dtmf_digits[between(random, 0, 15)];
+  return code;
+}
+
+// Any value of the model's tables and the dialogs' ranges, on channels of
+// every shape, whatever the editors would refuse: several channels to a
+// priority mark (the emergency channel and its copy on channel A among
+// them), channels that only receive or only transmit with every flag set,
+// DTMF signalling OFF with its settings, ANI OFF with a code, and codes with
+// blanks.
+ProgrammingData file_data(unsigned seed) {
+  std::mt19937 random(seed);
+  ProgrammingData d;
+  d.band = between(random, band_u, band_v);
+  FrequencyPlan frequency(random, d.band);
+  CommonData& c = d.common;
+  random_timers(random, c);
+  random_extras(random, c);
+  c.ctcss_reverse_burst = between(random, off, on);
+  c.dtmf_signalling = between(random, off, on);
+  c.dtmf_flag = between(random, 1, 2);
+  c.first_delay = between(random, 50, 2550, 50);
+  std::tie(c.tone_on, c.tone_off) = pick(random, tone_pairs);
+  c.ani_transmit_timing = between(random, ani_timing_off, ani_timing_ptt_on_off);
+  c.ani_code = code_with_blanks(random);
+  const int marked = between(random, 0, 2);  // 0: no marks, 1: a few, 2: many
+  for (int n = 1; n <= channel_total; ++n) {
+    ChannelRecord& r = d.channels[n];
+    enum { empty, simplex, duplex, receive_only, transmit_only, empty_with_values };
+    const int shape = n == 1 ? between(random, simplex, receive_only) : between(random, empty, empty_with_values);
+    if (shape != empty) {
+      r.rx_frequency = shape == transmit_only || shape == empty_with_values ? 0.0 : frequency();
+      r.tx_frequency = shape == simplex ? r.rx_frequency : shape == receive_only ? 0.0 : frequency();
+      if (shape == empty_with_values) r.tx_frequency = 0.0;
+      // The check does not look at a transmit-only frequency: it may lie off every step.
+      if (shape == transmit_only && between(random, 0, 1) == 0)
+        r.tx_frequency = static_cast<double>(frequency_hz(r.tx_frequency) + 100 * between(random, 1, 24)) / 1e6;
+      random_tone(random, r.rx_tone_type, r.rx_tone_index);
+      random_tone(random, r.tx_tone_type, r.tx_tone_index);
+      r.tx_time_out_timer = between(random, off, on);
+      r.tx_inhibit_timer = between(random, off, on);
+      r.lock_out = between(random, lock_out_off, tone_busy_lock_out);
+      r.tx_low_power = between(random, off, on);
+      r.ani_emergency = between(random, ani_emergency_off, ani_emergency_emergency);
+      for (char& t : r.tag_text) t = static_cast<char>(between(random, 0, 3) == 0 ? ' ' : between(random, '!', '~'));
+    }
+    if (between(random, 0, 3) < marked) r.priority_mark = between(random, 2, 3);
+  }
+  d.emergency_channel = between(random, 0, channel_total);
+  if (d.emergency_channel != 0) {
+    ChannelRecord& e = d.channels[d.emergency_channel];
+    e.emergency_code = fixed_text(code_with_blanks(random), emergency_code_length);
+    if (between(random, 0, 1) == 0) e.ani_emergency = ani_emergency_emergency;
+    if (d.emergency_channel < channel_a && between(random, 0, 1) == 0) {
+      ProgrammingData saved = programming_data;  // channel A as the editor copies it
+      programming_data = d;
+      refresh_channel_a();
+      d = programming_data;
+      programming_data = saved;
+    }
+  }
+  return d;
+}
+
+// The property of a clone over random data sets that pass the check. The
+// values no image carries come back otherwise, and the image is still the
+// same: the flags and tones of a channel without a transmit frequency, the
+// DTMF settings while signalling is OFF, the digits of an ANI code while
+// signalling or ANI is OFF (a mark stands for each), which channels below
+// the highest shared a priority mark, the fourth tag character, and the
+// values of a channel without any frequency.
+TEST_F(RoundTrip, RandomDataSetsThatPassTheCheckCloneByteForByte) {
+  int passed = 0;
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    const ProgrammingData data = file_data(seed);
+    // A 2.5 kHz frequency that no divider reaches is refused by the check.
+    if (find_reference_step(data.channels, data.band).result != check_passed) continue;
+    ++passed;
+    expect_same_radio(data, "seed " + std::to_string(seed));
+  }
+  EXPECT_GT(passed, 200);  // the generator makes data that the check passes
+}
+
+// One value of a data set changed at random, within the model's tables;
+// frequencies come from `frequencies`, so that the data keep their step.
+void random_edit(std::mt19937& random, ProgrammingData& d, const std::vector<double>& frequencies) {
+  ChannelRecord& r = d.channels[between(random, 1, channel_total)];
+  auto frequency = [&] { return frequencies[std::uniform_int_distribution<std::size_t>(0, frequencies.size() - 1)(random)]; };
+  CommonData& c = d.common;
+  switch (between(random, 0, 12)) {
+    case 0: r.rx_frequency = frequency(); break;
+    case 1: r.tx_frequency = between(random, 0, 2) == 0 ? r.rx_frequency : frequency(); break;
+    case 2: random_tone(random, r.rx_tone_type, r.rx_tone_index); break;
+    case 3: random_tone(random, r.tx_tone_type, r.tx_tone_index); break;
+    case 4:
+      r.tx_time_out_timer = between(random, off, on);
+      r.tx_inhibit_timer = between(random, off, on);
+      r.tx_low_power = between(random, off, on);
+      break;
+    case 5: r.lock_out = between(random, lock_out_off, tone_busy_lock_out); break;
+    case 6: r.ani_emergency = between(random, ani_emergency_off, ani_emergency_emergency); break;
+    case 7: r.priority_mark = between(random, 1, 3); break;
+    case 8:
+      d.emergency_channel = between(random, 0, channel_total);
+      if (d.emergency_channel != 0)
+        d.channels[d.emergency_channel].emergency_code = fixed_text(code_with_blanks(random), emergency_code_length);
+      break;
+    case 9: c.ani_code = code_with_blanks(random); break;
+    case 10: c.ani_transmit_timing = between(random, ani_timing_off, ani_timing_ptt_on_off); break;
+    case 11:
+      c.dtmf_signalling = between(random, off, on);
+      c.dtmf_flag = between(random, 1, 2);
+      c.first_delay = between(random, 50, 2550, 50);
+      break;
+    default:
+      for (char& t : r.tag_text) t = static_cast<char>(between(random, 0, 2) == 0 ? ' ' : between(random, '!', '~'));
+      break;
+  }
+}
+
+TEST_F(RoundTrip, RandomEditsOfTheDataFilesCloneByteForByte) {
+  std::mt19937 random(590);
+  for (const auto& [name, data] : programmable_data_files()) {
+    std::vector<double> frequencies = {0.0};
+    for (int n = 1; n <= channel_total; ++n)
+      for (double f : {data.channels[n].rx_frequency, data.channels[n].tx_frequency})
+        if (f > 0.0) frequencies.push_back(f);
+    for (int edit = 1; edit <= 75; ++edit) {
+      ProgrammingData edited = data;
+      for (int changes = between(random, 1, 3); changes > 0; --changes) random_edit(random, edited, frequencies);
+      if (find_reference_step(edited.channels, edited.band).result != check_passed) continue;
+      expect_same_radio(edited, name + ", edit " + std::to_string(edit));
+    }
   }
 }
 

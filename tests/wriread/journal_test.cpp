@@ -84,6 +84,12 @@ TEST(JournalLine, EveryKindOfTransfer) {
          e.bytes = radio_image_size;
        }),
        "read\tcompleted\t/dev/pts/7\t-\t17424 bytes received\tA.img"},
+      {"a verify keeps its verdict in place of completed", with([](JournalEntry& e) {
+         e.what = JournalWhat::verify;
+         e.verdict = "differs (3)";
+         e.bytes = radio_image_size;
+       }),
+       "verify\tdiffers (3)\t/dev/pts/7\tFLEET.DAT\t17424 bytes received\tA.img"},
       {"tabs and line breaks stay out of the fields", with([](JournalEntry& e) {
          e.what = JournalWhat::verify;
          e.outcome = JournalOutcome::failed;
