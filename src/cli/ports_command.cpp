@@ -121,12 +121,8 @@ int set_port(const std::vector<std::string>& args, const platform::SystemView& v
     std::string reason;
     if (!platform::is_terminal_device(view, device, reason)) return command_failure(device, reason, err);
   }
-  std::string warning;
-  platform::KeptPorts kept = platform::read_ports_conf(conf_path, warning);
-  warn(warning, err);
-  kept.device[index] = device;
   std::string error;
-  if (!platform::write_ports_conf(conf_path, kept, error)) {
+  if (!platform::keep_port(conf_path, index, device, error)) {
     err << "qm590: " << error << "\n";
     return command_failed;
   }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
@@ -209,6 +210,23 @@ int open_own_file(const OwnFolder& folder, std::string_view name, OwnOpen how, O
     return -1;
   }
   return fd;
+}
+
+int read_own_file(const OwnFolder& folder, std::string_view name, std::size_t limit, std::string& bytes,
+                  OwnFileError& error) {
+  bytes.clear();
+  const int fd = open_own_file(folder, name, OwnOpen::read, error);
+  if (fd < 0) return error.error;
+  char buffer[16384];
+  while (bytes.size() < limit) {
+    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail_errno(error, errno, folder.file_path(name));
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return error.error;
 }
 
 int write_own_bytes(int fd, std::string_view bytes) {

@@ -71,6 +71,11 @@ enum class OwnOpen {
 // (ENOENT when a file to read does not exist). The caller closes it.
 int open_own_file(const OwnFolder& folder, std::string_view name, OwnOpen how, OwnFileError& error);
 
+// The first `limit` bytes of a plain file of the folder, opened as above.
+// 0, or the errno with `error` filled (ENOENT when the file does not exist).
+int read_own_file(const OwnFolder& folder, std::string_view name, std::size_t limit, std::string& bytes,
+                  OwnFileError& error);
+
 // Writes a file of the folder whole or not at all: a new temporary beside it
 // (never a name that stands already), synced, then renamed over the name,
 // which replaces whatever entry stands there and never writes through it.

@@ -347,26 +347,9 @@ int journal_image_bytes(const JournalListing& entry, std::size_t limit, std::str
   message.clear();
   platform::OwnFileError error;
   const platform::OwnFolder folder = open_journal_folder(false, error);
-  const std::string name = entry.image.substr(entry.image.rfind('/') + 1);
-  const int fd = folder.is_open() ? platform::open_own_file(folder, name, platform::OwnOpen::read, error) : -1;
-  if (fd < 0) {
-    message = error.message();
-    return error.error;
-  }
-  char buffer[16384];
-  int result = 0;
-  while (bytes.size() < limit) {
-    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      result = errno;
-      message = platform::escape_control_bytes(entry.image) + ": " + platform::errno_text(result);
-    }
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return result;
+  if (folder.is_open()) platform::read_own_file(folder, entry.image.substr(entry.image.rfind('/') + 1), limit, bytes, error);
+  if (!error.ok()) message = error.message();
+  return error.error;
 }
 
 std::string journal_listing_text(const JournalListing& entry) {

@@ -57,9 +57,7 @@ class PortsCommand : public ::testing::Test {
 
 TEST_F(PortsCommand, TableOfTheMachinesPortsWithTheirComPorts) {
   std::string error;
-  platform::KeptPorts kept;
-  kept.device[0] = FakeMachine::usb_by_id;
-  ASSERT_TRUE(platform::write_ports_conf(conf, kept, error)) << error;
+  ASSERT_TRUE(platform::keep_port(conf, 0, FakeMachine::usb_by_id, error)) << error;
   machine.process(4321, "minicom");
   machine.file("proc/locks", machine.lock_line(1, "", 4321, "dev/ttyS10"));
 
