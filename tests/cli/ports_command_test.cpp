@@ -68,7 +68,7 @@ TEST_F(PortsCommand, TableOfTheMachinesPortsWithTheirComPorts) {
       {"/dev/ttyS0", "-", "16550A UART", "-", "system console: never used"},
       // COM2 is the first built-in candidate, ttyS1; COM1 is the kept adapter.
       {"/dev/ttyS1", "-", "16550A UART", "COM2", "free"},
-      {"/dev/ttyS10", "-", "16550A UART", "-", "in use by PID 4321 (minicom)"},
+      {"/dev/ttyS10", "-", "16550A UART", "-", "locked by PID 4321 (minicom)"},
       {"/dev/ttyACM0", "-", "u-blox 7 - GPS/GNSS Receiver (1546:01a7)", "-", "free"},
       {"/dev/ttyUSB0", FakeMachine::usb_by_id, "FTDI FT232R USB UART, serial A50285BI (0403:6001)", "COM1", "free"},
   };
