@@ -140,6 +140,30 @@ TEST_F(PortsCommand, SetKeepsTheDeviceAsGivenOrRefusesIt) {
   }
 }
 
+// A ports.conf that cannot be read is never rewritten (COM1 would be lost):
+// --set says why and ends with 1. A console is refused as a port, and what
+// a name holds never reaches the terminal raw.
+TEST_F(PortsCommand, SetNeverReplacesWhatItCannotReadNorKeepsAConsole) {
+  std::filesystem::create_directories(config.path() / "qm590");
+  config.write("elsewhere.conf", "com1 = /dev/ttyUSB0\n");
+  std::filesystem::create_symlink(config.path() / "elsewhere.conf", conf);
+  EXPECT_EQ(run({"--set", "com2", "none"}), 1);
+  EXPECT_EQ(err.str(), "qm590: " + conf + ": a symbolic link, not followed; it is left as it is\n");
+  EXPECT_EQ(config.read("elsewhere.conf"), "com1 = /dev/ttyUSB0\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(conf));
+
+  std::filesystem::remove(conf);
+  machine.node("tty2");
+  machine.file("sys/class/tty/tty2/dev", "4:2\n");
+  EXPECT_EQ(run({"--set", "com1", "/dev/tty2"}), 1);
+  EXPECT_EQ(err.str(), "qm590: /dev/tty2: not a radio's line: a virtual console\n");
+  EXPECT_FALSE(std::filesystem::exists(conf));
+
+  ASSERT_EQ(run({"/dev/tty\x1b[2J"}), 0);
+  EXPECT_NE(out.str().find("/dev/tty\\x1b[2J  -"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
+}
+
 // On the machine: a pseudo-terminal named from its folder is kept by its
 // absolute path; /dev/null is no terminal and is not kept.
 TEST(PortsCommandOnTheMachine, RelativeNamesAreMadeAbsolute) {
