@@ -384,7 +384,9 @@ TEST_F(Journal, HostileFoldersAndFiles) {
       EXPECT_TRUE(scan.message.ends_with(c.refusal)) << scan.message;
       EXPECT_TRUE(entries.empty()) << "another file's lines were listed";
     }
-    if (guard) EXPECT_FALSE(guard->released_a_reader()) << "it waited on the FIFO";
+    if (guard) {
+      EXPECT_FALSE(guard->released_a_reader()) << "it waited on the FIFO";
+    }
     // Nothing new outside, and the other file as it was.
     EXPECT_EQ(contents((outside / "other.log").string()), other_before);
     EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
