@@ -496,7 +496,12 @@ TEST_F(Journal, ALargeLogIsReadInPiecesWithItsNumbers) {
   EXPECT_EQ(report[2], static_cast<long>(entries_written));
   EXPECT_EQ(report[3], 1) << "the last one listed is the oldest";
   EXPECT_EQ(report[4], 1) << "the oldest entry came whole";
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer keeps freed memory in quarantine: the peak says nothing of the reading.
+  (void)report[5];
+#else
   EXPECT_LT(report[5], 8 * 1024) << "kilobytes of memory the reading took";
+#endif
 }
 
 TEST_F(Journal, StateHomeFallsBackToHome) {
