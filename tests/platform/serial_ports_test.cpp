@@ -170,8 +170,8 @@ TEST(SerialPorts, TerminalsThatAreNoRadiosLineAreRefusedUnderAnyName) {
   }
 }
 
-// On the machine the real nodes: refused by their numbers before any open,
-// the open of the line included.
+// On the machine the real nodes: refused by their numbers, which is looked
+// at without opening; the open of a line refuses the same before it opens.
 TEST(SerialPorts, TheMachinesOwnTerminalsAreNeverOpened) {
   PseudoTerminal own, other;
   ASSERT_TRUE(own.ok() && other.ok());
@@ -192,6 +192,9 @@ TEST(SerialPorts, TheMachinesOwnTerminalsAreNeverOpened) {
     std::string reason;
     EXPECT_EQ(is_terminal_device(view, device, reason), refusal.empty()) << device;
     EXPECT_EQ(reason, refusal) << device;
+    // What would open the device, should the rule fail, is asked of the
+    // pseudo-terminals alone.
+    if (!device.starts_with("/dev/pts/")) continue;
     EXPECT_EQ(tty_terminal_problem(device), refusal) << device;
     OpenError why{};
     std::string error;
