@@ -32,6 +32,10 @@ std::string not_a_radio_line(DeviceNumber number, const std::vector<DeviceNumber
 // The same for a device path on this machine: its node's numbers, through
 // any link, against own_terminals(). "" also when it is no character device.
 std::string device_not_a_radio_line(const std::string& device);
+// How messages and the listing begin the refusal: "not a radio's line: "
+// and then the reason above.
+inline constexpr const char* not_a_radio_line_words = "not a radio's line: ";
+
 // The numbers of a character device's node, through any link.
 std::optional<DeviceNumber> character_device_number(const std::string& device);
 

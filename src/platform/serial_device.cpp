@@ -127,7 +127,7 @@ std::unique_ptr<TtyLine> TtyLine::open(const std::string& device, OpenError& why
   // Told by the node alone: such a terminal is never opened as a port.
   if (const std::string not_a_line = device_not_a_radio_line(device); !not_a_line.empty()) {
     why = OpenError::not_terminal;
-    error = "not a radio's line: " + not_a_line;
+    error = std::string(not_a_radio_line_words) + not_a_line;
     return nullptr;
   }
   int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -299,7 +299,7 @@ bool tty_is_terminal(const std::string& device) { return tty_terminal_problem(de
 std::string tty_terminal_problem(const std::string& device) {
   OpenError why = OpenError::failed;
   if (const std::string not_a_line = device_not_a_radio_line(device); !not_a_line.empty())
-    return "not a radio's line: " + not_a_line;
+    return std::string(not_a_radio_line_words) + not_a_line;
   int fd = open_to_look(device);
   if (fd < 0) return open_reason(device, errno, why);
   termios settings{};

@@ -360,7 +360,7 @@ std::string port_state_text(const PortReport& r) {
   switch (r.state) {
     case PortState::free: return "free";
     case PortState::console: return "system console: never used";
-    case PortState::not_a_line: return "not a radio's line: " + r.reason;
+    case PortState::not_a_line: return std::string(not_a_radio_line_words) + r.reason;
     case PortState::open_elsewhere: return "open in PID " + holder_text(r);
     case PortState::locked:
       if (r.holder_pid <= 0) return "locked by another program";
@@ -429,7 +429,7 @@ bool is_terminal_device(const SystemView& view, const std::string& device, std::
     return false;
   }
   if (const std::string which = not_a_line(view, device); !which.empty()) {
-    reason = "not a radio's line: " + which;
+    reason = std::string(not_a_radio_line_words) + which;
     return false;
   }
   if (!view.ask_devices) return true;
