@@ -62,4 +62,13 @@ status=0
 "$QM590" diff "$E2E_DIR/FIELD.DAT" "$E2E_DIR/BACK.DAT" >"$E2E_STATE/diff.out" || status=$?
 [ "$status" -eq 0 ] || e2e_fail "the restored read-back is not the same radio ($status): $(cat "$E2E_STATE/diff.out")"
 [ ! -s "$E2E_STATE/diff.out" ] || e2e_fail "diff printed: $(cat "$E2E_STATE/diff.out")"
+
+# A FIFO in the log's place is refused at once, never waited on.
+mv "$journal/journal.log" "$E2E_STATE/journal.log"
+mkfifo "$journal/journal.log"
+status=0
+timeout 10 "$QM590" journal >/dev/null 2>"$E2E_STATE/fifo.err" || status=$?
+[ "$status" -eq 1 ] || e2e_fail "qm590 journal on a FIFO ended with $status: $(cat "$E2E_STATE/fifo.err")"
+grep -qx "qm590: journal: $journal/journal.log: not a plain file (a pipe, device or socket), not opened" \
+  "$E2E_STATE/fifo.err" || e2e_fail "qm590 journal on a FIFO said: $(cat "$E2E_STATE/fifo.err")"
 e2e_pass
