@@ -399,7 +399,9 @@ TEST_F(Journal, HostileFoldersAndFiles) {
 TEST_F(Journal, AFullDiskLeavesTheLogAsItWas) {
   const fs::path disk = home.path() / "disk";
   fs::create_directories(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0)
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::string options = "size=" + std::to_string(16 * page) + ",mode=0700";
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
     GTEST_SKIP() << "no small tmpfs to fill (mount: " << std::strerror(errno)
                  << "); the injected write fault stands in for a full disk in the tests above";
   struct Unmount {
@@ -408,21 +410,21 @@ TEST_F(Journal, AFullDiskLeavesTheLogAsItWas) {
   } unmount{disk};
   ::setenv("XDG_STATE_HOME", disk.c_str(), 1);
   ASSERT_TRUE(journal_record(program_entry(), {}).ok());
-  // The log ends 20 bytes before a page boundary, and every other page is taken.
+  // The log ends 20 bytes before a page's end, and every other page is taken.
   const std::string log = disk / "qm590/journal/journal.log";
   {
     std::ofstream out(log, std::ios::app | std::ios::binary);
     const std::size_t size = contents(log).size();
-    out << std::string(4096 - 20 - size - 1, '#') << "\n";
+    out << std::string(page - 20 - size - 1, '#') << "\n";
   }
   {
     std::ofstream fill(disk / "fill", std::ios::binary);
-    const std::string page(4096, 'f');
-    for (int i = 0; i < 64 && fill.write(page.data(), page.size()) && fill.flush(); ++i) {
+    const std::string pages(page, 'f');
+    for (int i = 0; i < 32 && fill.write(pages.data(), static_cast<std::streamsize>(pages.size())) && fill.flush(); ++i) {
     }
   }
   const std::string before = contents(log);
-  ASSERT_EQ(before.size(), 4096u - 20u);
+  ASSERT_EQ(before.size(), page - 20);
   const JournalResult full = journal_record(program_entry(), std::vector<uint8_t>(radio_image_size, 3));
   EXPECT_EQ(full.error, ENOSPC) << full.message;
   EXPECT_EQ(full.message, log + ": no space left on device (the journal does not hold this transfer)");
