@@ -14,6 +14,7 @@
 #include "model/defaults.h"
 #include "model/programming_data.h"
 #include "platform/dos_files.h"
+#include "platform/text_escape.h"
 
 namespace qm590 {
 namespace {
@@ -86,7 +87,8 @@ int usage_error(const std::string& command, const std::string& message, std::ost
 }
 
 int command_failure(const std::string& name, const std::string& reason, std::ostream& err) {
-  err << "qm590: " << name << ": " << reason << "\n";
+  // Names and reasons come from files, devices and the command line.
+  err << "qm590: " << platform::escape_control_bytes(name) << ": " << platform::escape_control_bytes(reason) << "\n";
   return command_failed;
 }
 

@@ -50,7 +50,8 @@ const std::vector<Command>& commands() {
        "different, 2 trouble",
        diff_command},
       {"journal", "[--restore N -o FILE.DAT]",
-       "lists the transfers kept in the journal, newest first; --restore decodes the image of entry N",
+       "lists the transfers kept in the journal, newest first, numbered from the oldest; --restore decodes the image "
+       "of entry N",
        journal_command},
   };
   return table;

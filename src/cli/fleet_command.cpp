@@ -91,7 +91,7 @@ class FleetBatchFace final : public FleetFace {
   }
   void look_at_led() override { err_ << lines_of(led_message()); }
   void journal_failed(const std::string& message) override {
-    err_ << "qm590: the journal was not kept: " << message << "\n";
+    err_ << "qm590: " << message << "\n";
   }
 
  private:

@@ -30,6 +30,10 @@ int load_and_check(const CommandForm& form, const std::vector<std::string>& args
 bool read_radio_image(const std::string& name, RadioImage& image) {
   std::string bytes;
   if (!read_command_input(name, radio_image_size + 1, bytes)) return false;
+  return take_radio_image(name, bytes, image);
+}
+
+bool take_radio_image(const std::string& name, const std::string& bytes, RadioImage& image) {
   if (bytes.size() != radio_image_size) {
     const std::string size = bytes.size() > radio_image_size ? "more than " + std::to_string(radio_image_size)
                                                               : std::to_string(bytes.size());

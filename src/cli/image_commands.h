@@ -20,6 +20,8 @@ int decode_command(const std::vector<std::string>& args);
 // A received image from a file: 17424 bytes, the sync bytes first. False
 // after saying, for the file, why it is not one.
 bool read_radio_image(const std::string& name, RadioImage& image);
+// The same for bytes already read from the file of that name.
+bool take_radio_image(const std::string& name, const std::string& bytes, RadioImage& image);
 // The data file of an image decoded as decode does it, from a fresh start
 // (programming_data is left as decoded).
 std::string decoded_data_file(const RadioImage& image);

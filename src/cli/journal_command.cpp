@@ -4,6 +4,7 @@
 
 #include "cli/command_support.h"
 #include "cli/image_commands.h"
+#include "platform/text_escape.h"
 #include "wriread/journal.h"
 #include "wriread/radio_image.h"
 
@@ -15,26 +16,34 @@ struct JournalArguments {
   std::string output;
 };
 
+constexpr std::string_view restore_option = "--restore";
+
 int parse_journal_arguments(const std::vector<std::string>& args, JournalArguments& a) {
   auto usage = [](const std::string& message) { return usage_error("journal", message); };
   bool have_restore = false, have_output = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--restore" || arg == "-o") {
-      bool& have = arg == "-o" ? have_output : have_restore;
-      if (have) return usage(arg + " is given twice");
-      if (i + 1 >= args.size()) return usage(arg == "-o" ? "-o needs a file name" : "--restore needs an entry number");
+    // --restore=N is --restore N.
+    const bool joined = arg.starts_with(restore_option) && arg.size() > restore_option.size() &&
+                        arg[restore_option.size()] == '=';
+    const std::string option = joined ? std::string(restore_option) : arg;
+    if (option == restore_option || option == "-o") {
+      bool& have = option == "-o" ? have_output : have_restore;
+      if (have) return usage(option + " is given twice");
+      if (!joined && i + 1 >= args.size())
+        return usage(option == "-o" ? "-o needs a file name" : "--restore needs an entry number");
       have = true;
-      const std::string& value = args[++i];
-      if (arg == "-o") {
+      const std::string value = joined ? arg.substr(restore_option.size() + 1) : args[++i];
+      if (option == "-o") {
         a.output = value;
         continue;
       }
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), a.restore);
-      if (error != std::errc() || end != value.data() + value.size() || a.restore == 0)
-        return usage("--restore needs an entry number from 1, not " + value);
+      if (value.empty() || error != std::errc() || end != value.data() + value.size() || a.restore == 0)
+        return usage("--restore needs an entry number from 1, not " + platform::escape_control_bytes(value));
     } else {
-      return usage((arg.size() > 1 && arg[0] == '-' ? "unknown option " : "unexpected argument ") + arg);
+      return usage((arg.size() > 1 && arg[0] == '-' ? "unknown option " : "unexpected argument ") +
+                   platform::escape_control_bytes(arg));
     }
   }
   if (have_restore && !have_output) return usage("-o FILE.DAT is missing (- for standard output)");
@@ -42,31 +51,61 @@ int parse_journal_arguments(const std::vector<std::string>& args, JournalArgumen
   return command_succeeded;
 }
 
+// What the reading passed over, in one line beside the listing.
+void say_skipped(const JournalScan& scan) {
+  if (scan.skipped == 0) return;
+  std::cerr << "qm590: " << platform::escape_control_bytes(journal_folder()) << "/journal.log: " << scan.skipped
+            << (scan.skipped == 1 ? " line that is not an entry" : " lines that are not entries") << ", passed over\n";
+}
+
+// Newest first, written out as it is read: a long journal never sits in memory.
+int list_journal() {
+  std::string text;
+  bool written = true;
+  const JournalScan scan = journal_scan(JournalOrder::newest_first, [&](const JournalListing& entry) {
+    text += std::to_string(entry.number) + "  " + journal_listing_text(entry) + "\n";
+    if (text.size() >= 64 * 1024) {
+      written = write_command_output("-", text);
+      text.clear();
+    }
+    return written;
+  });
+  if (!scan.ok()) return command_failure("journal", scan.message);
+  if (written && scan.entries == 0) text = std::string(journal_empty_text) + "\n";
+  if (written && !text.empty()) written = write_command_output("-", text);
+  say_skipped(scan);
+  return written ? command_succeeded : command_failed;
+}
+
+int restore_entry(const JournalArguments& a) {
+  JournalListing found;
+  const JournalScan scan = journal_scan(JournalOrder::oldest_first, [&](const JournalListing& entry) {
+    if (entry.number == a.restore) found = entry;
+    return entry.number < a.restore;
+  });
+  if (!scan.ok()) return command_failure("journal", scan.message);
+  if (found.number == 0) {
+    if (scan.entries == 0) return command_failure("journal", "entry " + std::to_string(a.restore) + " does not exist (" +
+                                                                 journal_empty_text + ")");
+    return command_failure("journal", "entry " + std::to_string(a.restore) + " does not exist (the journal holds " +
+                                          std::to_string(scan.entries) + ")");
+  }
+  if (found.image.empty()) {
+    return command_failure("journal", "entry " + std::to_string(a.restore) + " has no image (no byte went over the line)");
+  }
+  std::string bytes, message;
+  if (journal_image_bytes(found, radio_image_size + 1, bytes, message) != 0) return command_failure("journal", message);
+  RadioImage image{};
+  if (!take_radio_image(platform::escape_control_bytes(found.image), bytes, image)) return command_failed;
+  return write_command_output(a.output, decoded_data_file(image)) ? command_succeeded : command_failed;
+}
+
 }  // namespace
 
 int journal_command(const std::vector<std::string>& args) {
   JournalArguments a;
   if (int status = parse_journal_arguments(args, a); status != command_succeeded) return status;
-  std::vector<JournalListing> entries;
-  if (const int error = journal_entries(entries)) return command_failure(journal_folder() + "/journal.log", errno_text(error));
-
-  if (a.restore == 0) {
-    std::string text;
-    for (std::size_t n = 0; n < entries.size(); ++n)
-      text += std::to_string(n + 1) + "  " + journal_listing_text(entries[n]) + "\n";
-    return text.empty() || write_command_output("-", text) ? command_succeeded : command_failed;
-  }
-  if (a.restore > entries.size()) {
-    return command_failure("journal", "entry " + std::to_string(a.restore) + " does not exist (the journal holds " +
-                                          std::to_string(entries.size()) + ")");
-  }
-  const JournalListing& entry = entries[a.restore - 1];
-  if (entry.image.empty()) {
-    return command_failure("journal", "entry " + std::to_string(a.restore) + " has no image (no byte went over the line)");
-  }
-  RadioImage image{};
-  if (!read_radio_image(entry.image, image)) return command_failed;
-  return write_command_output(a.output, decoded_data_file(image)) ? command_succeeded : command_failed;
+  return a.restore == 0 ? list_journal() : restore_entry(a);
 }
 
 }  // namespace qm590

@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "cli/command_support.h"
 #include "platform/ports_conf.h"
+#include "platform/text_escape.h"
 #include "wriread/serial_port.h"
 
 namespace qm590 {
@@ -87,16 +88,19 @@ int list_ports(const std::vector<std::string>& named, const platform::SystemView
       for (std::size_t i = 0; i < com.size(); ++i)
         if (!com[i].empty() && platform::same_device(view, com[i], device))
           ports += (ports.empty() ? "" : ",") + port_name(i);
-      rows.push_back({r.device, or_dash(r.by_id), or_dash(r.kind), or_dash(ports), platform::port_state_text(r)});
+      rows.push_back({platform::escape_control_bytes(r.device), or_dash(platform::escape_control_bytes(r.by_id)),
+                      or_dash(platform::escape_control_bytes(r.kind)), or_dash(ports), platform::port_state_text(r)});
     }
     print_table(rows, out);
   }
   // What each port stands for, and where that comes from.
+  const std::string conf = platform::escape_control_bytes(conf_path);
   for (std::size_t i = 0; i < com.size(); ++i) {
-    out << port_name(i) << ": ";
-    if (kept.device[i] == "none") out << "none, kept in " << conf_path << "\n";
-    else if (com[i].empty()) out << "absent" << (problems[i].empty() ? "" : " (" + problems[i] + ")") << "\n";
-    else out << com[i] << (kept.device[i].empty() ? ", the built-in port" : ", kept in " + conf_path) << "\n";
+    std::string line = port_name(i) + ": ";
+    if (kept.device[i] == "none") line += "none, kept in " + conf;
+    else if (com[i].empty()) line += "absent" + (problems[i].empty() ? "" : " (" + problems[i] + ")");
+    else line += com[i] + (kept.device[i].empty() ? ", the built-in port" : ", kept in " + conf);
+    out << platform::escape_control_bytes(line) << "\n";
   }
   return command_succeeded;
 }
@@ -107,7 +111,7 @@ int set_port(const std::vector<std::string>& args, const platform::SystemView& v
   std::string port = args[1];
   std::transform(port.begin(), port.end(), port.begin(), [](unsigned char c) { return std::tolower(c); });
   const std::size_t index = port == "com1" ? 0 : port == "com2" ? 1 : 2;
-  if (index > 1) return usage("the port is com1 or com2, not " + args[1], err);
+  if (index > 1) return usage("the port is com1 or com2, not " + platform::escape_control_bytes(args[1]), err);
   std::string device = args[2];
   platform::PortReport look;
   if (device != "none") {
@@ -121,19 +125,16 @@ int set_port(const std::vector<std::string>& args, const platform::SystemView& v
     std::string reason;
     if (!platform::is_terminal_device(view, device, reason)) return command_failure(device, reason, err);
   }
-  std::string warning;
-  platform::KeptPorts kept = platform::read_ports_conf(conf_path, warning);
-  warn(warning, err);
-  kept.device[index] = device;
   std::string error;
-  if (!platform::write_ports_conf(conf_path, kept, error)) {
+  if (!platform::keep_port(conf_path, index, device, error)) {
     err << "qm590: " << error << "\n";
     return command_failed;
   }
-  out << port_name(index) << ": " << device << ", kept in " << conf_path << "\n";
+  out << port_name(index) << ": " << platform::escape_control_bytes(device) << ", kept in "
+      << platform::escape_control_bytes(conf_path) << "\n";
   // Kept all the same: a group to join or a program to close comes later.
   if (device != "none" && platform::port_unusable(look.state))
-    err << "qm590: " << device << ": " << platform::port_state_text(look) << "\n";
+    err << "qm590: " << platform::escape_control_bytes(device) << ": " << platform::port_state_text(look) << "\n";
   return command_succeeded;
 }
 
@@ -144,7 +145,7 @@ int run_ports_command(const std::vector<std::string>& args, const platform::Syst
   if (!args.empty() && args[0] == "--set") return set_port(args, view, conf_path, out, err);
   for (const auto& arg : args) {
     if (arg == "--set") return usage("--set comes first, with a port and a device", err);
-    if (arg.size() > 1 && arg[0] == '-') return usage("unknown option " + arg, err);
+    if (arg.size() > 1 && arg[0] == '-') return usage("unknown option " + platform::escape_control_bytes(arg), err);
   }
   return list_ports(args, view, conf_path, out, err);
 }
@@ -162,7 +163,8 @@ std::string kept_transfer_port(const platform::SystemView& view, const std::stri
     if (device.empty() || device == "none") continue;
     std::string reason;
     if (platform::is_terminal_device(view, device, reason)) return device;
-    err << "qm590: " << conf_path << ": " << port_name(i) << " " << device << ": " << reason << ", passed over\n";
+    err << "qm590: " << platform::escape_control_bytes(conf_path) << ": " << port_name(i) << " "
+        << platform::escape_control_bytes(device) << ": " << reason << ", passed over\n";
   }
   return {};
 }

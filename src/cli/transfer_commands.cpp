@@ -351,7 +351,7 @@ TransferResult journalled_transfer(TransferDirection direction, const Arguments&
   if (result == TransferResult::completed && verdict) record.verdict = verdict(record);
   const JournalResult kept = keep_in_journal(journal_what(direction), result, record, a.file);
   if (!kept.ok()) {
-    err << "qm590: " << kept.path << ": " << errno_text(kept.error) << " (the journal does not hold this transfer)\n";
+    err << "qm590: " << kept.message << "\n";
   }
   return result;
 }

@@ -479,4 +479,13 @@ void inject_write_fault(DiskError error, std::size_t after_bytes) {
 
 void clear_write_fault() { pending_fault.reset(); }
 
+bool take_write_fault(std::size_t written, std::size_t size, std::size_t& allowed, int& error_number) {
+  if (!pending_fault || written + size <= pending_fault->after_bytes) return false;
+  const WriteFault fault = *pending_fault;
+  pending_fault.reset();
+  allowed = fault.after_bytes > written ? fault.after_bytes - written : 0;
+  error_number = fault.error == DiskError::disk_full ? ENOSPC : fault.error == DiskError::write_protected ? EROFS : EIO;
+  return true;
+}
+
 }  // namespace qm590::platform

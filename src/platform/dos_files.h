@@ -116,5 +116,10 @@ void remove_stale_temporaries(long min_age_seconds = 60);
 // applies once; clear_write_fault() drops it unused.
 void inject_write_fault(DiskError error, std::size_t after_bytes);
 void clear_write_fault();
+// The same fault for the platform's other writers: of `size` bytes to be
+// written to a file that holds `written` bytes so far, how many may go
+// (`allowed`) before the write fails with `error_number`. False when no fault
+// applies (then nothing changes); a fault found is used up.
+bool take_write_fault(std::size_t written, std::size_t size, std::size_t& allowed, int& error_number);
 
 }  // namespace qm590::platform

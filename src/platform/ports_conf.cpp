@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "platform/dos_files.h"
+#include "platform/own_files.h"
+#include "platform/text_escape.h"
 
 namespace qm590::platform {
 namespace {
@@ -28,17 +30,48 @@ int port_index(std::string_view key) {
   return -1;
 }
 
-// Each missing folder of the path's directory, made for the user alone.
-bool make_folders(const std::string& path, int& error_number) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    const std::string folder = path.substr(0, slash);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-      error_number = errno;
-      return false;
-    }
-  }
-  return true;
+// One line of the file: blank or a comment (index -1, ok), a port's line
+// (its index and device), or a line that is none of these (not ok).
+struct ConfLine {
+  int index = -1;
+  std::string_view device;
+  bool ok = true;
+};
+
+ConfLine classify(std::string_view raw) {
+  const std::string_view line = trimmed(raw);
+  if (line.empty() || line.front() == '#') return {};
+  const std::size_t equals = line.find('=');
+  const int index = equals == std::string_view::npos ? -1 : port_index(trimmed(line.substr(0, equals)));
+  const std::string_view device = equals == std::string_view::npos ? "" : trimmed(line.substr(equals + 1));
+  if (index < 0 || !keepable_device(device)) return {-1, {}, false};
+  return {index, device, true};
 }
+
+// Calls `each` with every line of the text, its line end left off.
+template <typename Each>
+void for_each_line(std::string_view text, Each each) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    each(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+}
+
+// "line 3 and 2 more not of the form 'com1 = DEVICE'", or "" when every
+// line is the file's own.
+std::string foreign_lines(std::string_view text) {
+  int line_number = 0, foreign = 0, first = 0;
+  for_each_line(text, [&](std::string_view line) {
+    ++line_number;
+    if (!classify(line).ok && foreign++ == 0) first = line_number;
+  });
+  if (foreign == 0) return {};
+  return "line " + std::to_string(first) + (foreign > 1 ? " and " + std::to_string(foreign - 1) + " more" : "") +
+         " not of the form 'com1 = DEVICE'";
+}
+
+std::string file_name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 }  // namespace
 
@@ -70,55 +103,49 @@ bool keepable_device(std::string_view device) {
 }
 
 KeptPorts parse_ports_conf(std::string_view text, std::string& warning) {
-  warning.clear();
   KeptPorts kept;
-  int line_number = 0, passed_over = 0, first_passed = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = trimmed(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    ++line_number;
-    if (line.empty() || line.front() == '#') continue;
-    const std::size_t equals = line.find('=');
-    const int index = equals == std::string_view::npos ? -1 : port_index(trimmed(line.substr(0, equals)));
-    const std::string_view device = equals == std::string_view::npos ? "" : trimmed(line.substr(equals + 1));
-    if (index < 0 || !keepable_device(device)) {
-      if (passed_over++ == 0) first_passed = line_number;
-      continue;
-    }
-    kept.device[static_cast<std::size_t>(index)] = std::string(device);
-  }
-  if (passed_over > 0)
-    warning = "line " + std::to_string(first_passed) + (passed_over > 1 ? " and " + std::to_string(passed_over - 1) + " more" : "") +
-              " not of the form 'com1 = DEVICE', passed over";
+  for_each_line(text, [&kept](std::string_view line) {
+    const ConfLine l = classify(line);
+    if (l.index >= 0) kept.device[static_cast<std::size_t>(l.index)] = std::string(l.device);
+  });
+  warning = foreign_lines(text);
+  if (!warning.empty()) warning += ", passed over";
   return kept;
 }
 
-std::string ports_conf_text(const KeptPorts& kept) {
-  std::string text;
-  for (std::size_t i = 0; i < kept.device.size(); ++i)
-    if (!kept.device[i].empty()) text += "com" + std::to_string(i + 1) + " = " + kept.device[i] + "\n";
-  return text;
+std::string ports_conf_with(std::string_view text, std::size_t index, const std::string& device) {
+  const std::string line = "com" + std::to_string(index + 1) + " = " + device;
+  std::string out;
+  bool placed = false;
+  for_each_line(text, [&](std::string_view raw) {
+    const ConfLine l = classify(raw);
+    if (l.index == static_cast<int>(index)) {
+      if (!placed) out += line + "\n";
+      placed = true;
+      return;
+    }
+    out.append(raw);
+    out += '\n';
+  });
+  if (!placed) out += line + "\n";
+  return out;
 }
 
 KeptPorts read_ports_conf(const std::string& path, std::string& warning) {
   warning.clear();
   if (path.empty()) return {};
   std::string text;
-  int error_number = 0;
+  OwnFileError error;
+  const OwnFolder folder = OwnFolder::open_for(path, false, error);
   // One byte beyond the limit tells a file that is too long from one that fits.
-  const DiskError error = read_file(path, text, ports_conf_limit + 1, &error_number);
-  if (error != DiskError::none) {
-    const bool not_a_file = error == DiskError::not_a_file || error_number == EISDIR;
-    const bool broken_link = error == DiskError::broken_link;
-    if (not_a_file || broken_link || error_number != ENOENT)
-      warning = path + ": " +
-                (not_a_file ? "not a plain file" : broken_link ? "a link to a missing file" : errno_text(error_number)) +
-                "; no port is kept";
+  if (folder.is_open()) read_own_file(folder, file_name_of(path), ports_conf_limit + 1, text, error);
+  if (!error.ok()) {
+    if (error.error != ENOENT) warning = error.message() + "; no port is kept";
     return {};
   }
+  const std::string shown = escape_control_bytes(path);
   if (text.empty()) {
-    warning = path + ": the file is empty; no port is kept";
+    warning = shown + ": the file is empty; no port is kept";
     return {};
   }
   std::string problem;
@@ -131,25 +158,41 @@ KeptPorts read_ports_conf(const std::string& path, std::string& warning) {
   std::string lines_warning;
   KeptPorts kept = parse_ports_conf(text, lines_warning);
   if (!lines_warning.empty()) problem += (problem.empty() ? "" : "; ") + lines_warning;
-  if (!problem.empty()) warning = path + ": " + problem;
+  if (!problem.empty()) warning = shown + ": " + problem;
   return kept;
 }
 
-bool write_ports_conf(const std::string& path, const KeptPorts& kept, std::string& error) {
+bool keep_port(const std::string& path, std::size_t index, const std::string& device, std::string& error) {
   error.clear();
-  int error_number = 0;
   if (path.empty()) {
     error = "no place for ports.conf (neither XDG_CONFIG_HOME nor HOME is set)";
     return false;
   }
-  if (!make_folders(path, error_number)) {
-    error = path + ": " + errno_text(error_number);
+  constexpr const char* left = "; it is left as it is";
+  OwnFileError problem;
+  const OwnFolder folder = OwnFolder::open_for(path, true, problem);
+  std::string text;
+  if (folder.is_open()) read_own_file(folder, file_name_of(path), ports_conf_limit + 1, text, problem);
+  if (!problem.ok() && problem.error != ENOENT) {
+    error = problem.message() + (folder.is_open() ? left : "");
     return false;
   }
-  ReplacementFile file;
-  if (file.open_path(path) != DiskError::none || file.write(ports_conf_text(kept)) != DiskError::none ||
-      file.commit() != DiskError::none) {
-    error = path + ": " + errno_text(file.error_number() != 0 ? file.error_number() : EIO);
+  if (!folder.is_open()) {
+    error = problem.message();
+    return false;
+  }
+  // What the file holds beyond the ports is someone's: never lost to a new line.
+  const std::string shown = escape_control_bytes(path);
+  if (text.size() > ports_conf_limit) {
+    error = shown + ": longer than " + std::to_string(ports_conf_limit) + " bytes" + left;
+    return false;
+  }
+  if (const std::string foreign = foreign_lines(text); !foreign.empty()) {
+    error = shown + ": " + foreign + left + " (mend or remove the line)";
+    return false;
+  }
+  if (!write_own_file(folder, file_name_of(path), ports_conf_with(text, index, device), problem)) {
+    error = problem.message();
     return false;
   }
   return true;

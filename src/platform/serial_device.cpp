@@ -19,6 +19,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/radio_line.h"
+
 namespace qm590::platform {
 namespace {
 
@@ -122,6 +124,12 @@ std::unique_ptr<TtyLine> TtyLine::open(const std::string& device, OpenError& why
                                        std::string& error) {
   why = OpenError::none;
   error.clear();
+  // Told by the node alone: such a terminal is never opened as a port.
+  if (const std::string not_a_line = device_not_a_radio_line(device); !not_a_line.empty()) {
+    why = OpenError::not_terminal;
+    error = std::string(not_a_radio_line_words) + not_a_line;
+    return nullptr;
+  }
   int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   termios settings{};
   int e = 0;
@@ -277,6 +285,7 @@ bool carries_console(const std::string& device, const std::vector<std::string>& 
 }
 
 bool tty_has_uart(const std::string& device) {
+  if (!device_not_a_radio_line(device).empty()) return false;
   int fd = open_to_look(device);
   if (fd < 0) return false;
   serial_struct info{};
@@ -289,6 +298,8 @@ bool tty_is_terminal(const std::string& device) { return tty_terminal_problem(de
 
 std::string tty_terminal_problem(const std::string& device) {
   OpenError why = OpenError::failed;
+  if (const std::string not_a_line = device_not_a_radio_line(device); !not_a_line.empty())
+    return std::string(not_a_radio_line_words) + not_a_line;
   int fd = open_to_look(device);
   if (fd < 0) return open_reason(device, errno, why);
   termios settings{};

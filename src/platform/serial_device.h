@@ -20,7 +20,8 @@ bool carries_console(const std::string& device, const std::vector<std::string>& 
 
 // Probes for detection. Each opens the device without becoming its controlling
 // terminal and without waiting for carrier, asks the kernel, and closes it;
-// neither writes to the device nor changes its settings.
+// neither writes to the device nor changes its settings. A terminal that is
+// never a radio's line (platform/radio_line) is refused before any open.
 // A built-in port: the kernel reports a real UART behind it.
 bool tty_has_uart(const std::string& device);
 // A device named by the operator: it is a terminal.
@@ -39,7 +40,8 @@ enum class OpenError : uint8_t {
   failed,        // anything else
 };
 
-// A tty device as a serial line, held for the exclusive use of this program:
+// A tty device as a serial line, held for the exclusive use of this program
+// (never a terminal that is no radio's line, see platform/radio_line):
 // an advisory lock first (which also stops root), then the tty's exclusive
 // mode (which stops other users' programs that take no lock). Raw, with the
 // modem status ignored and no flow control, so all 256 byte values pass

@@ -17,6 +17,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/serial_device.h"
+#include "platform/text_escape.h"
 
 namespace qm590::platform {
 namespace {
@@ -262,6 +263,12 @@ bool console_numbers(const SystemView& view, const struct stat& st, std::vector<
   return false;
 }
 
+// Which terminal that is no radio's line the device is; "" when none.
+std::string not_a_line(const SystemView& view, const std::string& device) {
+  const auto number = view.device_number ? view.device_number(device) : std::nullopt;
+  return number ? not_a_radio_line(*number, view.own_terminals) : std::string();
+}
+
 }  // namespace
 
 bool has_console_numbers(const SystemView& view, const std::string& device, const std::vector<std::string>& consoles) {
@@ -290,6 +297,8 @@ SystemView machine_view() {
   }
   const Identity copy = who;
   view.group = [copy](uint32_t gid) { return machine_group(gid, copy); };
+  view.own_terminals = own_terminals();
+  view.device_number = character_device_number;
   return view;
 }
 
@@ -301,6 +310,18 @@ SystemView tree_view(const std::string& root, const Identity& who, int self_pid)
   view.ask_devices = false;
   const std::string groups = read_small(at(view, "/etc/group"));
   view.group = [groups, who](uint32_t gid) { return group_file_facts(groups, gid, who); };
+  // The tree's nodes are plain files: sysfs gives the numbers of its ttys.
+  view.device_number = [root](const std::string& device) -> std::optional<DeviceNumber> {
+    SystemView tree;
+    tree.root = root;
+    const std::string numbers = attribute(sysfs_tty(tree, tty_name_of(tree, device)) + "/dev");
+    long major_number = 0, minor_number = 0;
+    const std::size_t colon = numbers.find(':');
+    if (colon == std::string::npos || !parse_number(std::string_view(numbers).substr(0, colon), major_number) ||
+        !parse_number(std::string_view(numbers).substr(colon + 1), minor_number))
+      return std::nullopt;
+    return DeviceNumber{static_cast<unsigned>(major_number), static_cast<unsigned>(minor_number)};
+  };
   return view;
 }
 
@@ -326,13 +347,24 @@ GroupFacts group_file_facts(const std::string& text, uint32_t gid, const Identit
   return facts;
 }
 
+namespace {
+
+// "812 (minicom)", the command name escaped.
+std::string holder_text(const PortReport& r) {
+  return std::to_string(r.holder_pid) + (r.holder.empty() ? "" : " (" + escape_control_bytes(r.holder) + ")");
+}
+
+}  // namespace
+
 std::string port_state_text(const PortReport& r) {
   switch (r.state) {
     case PortState::free: return "free";
     case PortState::console: return "system console: never used";
-    case PortState::in_use:
-      if (r.holder_pid <= 0) return "in use by another program";
-      return "in use by PID " + std::to_string(r.holder_pid) + (r.holder.empty() ? "" : " (" + r.holder + ")");
+    case PortState::not_a_line: return std::string(not_a_radio_line_words) + r.reason;
+    case PortState::open_elsewhere: return "open in PID " + holder_text(r);
+    case PortState::locked:
+      if (r.holder_pid <= 0) return "locked by another program";
+      return "locked by PID " + holder_text(r);
     case PortState::join_group:
       return "no permission: the device belongs to group " + r.group + "; join it (sudo adduser " + r.user +
              " " + r.group + ") and log in again";
@@ -396,6 +428,10 @@ bool is_terminal_device(const SystemView& view, const std::string& device, std::
     reason = errno == EACCES ? "permission denied" : "no such device";
     return false;
   }
+  if (const std::string which = not_a_line(view, device); !which.empty()) {
+    reason = std::string(not_a_radio_line_words) + which;
+    return false;
+  }
   if (!view.ask_devices) return true;
   if (S_ISCHR(st.st_mode)) {
     if (is_pseudo_terminal_number(st.st_rdev)) return true;
@@ -429,6 +465,12 @@ PortReport look_at_port(const SystemView& view, const std::string& device) {
     report.state = PortState::missing;
     return report;
   }
+  // Nor the technician's own terminal or a console under any name.
+  if (std::string which = not_a_line(view, device); !which.empty()) {
+    report.state = PortState::not_a_line;
+    report.reason = std::move(which);
+    return report;
+  }
   report.kind = describe_kind(view, name, st);
   // On the machine only a terminal device counts; a tree's plain files stand for them.
   const bool ask = view.ask_devices;
@@ -446,16 +488,22 @@ PortReport look_at_port(const SystemView& view, const std::string& device) {
     explain_denial(view, st, report);
     return report;
   }
+  // A lock keeps the program out; a descriptor alone does not, unless its
+  // holder put the tty in exclusive mode, which only the open question tells.
   report.holder_pid = lock_holder(view, st);
-  if (report.holder_pid == 0) report.holder_pid = descriptor_holder(view, canonical_or_given(path));
   if (report.holder_pid != 0) {
-    report.state = PortState::in_use;
+    report.state = PortState::locked;
     report.holder = holder_name(view, report.holder_pid);
     return report;
   }
+  report.holder_pid = descriptor_holder(view, canonical_or_given(path));
+  if (report.holder_pid != 0) {
+    report.state = PortState::open_elsewhere;
+    report.holder = holder_name(view, report.holder_pid);
+  }
   if (ask) {
     const int error_number = open_question(path);
-    if (error_number == EBUSY) report.state = PortState::in_use;
+    if (error_number == EBUSY) report.state = PortState::locked;
     else if (error_number == EACCES || error_number == EPERM) explain_denial(view, st, report);
     else if (error_number == ENXIO || error_number == ENODEV || error_number == EIO) report.state = PortState::missing;
   }

@@ -12,8 +12,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/radio_line.h"
 
 namespace qm590::platform {
 
@@ -39,6 +42,11 @@ struct SystemView {
   // Whether devices may be asked (opened for the non-blocking question and
   // checked by the kernel's access rule); false for a tree of plain files.
   bool ask_devices = true;
+  // The terminals of this process (platform/radio_line), and the numbers of
+  // a device's node: on the machine the node's own, in a tree those sysfs
+  // gives for the tty of that name (sys/class/tty/NAME/dev).
+  std::vector<DeviceNumber> own_terminals;
+  std::function<std::optional<DeviceNumber>(const std::string& device)> device_number;
 };
 
 // The machine as this process sees it.
@@ -55,7 +63,9 @@ GroupFacts group_file_facts(const std::string& group_file_text, uint32_t gid, co
 enum class PortState : uint8_t {
   free,
   console,       // carries the system console: never used, never opened
-  in_use,        // another process holds it (holder_pid 0 when it cannot be seen)
+  not_a_line,    // a terminal that is no radio's line (`reason` says which): never opened
+  open_elsewhere,  // another process has it open, without a lock: the program may still use it
+  locked,        // another process holds it for its own use (holder_pid 0 when it cannot be seen)
   join_group,    // no permission: the user is not in the device's group
   log_in_again,  // no permission: the user joined the group after this login began
   owner_only,    // no permission, and the device's group gives none either
@@ -73,13 +83,16 @@ struct PortReport {
   std::string holder;  // the holder's command name
   std::string group;   // the device's group (a number when it has no name)
   std::string user;
+  std::string reason;  // not_a_line: which terminal it is
 };
 
-// The state in plain words: "free", "in use by PID 812 (minicom)",
-// "no permission: ...", "system console: never used".
+// The state in plain words: "free", "open in PID 812 (screen)", "locked by
+// PID 812 (minicom)", "no permission: ...", "system console: never used",
+// "not a radio's line: a virtual console", "no such device", "not a serial
+// device", "no UART behind it". Control bytes of names are escaped.
 std::string port_state_text(const PortReport& report);
 // True when the state keeps the program from using the device.
-inline bool port_unusable(PortState state) { return state != PortState::free; }
+inline bool port_unusable(PortState state) { return state != PortState::free && state != PortState::open_elsewhere; }
 
 // True when the device is a character device with the numbers of one of the
 // console ttys named, or of /dev/console, as sysfs gives them: another name
@@ -92,13 +105,14 @@ std::vector<std::string> serial_devices(const SystemView& view);
 // Everything the view says about one device. The console check comes first:
 // a console port is reported without any further look at the node.
 PortReport look_at_port(const SystemView& view, const std::string& device);
-// A terminal device: a character device that the kernel lists among its ttys,
-// or a pseudo-terminal's slave (in a tree, any file stands for one). Found
-// without opening it. When it is not one, `reason` says why ("no such
-// device", "not a serial device").
+// A terminal device that may be a radio's line: a character device that the
+// kernel lists among its ttys, or a pseudo-terminal's slave (in a tree, any
+// file stands for one), and none of the terminals of platform/radio_line.
+// Found without opening it. When it is not one, `reason` says why ("no such
+// device", "not a serial device", "not a radio's line: a virtual console").
 bool is_terminal_device(const SystemView& view, const std::string& device, std::string& reason);
 // Why the device cannot be used, in the words of port_state_text; "" when
-// it is free.
+// the program may use it.
 std::string port_problem(const SystemView& view, const std::string& device);
 // True when sysfs reports a UART of a known type behind a built-in port.
 bool sysfs_reports_uart(const SystemView& view, const std::string& device);

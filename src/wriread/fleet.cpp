@@ -152,7 +152,7 @@ void keep_journal(const std::vector<PortRun>& ports, const std::string& data_fil
                                   : r.outcome == FleetOutcome::failed  ? TransferResult::failed
                                                                        : TransferResult::stopped;
     const JournalResult kept = keep_in_journal(JournalWhat::program, result, record, data_file);
-    if (!kept.ok()) face.journal_failed(kept.path + ": " + std::strerror(kept.error));
+    if (!kept.ok()) face.journal_failed(kept.message);
   }
 }
 

@@ -2,13 +2,30 @@
 // The journal of transfers: every Program, Read and verify, from the full
 // screen and from the commands, leaves one line in journal.log and the image
 // it sent (one pass) or received, under $XDG_STATE_HOME/qm590/journal/. The
-// folders are the user's own (0700), and so are the files (0600).
+// folders are the user's own (0700), and so are the files (0600); they are
+// opened as the program's own files are (platform/own_files): no link is
+// followed, nothing but a plain file is opened, nothing others may write is
+// used.
+//
+// journal.log only grows, a whole line at a time: each entry is one write of
+// its whole line, a line that could not be written whole is cut off again,
+// and a log that does not end in a line end gets one before the next entry.
+// So an entry's number, counted from the oldest, never changes.
+//
+// A line is fields apart by tabs: the local time, what (program, read,
+// verify), the outcome, the device, the data file, the amount, then fields
+// that only some entries have (the timing of a program), and last the image
+// file's name ("-" for none). A new field goes after those before the image
+// name, as a text that names itself ("verdict holds", "ANI 123"): a reader
+// takes the first six fields and the last by their place and shows the
+// others as they stand, so older lines and older readers keep working.
 //
 // journal_record may be called from several threads at once, one per port:
 // each image goes to a file of its own and each line is one append.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,16 +56,20 @@ struct JournalEntry {
   platform::Duration largest_lateness{};
 };
 
-// What could not be written: the file and the errno; error 0 when the entry
-// was kept whole.
+// What could not be kept: the errno and the folder or file; error 0 when the
+// entry was kept whole. `message` is the one line for the operator: what
+// failed and which part of the transfer the journal holds ("...: no space
+// left on device (the journal does not hold this transfer)").
 struct JournalResult {
   int error = 0;
   std::string path;
+  std::string message;
   bool ok() const { return error == 0; }
 };
 
 // Keeps the entry and its image (no image file when it is empty: no byte
-// went). The line is written even when the image could not be.
+// went). The line is written even when the image could not be; an image
+// whose line could not be written is removed again.
 JournalResult journal_record(const JournalEntry& entry, std::span<const uint8_t> image);
 
 // $XDG_STATE_HOME/qm590/journal (default ~/.local/state/qm590/journal);
@@ -59,16 +80,44 @@ std::string journal_folder();
 // ("-" for none). Fields are separated by tabs; the listing shows them apart.
 std::string journal_line(const JournalEntry& entry, const std::string& time, const std::string& image_name);
 
-// The kept entries, newest first.
+// One entry of the log.
 struct JournalListing {
-  std::vector<std::string> fields;  // time, what, outcome, device, data file, amount, timing...
-  std::string image;                // the image file's path, empty when the entry has none
+  std::size_t number = 0;           // from 1 for the oldest; never changes once given
+  std::vector<std::string> fields;  // time, what, outcome, device, data file, amount, further fields
+  std::string image;                // the image file's path in the folder, empty when the entry has none
 };
-// 0 with the entries (none when nothing was kept yet), else the errno of
-// journal.log.
+
+// What a reading of the log saw.
+struct JournalScan {
+  int error = 0;            // errno; 0 also when there is no log yet
+  std::string message;      // "PATH: reason" when error is not 0
+  std::size_t entries = 0;  // the entries in the log
+  std::size_t skipped = 0;  // lines that are not entries (not counting empty ones)
+  bool ok() const { return error == 0; }
+};
+
+// Which way a reading goes. Either way the log is read as it stood when the
+// reading began, in pieces: the memory it takes does not grow with the log.
+enum class JournalOrder : uint8_t { oldest_first, newest_first };
+
+// Calls `each` for every entry, in the order asked, until it answers false.
+// newest_first reads the log twice: once to count, once from its end.
+JournalScan journal_scan(JournalOrder order, const std::function<bool(const JournalListing&)>& each);
+
+// The entries, newest first, for a journal small enough to hold (tests);
+// journal_scan for anything else. 0 with the entries (none when nothing was
+// kept yet), else the errno of the log.
 int journal_entries(std::vector<JournalListing>& entries);
 
-// The text of a field list on one line.
+// The image of an entry, through the folder as the journal's own files are
+// opened, at most `limit` bytes of it. 0, or the errno with `message`.
+int journal_image_bytes(const JournalListing& entry, std::size_t limit, std::string& bytes, std::string& message);
+
+// The fields of an entry on one line, two blanks apart, with its control
+// bytes escaped.
 std::string journal_listing_text(const JournalListing& entry);
+
+// The line a listing says when the log holds no entry.
+inline constexpr const char* journal_empty_text = "the journal holds no transfer";
 
 }  // namespace qm590

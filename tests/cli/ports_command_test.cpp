@@ -57,9 +57,7 @@ class PortsCommand : public ::testing::Test {
 
 TEST_F(PortsCommand, TableOfTheMachinesPortsWithTheirComPorts) {
   std::string error;
-  platform::KeptPorts kept;
-  kept.device[0] = FakeMachine::usb_by_id;
-  ASSERT_TRUE(platform::write_ports_conf(conf, kept, error)) << error;
+  ASSERT_TRUE(platform::keep_port(conf, 0, FakeMachine::usb_by_id, error)) << error;
   machine.process(4321, "minicom");
   machine.file("proc/locks", machine.lock_line(1, "", 4321, "dev/ttyS10"));
 
@@ -70,7 +68,7 @@ TEST_F(PortsCommand, TableOfTheMachinesPortsWithTheirComPorts) {
       {"/dev/ttyS0", "-", "16550A UART", "-", "system console: never used"},
       // COM2 is the first built-in candidate, ttyS1; COM1 is the kept adapter.
       {"/dev/ttyS1", "-", "16550A UART", "COM2", "free"},
-      {"/dev/ttyS10", "-", "16550A UART", "-", "in use by PID 4321 (minicom)"},
+      {"/dev/ttyS10", "-", "16550A UART", "-", "locked by PID 4321 (minicom)"},
       {"/dev/ttyACM0", "-", "u-blox 7 - GPS/GNSS Receiver (1546:01a7)", "-", "free"},
       {"/dev/ttyUSB0", FakeMachine::usb_by_id, "FTDI FT232R USB UART, serial A50285BI (0403:6001)", "COM1", "free"},
   };
@@ -140,6 +138,30 @@ TEST_F(PortsCommand, SetKeepsTheDeviceAsGivenOrRefusesIt) {
       EXPECT_EQ(out.str(), "") << c.args.back();
     }
   }
+}
+
+// A ports.conf that cannot be read is never rewritten (COM1 would be lost):
+// --set says why and ends with 1. A console is refused as a port, and what
+// a name holds never reaches the terminal raw.
+TEST_F(PortsCommand, SetNeverReplacesWhatItCannotReadNorKeepsAConsole) {
+  std::filesystem::create_directories(config.path() / "qm590");
+  config.write("elsewhere.conf", "com1 = /dev/ttyUSB0\n");
+  std::filesystem::create_symlink(config.path() / "elsewhere.conf", conf);
+  EXPECT_EQ(run({"--set", "com2", "none"}), 1);
+  EXPECT_EQ(err.str(), "qm590: " + conf + ": a symbolic link, not followed; it is left as it is\n");
+  EXPECT_EQ(config.read("elsewhere.conf"), "com1 = /dev/ttyUSB0\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(conf));
+
+  std::filesystem::remove(conf);
+  machine.node("tty2");
+  machine.file("sys/class/tty/tty2/dev", "4:2\n");
+  EXPECT_EQ(run({"--set", "com1", "/dev/tty2"}), 1);
+  EXPECT_EQ(err.str(), "qm590: /dev/tty2: not a radio's line: a virtual console\n");
+  EXPECT_FALSE(std::filesystem::exists(conf));
+
+  ASSERT_EQ(run({"/dev/tty\x1b[2J"}), 0);
+  EXPECT_NE(out.str().find("/dev/tty\\x1b[2J  -"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
 }
 
 // On the machine: a pseudo-terminal named from its folder is kept by its

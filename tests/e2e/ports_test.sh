@@ -31,7 +31,8 @@ done
 
 out=$("$QM590" ports "$free" "$held" 2>"$E2E_STATE/ports.err") || e2e_fail "qm590 ports ended with status $?"
 [ "$(state_of "$free" "$out")" = free ] || e2e_fail "$free is not free: $out"
-[ "$(state_of "$held" "$out")" = "in use by PID $holder (sleep)" ] || e2e_fail "$held is not held by sleep: $out"
+# Open without a lock: the program may still use it, and says who has it.
+[ "$(state_of "$held" "$out")" = "open in PID $holder (sleep)" ] || e2e_fail "$held is not open in sleep: $out"
 grep -q "^$free  .*pseudo-terminal" <<<"$out" || e2e_fail "$free is not called a pseudo-terminal: $out"
 [ ! -s "$E2E_STATE/ports.err" ] || e2e_fail "qm590 ports said: $(cat "$E2E_STATE/ports.err")"
 
@@ -48,6 +49,9 @@ status=0
 
 e2e_start_sim device --send "$data/emergency-ch5.dat" --after 1 --fast
 
+# The simulator holds its own line open; that is no lock.
+out=$("$QM590" ports "$device") || e2e_fail "qm590 ports ended with status $?"
+grep -qE "^$device  .*  open in PID [0-9]+ \(qm590-sim\)\$" <<<"$out" || e2e_fail "the simulator's line reads: $out"
 "$QM590" ports --set com1 "$device" >"$E2E_STATE/set.out" || e2e_fail "--set com1 $device ended with $?"
 [ "$(cat "$conf")" = "com1 = $device" ] || e2e_fail "ports.conf holds: $(cat "$conf")"
 grep -qx "COM1: $device, kept in $conf" "$E2E_STATE/set.out" || e2e_fail "--set said: $(cat "$E2E_STATE/set.out")"

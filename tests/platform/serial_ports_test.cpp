@@ -60,10 +60,10 @@ TEST(SerialPorts, StateRules) {
   };
   const Case cases[] = {
       {"console, even with no node at all", "/dev/ttyS0", 0666, "", false, "system console: never used"},
-      {"a flock, not the waiter before it", "/dev/ttyS1", 0666, "", false, "in use by PID 4321 (minicom)"},
-      {"an open descriptor of another process", "/dev/ttyUSB0", 0666, "", false, "in use by PID 777 (screen)"},
+      {"a flock, not the waiter before it", "/dev/ttyS1", 0666, "", false, "locked by PID 4321 (minicom)"},
+      {"an open descriptor of another process", "/dev/ttyUSB0", 0666, "", false, "open in PID 777 (screen)"},
       {"by its by-id name", FakeMachine::usb_by_id, 0666, "", false,
-       "in use by PID 777 (screen)"},
+       "open in PID 777 (screen)"},
       {"this process's own descriptor does not count", "/dev/ttyACM0", 0666, "", false, "free"},
       {"not in the group", "/dev/ttyACM0", 0660, "bob", false,
        "no permission: the device belongs to group dialout; join it (sudo adduser ann dialout) and log in "
@@ -116,6 +116,95 @@ TEST(SerialPorts, TheConsoleUnderAnotherName) {
   EXPECT_EQ(port_state_text(look_at_port(view, "/dev/radio")), "free");
 }
 
+TEST(SerialPorts, TheTerminalsThatAreNoRadiosLineByTheirNumbers) {
+  const std::vector<DeviceNumber> own{{136, 3}};
+  struct Case {
+    DeviceNumber number;
+    std::string why;
+  };
+  const Case cases[] = {
+      {{136, 3}, "the terminal this program runs in"},
+      {{136, 4}, ""},  // another pseudo-terminal: the simulator's, say
+      {{5, 0}, "the controlling terminal (/dev/tty)"},
+      {{5, 1}, "the system console (/dev/console)"},
+      {{4, 0}, "a virtual console"},
+      {{4, 63}, "a virtual console"},
+      {{4, 64}, ""},  // ttyS0
+      {{188, 0}, ""},  // ttyUSB0
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(not_a_radio_line(c.number, own), c.why) << c.number.major << ":" << c.number.minor;
+}
+
+// In the listing, in --set's question and for a device given by option:
+// found by the numbers of the node (here sysfs's, as the tree stands for
+// the machine), under whatever name.
+TEST(SerialPorts, TerminalsThatAreNoRadiosLineAreRefusedUnderAnyName) {
+  FakeMachine m;
+  m.node("tty0");
+  m.node("tty");
+  m.file("sys/class/tty/tty/dev", "5:0\n");
+  m.node("console");
+  m.file("sys/class/tty/console/dev", "5:1\n");
+  m.file("sys/class/tty/console/active", "ttyS0\n");
+  std::filesystem::create_symlink("tty0", m.root() / "dev/radio");
+  SystemView view = tree_view(m.root().string(), {}, self_pid);
+  view.own_terminals = {{188, 0}};  // this program runs in the adapter's line
+  struct Case {
+    std::string device, state;
+  };
+  const Case cases[] = {
+      {"/dev/tty0", "not a radio's line: a virtual console"},
+      {"/dev/radio", "not a radio's line: a virtual console"},
+      {"/dev/tty", "not a radio's line: the controlling terminal (/dev/tty)"},
+      {"/dev/console", "not a radio's line: the system console (/dev/console)"},
+      {"/dev/ttyUSB0", "not a radio's line: the terminal this program runs in"},
+      {FakeMachine::usb_by_id, "not a radio's line: the terminal this program runs in"},
+      {"/dev/ttyS1", "free"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(port_state_text(look_at_port(view, c.device)), c.state) << c.device;
+    std::string reason;
+    EXPECT_EQ(is_terminal_device(view, c.device, reason), c.state == "free") << c.device;
+    EXPECT_EQ(reason, c.state == "free" ? "" : c.state) << c.device;
+  }
+}
+
+// On the machine the real nodes: refused by their numbers, which is looked
+// at without opening; the open of a line refuses the same before it opens.
+TEST(SerialPorts, TheMachinesOwnTerminalsAreNeverOpened) {
+  PseudoTerminal own, other;
+  ASSERT_TRUE(own.ok() && other.ok());
+  struct stat st{};
+  ASSERT_EQ(::stat(own.slave_path().c_str(), &st), 0);
+  use_own_terminals(std::vector<DeviceNumber>{{major(st.st_rdev), minor(st.st_rdev)}});
+  std::vector<std::pair<std::string, std::string>> cases{
+      {own.slave_path(), "not a radio's line: the terminal this program runs in"},
+      {"/dev/tty", "not a radio's line: the controlling terminal (/dev/tty)"},
+      {other.slave_path(), ""}};
+  for (const char* console : {"/dev/tty1", "/dev/console"})
+    if (::stat(console, &st) == 0 && S_ISCHR(st.st_mode))
+      cases.emplace_back(console, std::string("not a radio's line: ") +
+                                      (console == std::string("/dev/tty1") ? "a virtual console"
+                                                                           : "the system console (/dev/console)"));
+  const SystemView view = machine_view();
+  for (const auto& [device, refusal] : cases) {
+    std::string reason;
+    EXPECT_EQ(is_terminal_device(view, device, reason), refusal.empty()) << device;
+    EXPECT_EQ(reason, refusal) << device;
+    // What would open the device, should the rule fail, is asked of the
+    // pseudo-terminals alone.
+    if (!device.starts_with("/dev/pts/")) continue;
+    EXPECT_EQ(tty_terminal_problem(device), refusal) << device;
+    OpenError why{};
+    std::string error;
+    const auto line = TtyLine::open(device, why, error);
+    EXPECT_EQ(line == nullptr, !refusal.empty()) << device;
+    EXPECT_EQ(error, refusal) << device;
+  }
+  use_own_terminals(std::nullopt);
+}
+
 TEST(SerialPorts, GroupFileMembership) {
   const std::string groups = "root:x:0:\ndialout:x:20:bob,ann\nplugdev:x:46:annie\nusers:x:100:\n";
   const Identity ann{1000, 100, {100}, "ann"};
@@ -150,8 +239,11 @@ TEST(SerialPorts, PseudoTerminalsOnTheMachine) {
     SlaveHolder holder(t.slave_path(), lock);
     ASSERT_TRUE(holder.ok());
     r = look_at_port(view, t.slave_path());
-    EXPECT_EQ(port_state_text(r), "in use by PID " + std::to_string(holder.pid()) + " (" + own_command_name() + ")")
+    // A lock keeps the program out; a descriptor alone does not.
+    EXPECT_EQ(port_state_text(r), (lock ? "locked by PID " : "open in PID ") + std::to_string(holder.pid()) + " (" +
+                                      own_command_name() + ")")
         << (lock ? "flock" : "descriptor");
+    EXPECT_EQ(port_unusable(r.state), lock);
   }
   // This process holding the slave is not another program holding it.
   ASSERT_TRUE(t.hold_slave());

@@ -357,7 +357,7 @@ TEST_F(TransferTest, ABusyDeviceIsNamedWithItsHolder) {
   answer(2);  // the first instruction, the message
   read_command();
   EXPECT_TRUE(showed("COM port is unavailable"));
-  EXPECT_TRUE(showed(t.slave_path() + ": in use by PID " + std::to_string(holder.pid()) + " (" +
+  EXPECT_TRUE(showed(t.slave_path() + ": locked by PID " + std::to_string(holder.pid()) + " (" +
                      testing::own_command_name() + ")"));
   EXPECT_FALSE(showed("Press the Cloning buttons"));
   serial_configure_ports("none", "none");
