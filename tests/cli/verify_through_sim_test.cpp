@@ -122,8 +122,9 @@ TEST_P(VerifyEveryDataFile, HeldAndOneValueChanged) {
   for (std::size_t at = 0, end; (end = listing.out.find('\n', at)) != std::string::npos; at = end + 1)
     lines.push_back(testing::StateHome::without_time(listing.out.substr(at, end - at), 3));
   ASSERT_EQ(lines.size(), 2u) << listing.out;
-  EXPECT_TRUE(lines[0].starts_with("1  TIME  verify  differs (1)  ")) << lines[0];
-  EXPECT_TRUE(lines[1].starts_with("2  TIME  verify  holds  ")) << lines[1];
+  // Newest first, numbered from the oldest.
+  EXPECT_TRUE(lines[0].starts_with("2  TIME  verify  differs (1)  ")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("1  TIME  verify  holds  ")) << lines[1];
 }
 
 // Every data file of tests/data that passes the check (defaults.dat has no channel).
