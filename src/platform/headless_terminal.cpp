@@ -52,6 +52,23 @@ void HeadlessTerminal::release(int row, int col) {
 
 void HeadlessTerminal::leave() { script_.push_back({{}, true, false}); }
 
+void HeadlessTerminal::resize(int cols, int rows) {
+  Step step;
+  step.cols = cols;
+  step.rows = rows;
+  script_.push_back(step);
+}
+
+void HeadlessTerminal::set_size(int cols, int rows) {
+  cols_ = cols;
+  rows_ = rows;
+}
+
+std::vector<std::string> HeadlessTerminal::notice_lines() const {
+  if (fits()) return {};
+  return notice_.lines(cols_, rows_);
+}
+
 void HeadlessTerminal::click(int row, int col) {
   press(row, col);
   release(row, col);
@@ -71,20 +88,44 @@ std::string HeadlessTerminal::dump() {
 
 void HeadlessTerminal::present(const Screen&, int cursor_row, int cursor_col, bool cursor_visible) {
   ++presents_;
+  if (fits()) notice_.screen_shown();
   cursor_row_ = cursor_row;
   cursor_col_ = cursor_col;
   cursor_visible_ = cursor_visible;
 }
 
+Input HeadlessTerminal::take(const Step& step) {
+  Input esc;
+  esc.kind = InputKind::key;
+  esc.key = keys::esc;
+  if (step.leave) {
+    request_leave();
+    return esc;
+  }
+  if (step.cols > 0) {
+    set_size(step.cols, step.rows);
+    if (fits()) notice_.screen_shown();  // a real terminal redraws at once
+    return {};
+  }
+  if (fits()) return step.in;
+  if (step.in.kind != InputKind::key) return {};  // nothing to click on
+  switch (notice_.key(step.in.key)) {
+    case NoticeKey::refused: beep(); return {};
+    case NoticeKey::ignored:
+    case NoticeKey::redraw: return {};
+    case NoticeKey::leave: break;
+  }
+  request_leave();
+  return esc;
+}
+
 Input HeadlessTerminal::read_input(int timeout_ms) {
-  if (!script_.empty()) {
+  while (!script_.empty()) {
     Step step = script_.front();
     script_.pop_front();
-    if (!step.leave) return step.in;
-    request_leave();
-    step.in.kind = InputKind::key;
-    step.in.key = keys::esc;
-    return step.in;
+    Input in = take(step);
+    // A look at the keyboard takes one step; a wait goes on to the next.
+    if (in.kind != InputKind::none || timeout_ms >= 0) return in;
   }
   if (timeout_ms == 0) return {};  // a look at the keyboard finds nothing waiting
   if (!starved_) {

@@ -172,7 +172,7 @@ TEST_F(RunProgram, StartsFromDisplayCfgAndTheDetectedPorts) {
     serial_configure_ports(c.com1 ? pty1.slave_path() : "none", c.com2 ? pty2.slave_path() : "none");
     programming_data.channels[4].rx_frequency = 451.0;  // left from an earlier run: set_defaults empties it
     file_error = true;
-    term.set_monochrome_only(c.monochrome_only);
+    term.set_no_colour_asked(c.monochrome_only);
     shown.clear();
     term.key(keys::ctrl_x);
     term.key(keys::enter);
