@@ -64,10 +64,6 @@ void HeadlessTerminal::set_size(int cols, int rows) {
   rows_ = rows;
 }
 
-std::vector<std::string> HeadlessTerminal::notice_lines() const {
-  if (fits()) return {};
-  return notice_.lines(cols_, rows_);
-}
 
 void HeadlessTerminal::click(int row, int col) {
   press(row, col);
@@ -88,10 +84,19 @@ std::string HeadlessTerminal::dump() {
 
 void HeadlessTerminal::present(const Screen&, int cursor_row, int cursor_col, bool cursor_visible) {
   ++presents_;
-  if (fits()) notice_.screen_shown();
+  if (fits())
+    notice_.screen_shown();
+  else
+    draw_notice();
   cursor_row_ = cursor_row;
   cursor_col_ = cursor_col;
   cursor_visible_ = cursor_visible;
+}
+
+void HeadlessTerminal::draw_notice() {
+  std::string text;
+  for (const std::string& line : notice_.lines(cols_, rows_)) text += line + "\n";
+  if (notices_shown_.empty() || notices_shown_.back() != text) notices_shown_.push_back(text);
 }
 
 Input HeadlessTerminal::take(const Step& step) {
@@ -104,15 +109,18 @@ Input HeadlessTerminal::take(const Step& step) {
   }
   if (step.cols > 0) {
     set_size(step.cols, step.rows);
-    if (fits()) notice_.screen_shown();  // a real terminal redraws at once
+    if (fits())
+      notice_.screen_shown();  // a real terminal redraws at once
+    else
+      draw_notice();
     return {};
   }
   if (fits()) return step.in;
   if (step.in.kind != InputKind::key) return {};  // nothing to click on
   switch (notice_.key(step.in.key)) {
     case NoticeKey::refused: beep(); return {};
-    case NoticeKey::ignored:
-    case NoticeKey::redraw: return {};
+    case NoticeKey::ignored: return {};
+    case NoticeKey::redraw: draw_notice(); return {};
     case NoticeKey::leave: break;
   }
   request_leave();

@@ -42,8 +42,9 @@ class HeadlessTerminal final : public TerminalBackend {
   // from the start).
   void set_size(int cols, int rows);
   bool fits() const { return cols_ >= screen_cols && rows_ >= screen_rows; }
-  // The request to enlarge as it reads now; empty while the terminal fits.
-  std::vector<std::string> notice_lines() const;
+  // Each request to enlarge as it was drawn, its lines ending in "\n", one
+  // entry each time what it said changed.
+  const std::vector<std::string>& notices_shown() const { return notices_shown_; }
   std::size_t pending() const { return script_.size(); }
 
   int beeps() const { return beeps_; }
@@ -77,6 +78,9 @@ class HeadlessTerminal final : public TerminalBackend {
   void add(const Input& in) { script_.push_back({in, false, false}); }
   // What a step gives the reader: nothing while the request to enlarge takes it.
   Input take(const Step& step);
+  // The request to enlarge is drawn (a real terminal draws it at once on a
+  // shrink and when what it says changes).
+  void draw_notice();
   std::deque<Step> script_;
   int discarded_ = 0;
   int beeps_ = 0;
@@ -91,6 +95,7 @@ class HeadlessTerminal final : public TerminalBackend {
   int cols_ = screen_cols;
   int rows_ = screen_rows;
   EnlargeNotice notice_;
+  std::vector<std::string> notices_shown_;
 };
 
 }  // namespace qm590::platform
