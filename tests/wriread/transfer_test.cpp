@@ -288,7 +288,7 @@ TEST_F(TransferTest, ProgrammingGoesOnUnderTheRequestToEnlarge) {
   // One step of the script is taken at each look at the keyboard, one look
   // after each block: the shrink after block 1, the keys after blocks 2 to 7.
   term.resize(60, 20);
-  for (const std::string key : {keys::esc, std::string("q"), std::string("\x03"), keys::ctrl_x, std::string("n")})
+  for (const std::string& key : {keys::esc, std::string("q"), std::string("\x03"), keys::ctrl_x, std::string("n")})
     term.key(key);
   term.resize(80, 25);
   for (int i = 0; i < 7 * 484 - 7; ++i) term.key("x");
