@@ -24,7 +24,6 @@ class EnlargeNotice {
   // The screen has been presented whole (the terminal is large enough): any
   // question goes, and from now on the notice is a pause.
   void screen_shown();
-  bool pauses() const { return screen_shown_; }
   bool asking() const { return asking_; }
   NoticeKey key(const std::string& key);
   // The lines to show, each at most `cols` characters, at most `rows` of them.

@@ -64,7 +64,6 @@ void HeadlessTerminal::set_size(int cols, int rows) {
   rows_ = rows;
 }
 
-
 void HeadlessTerminal::click(int row, int col) {
   press(row, col);
   release(row, col);
