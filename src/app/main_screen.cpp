@@ -124,13 +124,18 @@ void read_radio_from_menu() {
   keep_transfer(JournalWhat::read, result, record);
 }
 
+// The colour monitor of display.cfg while NO_COLOR alone shows monochrome.
+bool colour_kept_for_file = false;
+
 void choose_colour_monitor() {
+  colour_kept_for_file = false;
   menu_set_state(menu_setup, setup_colour, menu_marked);
   menu_set_state(menu_setup, setup_monochrome, menu_enabled);
   build_main_screen(true);
 }
 
 void choose_monochrome_monitor() {
+  colour_kept_for_file = false;
   menu_set_state(menu_setup, setup_monochrome, menu_marked);
   menu_set_state(menu_setup, setup_colour, menu_enabled);
   build_main_screen(false);
@@ -217,6 +222,13 @@ void build_main_screen(bool colour) {
   ui_mouse_show();
 }
 
+void build_first_main_screen() {
+  const bool colour = app_config.monitor != 0;
+  const bool no_colour = platform::backend().no_colour_asked();
+  colour_kept_for_file = colour && no_colour;
+  build_main_screen(colour && !no_colour);
+}
+
 void dispatch_command() {
   int menu = menu_check(0);
   int item = menu_check(1);
@@ -231,7 +243,9 @@ void dispatch_command() {
 void write_config() {
   platform::ReplacementFile file;
   platform::DiskError error = file.open(config_file_name);
-  if (error == platform::DiskError::none) error = file.write(config_text(app_config));
+  AppConfig kept = app_config;
+  if (colour_kept_for_file) kept.monitor = monitor_colour;
+  if (error == platform::DiskError::none) error = file.write(config_text(kept));
   if (error == platform::DiskError::none) error = file.commit();
   report_disk_error(error);
 }

@@ -10,6 +10,11 @@ extern bool exit_requested;
 // Sets the monitor type, builds and draws the menu bar over a cleared screen
 // in the colours of that monitor type.
 void build_main_screen(bool colour);
+// The main screen of the start-up, in the monitor type that display.cfg
+// gave, or monochrome when the terminal asked for no colours (NO_COLOR).
+// The environment only sets where the run starts: display.cfg keeps the type
+// it held until the operator chooses one in SetUp.
+void build_first_main_screen();
 // The entries, marks, short-cut keys and colours of the menu bar, laid out.
 void build_menu_bar(bool colour);
 // Runs the command of the pending menu choice.

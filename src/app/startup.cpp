@@ -4,10 +4,13 @@
 
 #include "app/main_screen.h"
 #include "dialogs/wait_box.h"
+#include "files/data_file.h"
 #include "model/defaults.h"
 #include "model/number_text.h"
 #include "platform/dos_files.h"
+#include "platform/enlarge_notice.h"
 #include "platform/terminal.h"
+#include "toolkit/general.h"
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
@@ -88,11 +91,7 @@ void configure_ports(const std::string& com1_option, const std::string& com2_opt
   serial_configure_ports(choices[0], choices[1]);
 }
 
-// A terminal asked for no colours (NO_COLOR) draws the monochrome set; the
-// monitor type stays as chosen and is written back so.
-const ColourSet& colour_set(bool colour) {
-  return colour && !platform::backend().monochrome_only() ? colour_monitor_set : monochrome_set;
-}
+const ColourSet& colour_set(bool colour) { return colour ? colour_monitor_set : monochrome_set; }
 
 void run_program() {
   // The channel table and the toolkit's tables are static; the steps below
@@ -102,13 +101,16 @@ void run_program() {
   port_mask = com1_base = com2_base = 0;  // detection writes only what it finds
   serial_detect_ports(port_mask, com1_base, com2_base);
   set_defaults();
+  note_data_kept();  // the start-up data holds nothing to lose
   menu_init();
   ui_init();
   ui_mouse_show();
   platform::remove_stale_temporaries();  // what a killed run left of a save
   read_config();
   app_config.com_port = choose_port(port_mask);
-  build_main_screen(app_config.monitor != 0);
+  build_first_main_screen();
+  // Ctrl-X at the request to enlarge the terminal asks before this is lost.
+  platform::set_unsaved_work_check([] { return data_unsaved() || ui_fields_open(); });
   main_loop();
 }
 

@@ -295,6 +295,7 @@ bool write_data_file() {
       return write_failed(error);
   }
   if (platform::DiskError error = file.commit(); error != platform::DiskError::none) return write_failed(error);
+  note_data_kept();
   ui_close_window(wait_box_window);
   return true;
 }
@@ -326,7 +327,16 @@ void load_data() {
   erase_channels(clear_all_silently);  // also the current channel and the channel count
   programming_data = loaded;
   update_channel_count();
+  note_data_kept();
   ui_close_window(wait_box_window);
 }
+
+namespace {
+std::string kept_data_text;  // the data file of the data as last kept
+}
+
+bool data_unsaved() { return format_data_file(programming_data) != kept_data_text; }
+
+void note_data_kept() { kept_data_text = format_data_file(programming_data); }
 
 }  // namespace qm590

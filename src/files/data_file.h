@@ -50,6 +50,12 @@ bool write_data_file();
 void report_write_failure(platform::DiskError error);
 // The File menu's Load: choose a data file and read it into the data.
 void load_data();
+// Whether the data holds what no data file holds: true once it differs from
+// what a file held at the last Load or Save, or from the start-up data.
+bool data_unsaved();
+// The data as it stands is kept (read from or written to a file, or the
+// start-up data, which holds nothing to lose).
+void note_data_kept();
 // A data file is read up to this size; a larger one reads as if it ended there.
 inline constexpr std::size_t data_file_read_limit = 16u << 20;
 

@@ -54,6 +54,18 @@ void HeadlessTerminal::leave() { script_.push_back({{}, true, false, Duration{0}
 
 void HeadlessTerminal::pause(Duration length) { script_.push_back({{}, false, false, length}); }
 
+void HeadlessTerminal::resize(int cols, int rows) {
+  Step step;
+  step.cols = cols;
+  step.rows = rows;
+  script_.push_back(step);
+}
+
+void HeadlessTerminal::set_size(int cols, int rows) {
+  cols_ = cols;
+  rows_ = rows;
+}
+
 void HeadlessTerminal::click(int row, int col) {
   press(row, col);
   release(row, col);
@@ -73,30 +85,67 @@ std::string HeadlessTerminal::dump() {
 
 void HeadlessTerminal::present(const Screen&, int cursor_row, int cursor_col, bool cursor_visible) {
   ++presents_;
+  if (fits())
+    notice_.screen_shown();
+  else
+    draw_notice();
   cursor_row_ = cursor_row;
   cursor_col_ = cursor_col;
   cursor_visible_ = cursor_visible;
 }
 
-Input HeadlessTerminal::read_input(int timeout_ms) {
-  while (!script_.empty() && script_.front().pause > Duration{0}) {
-    ClockSource& c = clock();
-    if (c.follows_real_time()) {
-      // A test would sleep for real: it has forgotten its manual clock.
-      std::fprintf(stderr, "headless terminal: a pause in the script needs a manual clock\n");
-      std::abort();
-    }
-    c.sleep_until(c.now() + script_.front().pause);
-    script_.pop_front();
+void HeadlessTerminal::draw_notice() {
+  std::string text;
+  for (const std::string& line : notice_.lines(cols_, rows_)) text += line + "\n";
+  if (notices_shown_.empty() || notices_shown_.back() != text) notices_shown_.push_back(text);
+}
+
+Input HeadlessTerminal::take(const Step& step) {
+  Input esc;
+  esc.kind = InputKind::key;
+  esc.key = keys::esc;
+  if (step.leave) {
+    request_leave();
+    return esc;
   }
-  if (!script_.empty()) {
+  if (step.cols > 0) {
+    set_size(step.cols, step.rows);
+    if (fits())
+      notice_.screen_shown();  // a real terminal redraws at once
+    else
+      draw_notice();
+    return {};
+  }
+  if (fits()) return step.in;
+  if (step.in.kind != InputKind::key) return {};  // nothing to click on
+  switch (notice_.key(step.in.key)) {
+    case NoticeKey::refused: beep(); return {};
+    case NoticeKey::ignored: return {};
+    case NoticeKey::redraw: draw_notice(); return {};
+    case NoticeKey::leave: break;
+  }
+  request_leave();
+  return esc;
+}
+
+Input HeadlessTerminal::read_input(int timeout_ms) {
+  while (!script_.empty()) {
+    if (script_.front().pause > Duration{0}) {
+      ClockSource& c = clock();
+      if (c.follows_real_time()) {
+        // A test would sleep for real: it has forgotten its manual clock.
+        std::fprintf(stderr, "headless terminal: a pause in the script needs a manual clock\n");
+        std::abort();
+      }
+      c.sleep_until(c.now() + script_.front().pause);
+      script_.pop_front();
+      continue;
+    }
     Step step = script_.front();
     script_.pop_front();
-    if (!step.leave) return step.in;
-    request_leave();
-    step.in.kind = InputKind::key;
-    step.in.key = keys::esc;
-    return step.in;
+    Input in = take(step);
+    // A look at the keyboard takes one step; a wait goes on to the next.
+    if (in.kind != InputKind::none || timeout_ms >= 0) return in;
   }
   if (timeout_ms == 0) return {};  // a look at the keyboard finds nothing waiting
   if (!starved_) {

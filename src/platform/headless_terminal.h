@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/enlarge_notice.h"
 #include "platform/terminal.h"
 
 namespace qm590::platform {
@@ -39,6 +40,16 @@ class HeadlessTerminal final : public TerminalBackend {
   // program reads on, it sleeps on the program's clock first (a manual clock
   // moves at once; a test without one ends at the pause).
   void pause(Duration length);
+  // The terminal's size changes here in the script; while it is smaller
+  // than the screen, keys go to the request to enlarge it, as on a real one.
+  void resize(int cols, int rows);
+  // The size from now on, before anything is read (a terminal too small
+  // from the start).
+  void set_size(int cols, int rows);
+  bool fits() const { return cols_ >= screen_cols && rows_ >= screen_rows; }
+  // Each request to enlarge as it was drawn, its lines ending in "\n", one
+  // entry each time what it said changed.
+  const std::vector<std::string>& notices_shown() const { return notices_shown_; }
   std::size_t pending() const { return script_.size(); }
 
   int beeps() const { return beeps_; }
@@ -46,7 +57,7 @@ class HeadlessTerminal final : public TerminalBackend {
   bool starved() const { return starved_; }
   int presents() const { return presents_; }
   void set_mouse_available(bool available) { mouse_ = available; }
-  void set_monochrome_only(bool monochrome) { monochrome_only_ = monochrome; }
+  void set_no_colour_asked(bool monochrome) { no_colour_asked_ = monochrome; }
   int cursor_row() const { return cursor_row_; }
   int cursor_col() const { return cursor_col_; }
   bool cursor_visible() const { return cursor_visible_; }
@@ -60,7 +71,7 @@ class HeadlessTerminal final : public TerminalBackend {
   void beep() override { ++beeps_; }
   void discard_input() override;
   bool mouse_available() const override { return mouse_; }
-  bool monochrome_only() const override { return monochrome_only_; }
+  bool no_colour_asked() const override { return no_colour_asked_; }
 
  private:
   struct Step {
@@ -68,8 +79,14 @@ class HeadlessTerminal final : public TerminalBackend {
     bool leave = false;
     bool typed_ahead = false;  // thrown away by a discard of the input
     Duration pause{0};         // a wait, not an input
+    int cols = 0, rows = 0;    // above 0: the terminal takes this size
   };
   void add(const Input& in) { script_.push_back({in, false, false, Duration{0}}); }
+  // What a step gives the reader: nothing while the request to enlarge takes it.
+  Input take(const Step& step);
+  // The request to enlarge is drawn (a real terminal draws it at once on a
+  // shrink and when what it says changes).
+  void draw_notice();
   std::deque<Step> script_;
   int discarded_ = 0;
   int beeps_ = 0;
@@ -77,10 +94,14 @@ class HeadlessTerminal final : public TerminalBackend {
   int reads_after_end_ = 0;
   int presents_ = 0;
   bool mouse_ = true;
-  bool monochrome_only_ = false;
+  bool no_colour_asked_ = false;
   int cursor_row_ = 1;
   int cursor_col_ = 1;
   bool cursor_visible_ = false;
+  int cols_ = screen_cols;
+  int rows_ = screen_rows;
+  EnlargeNotice notice_;
+  std::vector<std::string> notices_shown_;
 };
 
 }  // namespace qm590::platform

@@ -73,8 +73,8 @@ class TerminalBackend {
   virtual void beep() = 0;
   virtual bool mouse_available() const = 0;
   // True when the operator asked for no colours (NO_COLOR): the main screen
-  // then takes the monochrome set whatever the monitor type is.
-  virtual bool monochrome_only() const { return false; }
+  // starts with the monochrome set, whatever display.cfg says.
+  virtual bool no_colour_asked() const { return false; }
 };
 
 // The terminal module: the one screen and the backend in use. Until a backend

@@ -195,6 +195,12 @@ void ui_close_field(int handle) {
     if (f.handle != 0 && f.window == window && (handle == 0 || f.handle == handle)) f = FieldRecord{};
 }
 
+bool ui_fields_open() {
+  for (const auto& f : fields)
+    if (f.handle != 0 && ui_window(f.window) != nullptr) return true;
+  return false;
+}
+
 void ui_close_window_controls(int window) {
   for (auto& b : buttons)
     if (b.window == window) b = ButtonRecord{};

@@ -94,6 +94,9 @@ std::string ui_field_text(int handle);
 void ui_close_field(int handle);
 // Closes the buttons and fields of a window (closing a window calls it).
 void ui_close_window_controls(int window);
+// True while some open window holds an edit field: a dialog that keeps a
+// working copy (an editor, the save dialog) is open.
+bool ui_fields_open();
 
 // Waits for one event; the arguments are read, never changed. The cursor
 // starts on the field's first place at every call. In a type 3 field the

@@ -6,6 +6,7 @@
 
 #include "dialogs/wait_box.h"
 #include "model/app_config.h"
+#include "platform/enlarge_notice.h"
 #include "platform/keys.h"
 #include "platform/serial_line.h"
 #include "platform/serial_ports.h"
@@ -205,6 +206,7 @@ class DialogFace final : public TransferFace {
     shown_pass_ = 0;
     show_wait_box("....Programming....", shown_time_, "< ESC: Abort >", system_text.size());
     show_progress(1, static_cast<std::size_t>(program_passes) * block_count);
+    show_on_notice(1, 0);
     platform::refresh();
   }
   // Any other key is taken and ignored.
@@ -212,9 +214,13 @@ class DialogFace final : public TransferFace {
     const std::size_t left = static_cast<std::size_t>(program_passes - pass) * block_count +
                              static_cast<std::size_t>(block_count - block);
     show_progress(block == block_count && pass < program_passes ? pass + 1 : pass, left);
+    show_on_notice(pass, block);
+    // Ending the program from the request to enlarge the terminal answers
+    // Esc here: the operator's stop, after this block.
     return ui_inkey() == keys::esc;
   }
   void programming_ended() override {
+    platform::set_notice_activity("", "");
     ui_close_window(wait_box_window);
     ui_beep();
   }
@@ -246,6 +252,14 @@ class DialogFace final : public TransferFace {
       show_in_wait_box(5, "Pass " + std::to_string(pass) + " of " + std::to_string(program_passes));
     shown_time_ = time;
     shown_pass_ = pass;
+  }
+  // The passes go on under the request to enlarge a terminal that became
+  // too small: its last line says how far they are.
+  static void show_on_notice(int pass, int block) {
+    platform::set_notice_activity("Programming: pass " + std::to_string(pass) + " of " +
+                                      std::to_string(program_passes) + ", block " + std::to_string(block) +
+                                      " of " + std::to_string(block_count) + " sent",
+                                  "Programming stops after this block.");
   }
   static void show_in_wait_box(int row, const std::string& text) {
     const WindowRecord* box = ui_window(wait_box_window);

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -172,7 +174,7 @@ TEST_F(RunProgram, StartsFromDisplayCfgAndTheDetectedPorts) {
     serial_configure_ports(c.com1 ? pty1.slave_path() : "none", c.com2 ? pty2.slave_path() : "none");
     programming_data.channels[4].rx_frequency = 451.0;  // left from an earlier run: set_defaults empties it
     file_error = true;
-    term.set_monochrome_only(c.monochrome_only);
+    term.set_no_colour_asked(c.monochrome_only);
     shown.clear();
     term.key(keys::ctrl_x);
     term.key(keys::enter);
@@ -248,6 +250,129 @@ TEST_F(RunProgram, LeavingFromTheRequestToEnlargeEndsAsExitDoes) {
   EXPECT_EQ(dir.read("display.cfg"), "-1 \r\n 0 \r\n");
   EXPECT_EQ(programming_data.channels[1].rx_frequency, 0.0);  // left as on Esc, not stored
   EXPECT_EQ(term.pending(), 0u);
+  EXPECT_FALSE(term.starved());
+}
+
+// After the screen has been seen, a shrink is a pause: the open editor and
+// what was typed into it wait under the request to enlarge, whose keys do
+// nothing but Ctrl-X, and Ctrl-X asks before unsaved work is lost.
+TEST_F(RunProgram, AShrinkUnderTheChannelEditorLosesNothing) {
+  testing::TempDir dir;
+  dir.write("display.cfg", "-1 \r\n 1 \r\n");
+  dir.enter();
+  serial_configure_ports("none", "none");
+  term.key(keys::f(8));  // Channel Data
+  term.type("45");
+  term.resize(80, 24);
+  term.key(keys::esc);
+  term.key("q");
+  term.key("\x03");
+  term.key(keys::ctrl_x);  // the editor holds what no file holds: asked
+  term.key("n");
+  term.resize(80, 25);
+  term.type("00125");  // the same field goes on: 450.0125
+  term.key(keys::enter);
+  term.resize(70, 25);
+  term.key(keys::ctrl_x);  // the stored channel is in no file: asked
+  term.key("y");
+
+  run_program();
+
+  EXPECT_EQ(programming_data.channels[1].rx_frequency, 450.0125);
+  // Esc, q and Ctrl-C refused; the last digit overwrites the field's last place.
+  EXPECT_EQ(term.beeps(), 4);
+  const auto& notices = term.notices_shown();
+  const auto asked = std::count_if(notices.begin(), notices.end(), [](const std::string& n) {
+    return n.find("Unsaved changes will be lost. End the program? (y/N)\n") != std::string::npos;
+  });
+  EXPECT_EQ(asked, 2);
+  ASSERT_FALSE(notices.empty());
+  EXPECT_NE(notices.front().find("It is 80 x 24 now.\nThe program waits for it; nothing is lost.\n"),
+            std::string::npos);
+  EXPECT_EQ(shown.last_showing("Do you really want to go back to DOS ?"), nullptr);
+  EXPECT_EQ(dir.read("display.cfg"), "-1 \r\n 0 \r\n");
+  EXPECT_EQ(term.pending(), 0u);
+  EXPECT_FALSE(term.starved());
+}
+
+TEST_F(RunProgram, CtrlXAtTheRequestToEnlargeEndsAtOnceWhenNothingWouldBeLost) {
+  struct Case {
+    const char* what;
+    bool small_from_start;
+    std::vector<std::string> keys;  // after the shrink, when there is one
+  };
+  const Case cases[] = {
+      {"a terminal too small from the start: q ends", true, {"q"}},
+      {"a terminal too small from the start: Esc ends", true, {keys::esc}},
+      {"nothing changed since start-up", false, {keys::ctrl_x}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    dir.enter();
+    serial_configure_ports("none", "none");
+    platform::HeadlessTerminal small;
+    if (c.small_from_start)
+      small.set_size(80, 24);
+    else
+      small.resize(60, 20);
+    for (const auto& key : c.keys) small.key(key);
+
+    run_program();
+
+    EXPECT_EQ(dir.read("display.cfg"), " 0 \r\n 0 \r\n");
+    for (const auto& notice : small.notices_shown()) EXPECT_EQ(notice.find("(y/N)"), std::string::npos) << notice;
+    EXPECT_EQ(small.beeps(), 0);
+    EXPECT_EQ(small.pending(), 0u);
+    EXPECT_FALSE(small.starved());
+  }
+}
+
+// NO_COLOR picks the monitor the run starts with, and the SetUp mark says
+// so; the operator's choice wins and reaches display.cfg, which otherwise
+// keeps what it held.
+TEST_F(RunProgram, NoColourSetsOnlyTheStartAndTheChoiceWins) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::vector<std::string> keys;
+    int screen_back_after;
+    int marked_after;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"no choice: display.cfg keeps colour", "-1 \r\n 1 \r\n", {}, 0, 2, "-1 \r\n 0 \r\n"},
+      {"Color Monitor chosen", " 0 \r\n 1 \r\n", {keys::f(10), "s", "c"}, 1, 1, "-1 \r\n 0 \r\n"},
+      {"Monochrome Monitor chosen", "-1 \r\n 1 \r\n", {keys::f(10), "s", "m"}, 0, 2, " 0 \r\n 0 \r\n"},
+      {"Color, then Monochrome", "-1 \r\n 1 \r\n", {keys::f(10), "s", "c", keys::f(10), "s", "m"}, 0, 2,
+       " 0 \r\n 0 \r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    dir.write("display.cfg", c.file);
+    dir.enter();
+    serial_configure_ports("none", "none");
+    term.set_no_colour_asked(true);
+    shown.clear();
+    for (const auto& key : c.keys) term.key(key);
+    term.key(keys::ctrl_x);
+    term.key(keys::enter);
+
+    run_program();
+
+    ASSERT_FALSE(shown.screens().empty());
+    const platform::Screen& first = shown.screens().front();
+    EXPECT_EQ(first.at(2, 1).bg, 0);
+    EXPECT_EQ(first.at(1, 2).fg, 15);  // the access letter in the monochrome set
+    const platform::Screen* asked = shown.last_showing("Do you really want to go back to DOS ?");
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->at(2, 1).bg, c.screen_back_after);
+    EXPECT_EQ(menu_entry_state(4, 1), c.marked_after == 1 ? menu_marked : menu_enabled);
+    EXPECT_EQ(menu_entry_state(4, 2), c.marked_after == 2 ? menu_marked : menu_enabled);
+    EXPECT_EQ(dir.read("display.cfg"), c.written);
+  }
+  term.set_no_colour_asked(false);
   EXPECT_FALSE(term.starved());
 }
 

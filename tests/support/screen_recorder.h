@@ -46,7 +46,7 @@ class ScreenRecorder final : public platform::TerminalBackend {
   void beep() override { term_.beep(); }
   void discard_input() override { term_.discard_input(); }
   bool mouse_available() const override { return term_.mouse_available(); }
-  bool monochrome_only() const override { return term_.monochrome_only(); }
+  bool no_colour_asked() const override { return term_.no_colour_asked(); }
 
  private:
   platform::HeadlessTerminal& term_;

@@ -279,6 +279,60 @@ TEST_F(TransferTest, EscEndsProgrammingAfterTheBlockInProgress) {
   EXPECT_FALSE(term.starved());
 }
 
+// A terminal that becomes too small during Program: the passes go on at
+// their pace under the request to enlarge, which says how far they are; its
+// keys do not stop them, and Ctrl-X asks before it stops them.
+TEST_F(TransferTest, ProgrammingGoesOnUnderTheRequestToEnlarge) {
+  load_fixture("emergency-ch5.dat");
+  answer(2);
+  // One step of the script is taken at each look at the keyboard, one look
+  // after each block: the shrink after block 1, the keys after blocks 2 to 7.
+  term.resize(60, 20);
+  for (const std::string& key : {keys::esc, std::string("q"), std::string("\x03"), keys::ctrl_x, std::string("n")})
+    term.key(key);
+  term.resize(80, 25);
+  for (int i = 0; i < 7 * 484 - 7; ++i) term.key("x");
+  answer(1);  // the LED message
+  EXPECT_EQ(program_command(edit_channels), TransferResult::completed);
+  EXPECT_EQ(term.pending(), 0u);
+  EXPECT_FALSE(term.starved());
+
+  EXPECT_EQ(radio_bytes(), repeated_image(7 * 17424u));
+  // The sender never waited on the screen: every byte on its time.
+  const auto writes = line.events_of(Kind::write);
+  ASSERT_EQ(writes.size(), box_commands.size() + 7 * 17424u);
+  const TimePoint first = writes[box_commands.size()].time;
+  for (std::size_t k = 0; k < 7 * 17424u; ++k)
+    ASSERT_EQ(writes[box_commands.size() + k].time, first + static_cast<long>(k) * byte_period) << "byte " << k;
+
+  const auto& notices = term.notices_shown();
+  const auto said = [&](const std::string& text) {
+    return std::any_of(notices.begin(), notices.end(),
+                       [&](const std::string& n) { return n.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(said("The program waits for it; nothing is lost.\n"));
+  EXPECT_TRUE(said("Ctrl-X ends the program.\nProgramming: pass 1 of 7, block 2 of 484 sent\n"));
+  EXPECT_TRUE(said("Programming stops after this block. End the program? (y/N)\nProgramming: pass 1 of 7, block 6"));
+  EXPECT_EQ(term.beeps(), 3 + 1);  // Esc, q and Ctrl-C refused; the bell at the end
+  EXPECT_FALSE(platform::leave_requested());
+}
+
+TEST_F(TransferTest, CtrlXAndYUnderTheRequestToEnlargeStopAfterTheBlockAsEscDoes) {
+  load_fixture("emergency-ch5.dat");
+  answer(2);
+  term.resize(60, 20);     // after block 1
+  term.key(keys::ctrl_x);  // after block 2: the question
+  term.key("y");           // after block 3: the operator's stop
+
+  EXPECT_EQ(program_command(edit_channels), TransferResult::stopped);
+
+  EXPECT_EQ(radio_bytes(), repeated_image(3 * 36));
+  EXPECT_TRUE(showed("If the LED is blinking, programming was successful."));
+  EXPECT_TRUE(platform::leave_requested());
+  EXPECT_EQ(term.pending(), 0u);
+  EXPECT_FALSE(term.starved());
+}
+
 TEST_F(TransferTest, WithoutAPortBothCommandsShowOnlyThatMessage) {
   load_fixture("emergency-ch5.dat");
   app_config.com_port = 0;

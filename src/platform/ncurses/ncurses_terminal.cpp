@@ -13,9 +13,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "platform/dos_files.h"
 #include "platform/keys.h"
@@ -95,11 +95,6 @@ void give_back_signals() {
     ::sigaction(signal_number, &previous_actions[signal_number], nullptr);
     taken_signals[signal_number] = false;
   }
-}
-
-// The keys that end a program end this one from the request to enlarge.
-bool leaves_from_request(const std::string& key) {
-  return key == keys::ctrl_x || key == "\x03" || key == "q" || key == "Q" || key == keys::esc;
 }
 
 void append_restore(const char* capability) {
@@ -209,7 +204,7 @@ bool NcursesTerminal::start(std::string& error) {
   std::setlocale(LC_ALL, "");
   utf8_ = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
   const char* no_colour = std::getenv("NO_COLOR");
-  monochrome_only_ = no_colour != nullptr && *no_colour != '\0';
+  no_colour_asked_ = no_colour != nullptr && *no_colour != '\0';
   set_escdelay(25);  // tells a lone Esc from Alt with a letter
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
@@ -264,19 +259,15 @@ void NcursesTerminal::stop() {
 bool NcursesTerminal::fits() const { return LINES >= screen_rows && COLS >= screen_cols; }
 
 void NcursesTerminal::draw_request_to_enlarge() {
-  const std::string request[] = {
-      "Please enlarge this terminal",
-      "to 80 x 25 characters.",
-      "It is " + std::to_string(COLS) + " x " + std::to_string(LINES) + " now.",
-      "Ctrl-X ends the program.",
-  };
+  const std::vector<std::string> request = notice_.lines(COLS, LINES);
   wattrset(stdscr, A_NORMAL);
   werase(stdscr);
-  int top = LINES / 2 - 2;
-  for (int i = 0; i < static_cast<int>(std::size(request)); ++i) {
-    int length = static_cast<int>(request[i].size());
+  const int count = static_cast<int>(request.size());
+  int top = LINES > count ? (LINES - count) / 2 : 0;
+  for (int i = 0; i < count; ++i) {
+    int length = static_cast<int>(request[static_cast<std::size_t>(i)].size());
     int col = COLS > length ? (COLS - length) / 2 : 0;
-    mvwaddnstr(stdscr, top + i, col, request[i].c_str(), COLS - col);
+    mvwaddnstr(stdscr, top + i, col, request[static_cast<std::size_t>(i)].c_str(), COLS - col);
   }
   curs_set(0);
   wrefresh(stdscr);
@@ -314,6 +305,7 @@ void NcursesTerminal::present(const Screen& screen, int cursor_row, int cursor_c
     draw_request_to_enlarge();
     return;
   }
+  notice_.screen_shown();
   if (full_redraw_) {
     wattrset(stdscr, A_NORMAL);
     werase(stdscr);  // what lies beyond the 80x25 screen stays blank
@@ -395,8 +387,13 @@ Input NcursesTerminal::decoded_input(const DecodedInput& decoded) {
   }
   if (decoded.kind != DecodedKind::key) return in;
   if (!fits()) {
-    // Nothing can be seen, so keys would act blind; only leaving is offered.
-    if (!leaves_from_request(decoded.key)) return in;
+    // Nothing can be seen, so keys would act blind: the notice takes them.
+    switch (notice_.key(decoded.key)) {
+      case NoticeKey::ignored: return in;
+      case NoticeKey::refused: beep(); return in;
+      case NoticeKey::redraw: draw_request_to_enlarge(); return in;
+      case NoticeKey::leave: break;
+    }
     request_leave();
     in.key = keys::esc;
   } else {

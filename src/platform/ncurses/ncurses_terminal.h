@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/enlarge_notice.h"
 #include "platform/key_sequences.h"
 #include "platform/terminal.h"
 
@@ -45,7 +46,7 @@ class NcursesTerminal final : public TerminalBackend {
   void beep() override;
   void discard_input() override;
   bool mouse_available() const override { return mouse_; }
-  bool monochrome_only() const override { return monochrome_only_; }
+  bool no_colour_asked() const override { return no_colour_asked_; }
 
  private:
   bool fits() const;
@@ -71,12 +72,12 @@ class NcursesTerminal final : public TerminalBackend {
   int colours_ = 0;
   bool left_ = false;
   bool right_ = false;
-  bool monochrome_only_ = false;
+  bool no_colour_asked_ = false;
   int escape_delay_ms_ = 25;
   std::string bytes_;  // read, not yet decoded
   bool have_pending_event_ = false;
   int pending_event_ = 0;
-  Screen shown_;
+  EnlargeNotice notice_;
   Screen last_;
   int cursor_row_ = 1;
   int cursor_col_ = 1;

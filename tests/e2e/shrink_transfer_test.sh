@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Program goes on while the terminal is too small to show it: the request to
+# enlarge says which pass is going out, Esc, q and Ctrl-C there do not stop
+# it, Ctrl-X asks first and n keeps it going; enlarged again, the programming
+# box is back, and the simulated radio receives all seven passes whole. This
+# takes the passes' real time, about 11 minutes.
+source "$QM590_E2E_LIB"
+
+data=${QM590_TEST_DATA:?}
+sim=${QM590_SIM:?QM590_SIM must name the built qm590-sim}
+[ -x "$sim" ] || e2e_skip "no $sim"
+
+e2e_start_sim device --passes 7
+cp "$data/emergency-ch5.dat" "$E2E_DIR/FIELD.DAT"
+e2e_start --com1 "$device" --com2 none
+e2e_wait_for "Alt= Menu"
+e2e_keys F4
+e2e_wait_for "FIELD.DAT"
+e2e_keys Enter
+e2e_wait_gone "FIELD.DAT"
+
+e2e_keys F6
+e2e_wait_for "***** Deactivate the PB770 programmer *****"
+e2e_keys Enter
+e2e_wait_for "1. Turn On the QM590 radio." 15
+e2e_keys Enter
+e2e_wait_for "Pass 1 of 7"
+
+e2e_resize 60 20
+e2e_wait_for "It is 60 x 20 now."
+e2e_wait_for "Programming: pass 1 of 7, block"
+e2e_keys Escape q C-c
+e2e_keys C-x
+e2e_wait_for "Programming stops after this block."
+e2e_wait_for "End the program? (y/N)"
+e2e_keys n
+e2e_wait_gone "(y/N)"
+e2e_wait_for "Programming: pass 1 of 7, block"
+# The line under the notice moves on: the passes were not stopped.
+first=$(e2e_screen | sed -n 's/.*pass 1 of 7, block \([0-9]*\) of 484.*/\1/p')
+deadline=$((SECONDS + E2E_TIMEOUT))
+until now=$(e2e_screen | sed -n 's/.*pass [0-9] of 7, block \([0-9]*\) of 484.*/\1/p') &&
+  [ -n "$now" ] && [ "$now" != "$first" ]; do
+  [ $SECONDS -lt $deadline ] || e2e_fail "the pass stood still under the request to enlarge"
+  sleep 0.2
+done
+grep -q "cut short" "$E2E_STATE/sim.log" && e2e_fail "a key at the request stopped programming: $(cat "$E2E_STATE/sim.log")"
+
+e2e_resize 80 25
+e2e_wait_for "....Programming...."
+e2e_wait_for "< ESC: Abort >"
+e2e_wait_gone "Please enlarge"
+
+e2e_wait_for "If the LED is blinking, programming was successful." 800
+for pass in 1 2 3 4 5 6 7; do
+  grep -q "pass $pass: 484 frames" "$E2E_STATE/sim.log" ||
+    e2e_fail "pass $pass did not reach the radio whole: $(cat "$E2E_STATE/sim.log")"
+done
+grep -q "problem:" "$E2E_STATE/sim.log" && e2e_fail "the simulator found problems: $(cat "$E2E_STATE/sim.log")"
+e2e_keys Enter
+e2e_wait_gone "If the LED is blinking"
+e2e_exit
+e2e_pass
