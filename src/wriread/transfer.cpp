@@ -559,6 +559,8 @@ class DialogFace final : public TransferFace {
     ui_close_window(wait_box_window);
     ui_beep();
     const PortOutcome& o = ports.front();
+    // A signal ends the program now: no one may be there to answer.
+    if (o.stop_cause > 0) return;
     if (o.result == TransferResult::failed) alert_with_reason("Communication failed", o.device + ": " + o.reason, "OK", "");
     if (o.result == TransferResult::stopped)
       alert_with_reason("Programming " + stop_text(o), "The radio may hold a partial image.", "OK", "");
