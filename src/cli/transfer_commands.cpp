@@ -160,9 +160,7 @@ class BatchFace final : public TransferFace {
     drawn_lines_.clear();
   }
 
-  void pacing_refused(const std::string& reason) override {
-    err_ << "qm590: sending at normal priority: " << reason << "\n";
-  }
+  void pacing_refused(const std::string& what) override { err_ << "qm590: " << what << "\n"; }
 
   void progress(const std::vector<PortOutcome>& ports) override {
     if (ports.size() == 1) {
