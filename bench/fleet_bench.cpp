@@ -112,11 +112,7 @@ void BM_Fleet(benchmark::State& state) {
   set_up_data();
 
   std::vector<Sim> sims;
-  std::vector<qm590::TransferPort> ports;
-  for (std::size_t i = 0; i < ports_wanted; ++i) {
-    sims.push_back(start_sim());
-    ports.push_back({sims.back().device, nullptr});
-  }
+  const std::vector<qm590::TransferPort> ports = simulated_ports(ports_wanted, sims);
   std::vector<pid_t> workers;
   BenchFace face{std::chrono::seconds(seconds)};
   qm590::TransferRun run;

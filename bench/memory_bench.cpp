@@ -53,11 +53,7 @@ void BM_Memory(benchmark::State& state) {
   const auto ports_wanted = static_cast<std::size_t>(state.range(0));
   set_up_data();
   std::vector<Sim> sims;
-  std::vector<qm590::TransferPort> ports;
-  for (std::size_t i = 0; i < ports_wanted; ++i) {
-    sims.push_back(start_sim());
-    ports.push_back({sims.back().device, nullptr});
-  }
+  const std::vector<qm590::TransferPort> ports = simulated_ports(ports_wanted, sims);
   BenchFace face;
   for (auto _ : state) qm590::program_sequence(ports, face);
   for (Sim& sim : sims) end_sim(sim);

@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "model/defaults.h"
 #include "model/programming_data.h"
 #include "wriread/data_check.h"
+#include "wriread/transfer.h"
 
 extern char** environ;
 
@@ -63,6 +65,16 @@ inline void end_sim(Sim& sim) {
   ::kill(sim.pid, SIGINT);
   ::waitpid(sim.pid, nullptr, 0);
   sim.pid = -1;
+}
+
+// n simulators, and the ports of a transfer on their devices.
+inline std::vector<qm590::TransferPort> simulated_ports(std::size_t n, std::vector<Sim>& sims) {
+  std::vector<qm590::TransferPort> ports;
+  for (std::size_t i = 0; i < n; ++i) {
+    sims.push_back(start_sim());
+    ports.push_back({sims.back().device, nullptr});
+  }
+  return ports;
 }
 
 // A figure of /proc/self/status in KiB ("VmRSS:", "VmLck:", "VmHWM:").
