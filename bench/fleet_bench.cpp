@@ -29,56 +29,14 @@
 #include "model/programming_data.h"
 #include "platform/clock.h"
 #include "wriread/data_check.h"
-#include "wriread/fleet.h"
+#include "platform/batch_io.h"
+#include "wriread/transfer.h"
+#include "whole_run.h"
 
-extern char** environ;
 
 namespace {
 
 using qm590::platform::clock;
-
-std::filesystem::path sim_path() {
-  // The benchmark lives in build/bench, the simulator in build.
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "qm590-sim";
-}
-
-// A qm590-sim on a pseudo-terminal of its own, ended at the end of the run.
-struct Sim {
-  pid_t pid = -1;
-  std::string device;
-};
-
-Sim start_sim() {
-  Sim sim;
-  int out[2];
-  if (::pipe(out) != 0) return sim;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const std::string path = sim_path().string();
-  char quiet[] = "--quiet";
-  char* argv[] = {const_cast<char*>(path.c_str()), quiet, nullptr};
-  if (posix_spawn(&sim.pid, path.c_str(), &actions, nullptr, argv, environ) != 0) sim.pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  FILE* from = ::fdopen(out[0], "r");
-  char line[256] = {};
-  if (from && std::fgets(line, sizeof line, from)) {
-    sim.device = line;
-    sim.device.erase(sim.device.find_last_not_of('\n') + 1);
-  }
-  if (from) std::fclose(from);
-  return sim;
-}
-
-void end_sim(Sim& sim) {
-  if (sim.pid <= 0) return;
-  ::kill(sim.pid, SIGINT);
-  ::waitpid(sim.pid, nullptr, 0);
-  sim.pid = -1;
-}
 
 // Busy processes, ended at the end of the run.
 std::vector<pid_t> start_load(int count) {
@@ -107,42 +65,31 @@ double cpu_seconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// The peak resident memory of the process so far, in KiB.
-double peak_rss_kib() {
-  std::ifstream in("/proc/self/status");
-  std::string word;
-  while (in >> word)
-    if (word == "VmHWM:") {
-      double kib = 0;
-      in >> kib;
-      return kib;
-    }
-  return 0;
-}
-
 double ms(qm590::platform::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Answers every instruction, stops every port once the run's time is over,
 // and takes the figures of the process at the end.
-class BenchFace final : public qm590::FleetFace {
+class BenchFace final : public qm590::TransferFace {
  public:
   explicit BenchFace(qm590::platform::Duration run_for) : run_for_(run_for) {}
-  bool data_check_passed() override { return true; }
+  void no_port() override {}
+  void data_checked(const qm590::DataCheck&) override {}
   bool confirm(qm590::Instruction, int) override { return true; }
-  void set_up_failed(std::size_t, const std::string& reason) override { failure = reason; }
-  void programming_started() override {
+  void set_up_failed(const std::string& reason) override { failure = reason; }
+  void programming_started(int) override {
     start = clock().now();
     cpu_at_start = cpu_seconds();
   }
-  bool stop_after_block(std::size_t, int, int) override { return clock().now() - start >= run_for_; }
-  void progress(const std::vector<qm590::FleetPortResult>&) override {}
-  void programming_ended(const std::vector<qm590::FleetPortResult>&) override {
+  int poll_stop() override { return clock().now() - start >= run_for_ ? qm590::platform::stop_by_esc : 0; }
+  void programming_ended(const std::vector<qm590::PortOutcome>&) override {
     cpu = cpu_seconds() - cpu_at_start;
     wall = std::chrono::duration<double>(clock().now() - start).count();
-    peak_rss = peak_rss_kib();
+    peak_rss = status_kib("VmHWM:");
   }
   void look_at_led() override {}
-  void journal_failed(const std::string&) override {}
+  void reading_started() override {}
+  void image_received() override {}
+  bool retry_read(const std::string&) override { return false; }
 
   std::string failure;
   qm590::platform::TimePoint start{};
@@ -151,17 +98,6 @@ class BenchFace final : public qm590::FleetFace {
  private:
   qm590::platform::Duration run_for_;
 };
-
-void set_up_data() {
-  qm590::set_defaults();
-  qm590::programming_data.band = qm590::band_u;
-  qm590::programming_data.channels[1].rx_frequency = 450.0;
-  qm590::programming_data.channels[1].tx_frequency = 450.0;
-  qm590::update_channel_count();
-  const qm590::DataCheck check =
-      qm590::find_reference_step(qm590::programming_data.channels, qm590::programming_data.band);
-  qm590::reference_step = check.step;
-}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -176,24 +112,20 @@ void BM_Fleet(benchmark::State& state) {
   set_up_data();
 
   std::vector<Sim> sims;
-  std::vector<qm590::FleetPort> ports;
-  for (std::size_t i = 0; i < ports_wanted; ++i) {
-    sims.push_back(start_sim());
-    ports.push_back({sims.back().device, nullptr});
-  }
+  const std::vector<qm590::TransferPort> ports = simulated_ports(ports_wanted, sims);
   std::vector<pid_t> workers;
   BenchFace face{std::chrono::seconds(seconds)};
-  qm590::FleetRun run;
+  qm590::TransferRun run;
   for (auto _ : state) {
     if (loaded) workers = start_load(2 * static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
-    run = qm590::program_fleet(ports, "", face);
+    run = qm590::program_sequence(ports, face);
     end_load(workers);
   }
   for (Sim& sim : sims) end_sim(sim);
 
   std::vector<double> shortest, mean_error;
   double lateness = 0;
-  for (const qm590::FleetPortResult& r : run.ports) {
+  for (const qm590::PortOutcome& r : run.ports) {
     if (r.record.bytes < 2) {
       state.SkipWithError(("a port sent nothing: " + r.reason + face.failure).c_str());
       return;

@@ -15,13 +15,14 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
-#include <string>
 #include <functional>
-#include <thread>
+#include <string>
+#include <memory>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/realtime.h"
+#include "platform/small_thread.h"
 
 namespace qm590 {
 namespace platform {
@@ -86,6 +87,19 @@ class PacedSender {
     // tests move is safe then.
     std::size_t frames_ahead = 3;
     bool real_time = true;  // ask the system for real-time pacing
+    // Asked on the sender's thread before each frame begins: true ends the
+    // sending there, so a stop asked at any moment of a frame lets that frame
+    // go out whole and nothing after it. It must be quick and thread-safe
+    // (a lock-free flag).
+    std::function<bool()> stop_before_frame{};
+    // Called on the sender's thread, outside its lock, whenever a wait() or
+    // poll() would see something new (and, with frames ahead, every
+    // `wake_every` bytes besides), so that one thread may watch many senders.
+    std::function<void()> on_change{};
+    std::size_t wake_every = 4;
+    // What the frames are made from, kept in memory with the thread's stack
+    // while real-time pacing is granted.
+    platform::MemoryRange frames{};
   };
   // What a clock calls for: real-time pacing and frames ahead on the real
   // clock, lockstep on any other.
@@ -99,16 +113,19 @@ class PacedSender {
 
   const platform::PacingGrant& pacing() const { return pacing_; }
   // False when the system gave no thread to send from.
-  bool started() const { return thread_.joinable(); }
+  bool started() const { return thread_ && thread_->running(); }
 
   struct Progress {
     std::size_t sent = 0;  // whole frames
     bool room = false;     // another frame may be queued
     bool failed = false;   // the line failed; nothing more goes out
+    bool ended = false;    // the thread has ended: stopped, failed, or finished
   };
   // Waits until more than `handled` frames are sent, there is room for a
   // frame (when `want_room`), or the line failed.
   Progress wait(std::size_t handled, bool want_room);
+  // The same without waiting.
+  Progress poll();
   void queue(std::vector<uint8_t> frame);
   // Ends after the frame on its way; frames not begun are dropped.
   void stop();
@@ -118,6 +135,8 @@ class PacedSender {
  private:
   void run(platform::SerialLine& line);
   bool room() const { return queue_.size() + (in_progress_ ? 1 : 0) < options_.frames_ahead; }
+  Progress progress() const;
+  void changed();
 
   Options options_;
   ByteSchedule schedule_;
@@ -133,15 +152,7 @@ class PacedSender {
   bool ended_ = false;
   std::size_t sent_ = 0;
   SendRecord record_;
-  std::thread thread_;
+  std::unique_ptr<platform::SmallThread> thread_;
 };
-
-// Sends `total` frames through `sender`, building each just before it is
-// queued (`frame(k)`, k from 0), and asks `stop_after(k)` once frame k has
-// gone out whole: true stops the sender after it, so a frame is never cut
-// short. Returns what finish() records.
-SendRecord send_frames(PacedSender& sender, std::size_t total,
-                       const std::function<std::vector<uint8_t>(std::size_t)>& frame,
-                       const std::function<bool(std::size_t)>& stop_after);
 
 }  // namespace qm590

@@ -42,7 +42,7 @@ std::string field(std::string_view text) {
 std::string outcome_text(const JournalEntry& e) {
   switch (e.outcome) {
     case JournalOutcome::completed: return e.verdict.empty() ? "completed" : e.verdict;
-    case JournalOutcome::stopped: return "stopped by the operator";
+    case JournalOutcome::stopped: return e.reason.empty() ? "stopped by the operator" : e.reason;
     case JournalOutcome::failed: return "failed: " + e.reason;
   }
   return "completed";
@@ -272,7 +272,7 @@ JournalResult journal_record(const JournalEntry& entry, std::span<const uint8_t>
       image_name = no_image;
     }
   }
-  const JournalResult line = append_entry(folder, journal_line(entry, now.text, image_name));
+  const JournalResult line = append_entry(folder, journal_line(entry, entry.time.empty() ? now.text : entry.time, image_name));
   if (line.ok()) return result;
   // An image that no line names is of no use to anyone.
   if (image_name != no_image) platform::remove_own_file(folder, image_name);

@@ -44,8 +44,9 @@ const char* journal_what_name(JournalWhat what);
 struct JournalEntry {
   JournalWhat what = JournalWhat::program;
   JournalOutcome outcome = JournalOutcome::completed;
-  std::string reason;     // why it failed
+  std::string reason;     // why it failed; how it stopped ("stopped by Ctrl-C after block 72 of pass 2")
   std::string verdict;    // verify, completed: "holds" or "differs (N)", shown in place of "completed"
+  std::string time;       // the local time it ended, as local_time() gives it; empty: now
   std::string device;     // the line, as the messages name it
   std::string data_file;  // empty when there is none
   // Program: the bytes sent (whole passes and blocks follow from them), the

@@ -44,6 +44,6 @@ done
 grep -qE "pass 1 cut short after [0-9]+ frames and 0 bytes" "$E2E_STATE/sim.log" ||
   e2e_fail "programming did not stop after a whole block: $(cat "$E2E_STATE/sim.log")"
 listing=$("$QM590" journal) || e2e_fail "qm590 journal ended with $?"
-grep -qE "^1  .*  program  stopped by the operator  $device  FIELD.DAT  0 passes and [0-9]+ blocks? sent" <<<"$listing" ||
+grep -qE "^1  .*  program  stopped by Ctrl-X after block [0-9]+ of pass 1  $device  FIELD.DAT  0 passes and [0-9]+ blocks? sent" <<<"$listing" ||
   e2e_fail "the journal lists: $listing"
 e2e_pass

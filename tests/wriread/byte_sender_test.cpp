@@ -23,7 +23,7 @@ using Kind = platform::LineEvent::Kind;
 constexpr Duration byte_period{5'492'500};
 constexpr Duration ms{1'000'000};
 const BytePacing radio{.period = byte_period, .floor = byte_period * 9 / 10, .slack = platform::bios_tick_length};
-constexpr PacedSender::Options lockstep{.frames_ahead = 1, .real_time = false};
+const PacedSender::Options lockstep{.frames_ahead = 1, .real_time = false};
 
 std::vector<uint8_t> frame_of(uint8_t first, std::size_t n = 36) {
   std::vector<uint8_t> f;
@@ -147,8 +147,9 @@ class ThreadNotingPacing final : public platform::PacingSystem {
   }
   void set_normal() override { normal_on = std::this_thread::get_id(); }
   int set_least_timer_slack() override { return 0; }
-  int lock_memory() override { return 0; }
-  void unlock_memory() override {}
+  int lock_range(const void*, std::size_t) override { return 0; }
+  void unlock_range(const void*, std::size_t) override {}
+  bool thread_stack(platform::MemoryRange&) override { return false; }
   int priority_limit() override { return 0; }
 };
 
