@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <istream>
@@ -280,24 +279,6 @@ void use_port(const std::string& device) {
   app_config.com_port = choose_port(port_mask);
 }
 
-// Whether the data file can be written where it is named, found out before
-// the radio sends its image rather than after. Devices and pipes are written
-// in place and are not tried.
-bool can_replace(const std::string& name, std::ostream& err) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(name, ec);
-  if (std::filesystem::is_directory(status)) {
-    command_failure(name, errno_text(EISDIR), err);
-    return false;
-  }
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return true;
-  platform::ReplacementFile probe;
-  const platform::DiskError error = probe.open_path(name);
-  if (error == platform::DiskError::none) return true;  // the probe leaves nothing behind
-  command_failure(name, file_failure_reason(error, probe.error_number()), err);
-  return false;
-}
-
 }  // namespace
 
 std::string lines_of(const std::string& dialog_text) {
@@ -369,7 +350,7 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
   reference_step = 0.0;
   ProgrammingData expected;
   if (direction == TransferDirection::read) {
-    if (!can_replace(a.file, err)) return command_failed;
+    if (!can_write_command_output(a.file, err)) return command_failed;
   } else if (!load_command_data(a.file, err)) {
     return command_failed;
   }
