@@ -154,9 +154,10 @@ int import_command(const std::vector<std::string>& arguments) {
   if (!write_command_output(files.output, format_data_file(programming_data))) return command_failed;
   // Written as the editor would save it, whether Program would take it or not.
   DataCheck check;
-  if (passes_data_check(files.output, check)) {
+  const std::string written = files.output == "-" ? "standard output" : files.output;
+  if (passes_data_check(written, check)) {
     (files.output == "-" ? std::cerr : std::cout)
-        << files.output << ": the data check passes with the reference step " << step_text(check.step) << " kHz\n";
+        << written << ": the data check passes with the reference step " << step_text(check.step) << " kHz\n";
   }
   return command_succeeded;
 }

@@ -1,5 +1,6 @@
 #include "cli/fleet_command.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <istream>
 #include <ostream>
@@ -99,9 +100,11 @@ class FleetBatchFace final : public FleetFace {
   void draw(const std::vector<FleetPortResult>& ports) {
     const platform::Duration elapsed = platform::clock().now() - start_;
     std::vector<std::string> lines;
+    std::size_t width = 0;  // the bars start in one column, /dev/pts/9 and /dev/pts/10 alike
+    for (const std::string& device : a_.devices) width = std::max(width, device.size());
     for (std::size_t i = 0; i < ports.size(); ++i) {
       const FleetPortResult& r = ports[i];
-      std::string text = a_.devices[i] + "  ";
+      std::string text = a_.devices[i] + std::string(width - a_.devices[i].size() + 2, ' ');
       if (r.outcome == FleetOutcome::waiting) {
         const std::size_t done = r.blocks * frame_size;
         const int pass = static_cast<int>(std::min(r.blocks / block_count + 1, std::size_t{program_passes}));

@@ -173,6 +173,15 @@ TEST_F(FleetCommand, OnATerminalALinePerPortIsRedrawnInPlace) {
   EXPECT_NE(run.err.find("\r/dev/a  stopped by Ctrl-C in pass 1 after block 20"), std::string::npos) << run.err;
 }
 
+TEST_F(FleetCommand, TheBarsOfShortAndLongDeviceNamesStartInOneColumn) {
+  std::vector<ScriptedLine> lines(2);
+  lines[0].interrupt_at = box_bytes + 36 * 20;
+  const FleetArguments a{.file = fixture, .devices = {"/dev/pts/9", "/dev/pts/10"}, .repeat = false, .yes = true};
+  const CommandRun run = program(a, "", {&lines[0], &lines[1]}, true);
+  EXPECT_NE(run.err.find("\r/dev/pts/9   pass 1 of 7 ["), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\r/dev/pts/10  pass 1 of 7 ["), std::string::npos) << run.err;
+}
+
 TEST_F(FleetCommand, RepeatRunsBatchAfterBatchAndCountsThem) {
   struct Case {
     const char* what;
