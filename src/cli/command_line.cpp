@@ -44,12 +44,12 @@ bool port_option(const std::string& arg, const char* name, std::string& value,
 // of its table entry decide what takes a value.
 bool command_arguments(const Command& command, const std::vector<std::string>& args, ProgramOptions& options,
                        std::string& error) {
+  // Help wins over whatever else is on the line, "--port --help" too.
+  for (const std::string& arg : args)
+    if (arg == "--help" || arg == "-h") options.help = true;
+  if (options.help) return true;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      continue;
-    }
     std::string value;
     bool value_given = false;
     if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {

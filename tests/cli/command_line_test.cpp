@@ -78,7 +78,7 @@ TEST(CommandHelp, EveryCommandHasItsOwnHelpWithOptionsAndAnExample) {
   for (const Command& command : commands()) {
     for (const char* flag : {"--help", "-h"}) {
       // Help wins over anything else on the line, a usage error included.
-      const LineRun r = run_line({command.name, "--bogus", flag});
+      const LineRun r = run_line({command.name, "--bogus", "--port", flag});
       const std::string first = "usage: qm590 " + std::string(command.name) + " ";
       EXPECT_EQ(r.status, 0) << command.name << " " << flag;
       EXPECT_EQ(r.out.substr(0, first.size()), first) << r.out;
