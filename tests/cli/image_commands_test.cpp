@@ -281,7 +281,7 @@ TEST_F(ImageCommands, PipesAndLinksToNothing) {
   // device is refused before any byte, and "-" stays standard output.
   const int reader = ::open((dir.path() / "PIPE.DAT").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
-  for (const std::string output : {(dir.path() / "PIPE.DAT").string(), std::string("/dev/null")}) {
+  for (const std::string& output : {(dir.path() / "PIPE.DAT").string(), std::string("/dev/null")}) {
     const CommandRun r = run_command("encode", {fixture, "-o", output});
     EXPECT_EQ(r.status, 1) << output;
     EXPECT_EQ(r.err, "qm590: " + output + ": not a regular file (a pipe, device or socket)\n");
