@@ -50,6 +50,16 @@ bool read_only_target(const std::string& name) {
 
 const char* const read_only_reason = "read-only (its owner may not write it); --force replaces it";
 
+// The replacement of an output file, opened. A symbolic link stays and the
+// file it names is the one replaced; a pipe, device or socket is refused
+// here, before any byte. False after the reason has been reported.
+bool open_output(const std::string& name, platform::ReplacementFile& file, std::ostream& err) {
+  if (!force_replace && read_only_target(name)) return failed(name, read_only_reason, err);
+  const platform::DiskError error = file.open_path(name);
+  if (error == platform::DiskError::none) return true;
+  return failed(name, file_failure_reason(error, file.error_number()), err);
+}
+
 }  // namespace
 
 int parse_command_files(const CommandForm& form, const std::vector<std::string>& args, CommandFiles& files) {
@@ -147,24 +157,17 @@ bool write_command_output(const std::string& name, std::string_view bytes, std::
     if (std::cout) return true;
     return failed("standard output", errno_text(EIO), err);
   }
-  if (!force_replace && read_only_target(name)) return failed(name, read_only_reason, err);
-  // A symbolic link stays; the file it names is the one replaced. A pipe,
-  // device or socket is refused by the replacement file before any byte.
   platform::ReplacementFile file;
-  platform::DiskError error = file.open_path(name);
-  if (error == platform::DiskError::none) error = file.write(bytes);
+  if (!open_output(name, file, err)) return false;
+  platform::DiskError error = file.write(bytes);
   if (error == platform::DiskError::none) error = file.commit();
   if (error == platform::DiskError::none) return true;
   return failed(name, file_failure_reason(error, file.error_number()), err);
 }
 
 bool can_write_command_output(const std::string& name, std::ostream& err) {
-  if (name == "-") return true;
-  if (!force_replace && read_only_target(name)) return failed(name, read_only_reason, err);
-  platform::ReplacementFile probe;
-  const platform::DiskError error = probe.open_path(name);
-  if (error == platform::DiskError::none) return true;  // the probe leaves nothing behind
-  return failed(name, file_failure_reason(error, probe.error_number()), err);
+  platform::ReplacementFile probe;  // it leaves nothing behind
+  return name == "-" || open_output(name, probe, err);
 }
 
 void set_force_replace(bool force) { force_replace = force; }
