@@ -68,7 +68,11 @@ TEST(CommandOutput, AReadOnlyFileIsReplacedOnlyWithForce) {
     // The new file keeps the old one's protection.
     EXPECT_EQ(fs::status(master).permissions() & fs::perms::owner_write, fs::perms::none) << c.command;
   }
-  // Read finds it out before it asks the radio for anything.
+  // Read finds it out before it opens the port or asks the radio for anything.
+  const fs::path master = dir.path() / "MASTER.DAT";
+  const CommandRun read = run_command("read", {master.string(), "--port", "/dev/null", "--yes"});
+  EXPECT_EQ(read.status, 1);
+  EXPECT_EQ(read.err, "qm590: " + master.string() + ": read-only (its owner may not write it); --force replaces it\n");
   dir.write("OTHER.DAT", "x");
   fs::permissions(dir.path() / "OTHER.DAT", fs::perms::owner_read);
   std::ostringstream err;
