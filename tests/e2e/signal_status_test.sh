@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Ended by a signal, the full screen and the commands clean up and end by
 # that same signal, so that the shell sees 128 + n, as the manual's EXIT
-# STATUS says: 143 after SIGTERM, 129 after SIGHUP.
+# STATUS says: 143 after SIGTERM, 129 after SIGHUP. (A background job of a
+# script starts with SIGINT ignored, so SIGINT cannot be tried this way.)
 source "${QM590_E2E_LIB:?the shared helpers, tests/e2e/lib.sh}"
 data=${QM590_TEST_DATA:?}
 
