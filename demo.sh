@@ -4,15 +4,21 @@
 #
 #   ./demo.sh [IMAGE]
 #
-# Program sends the image to the simulated radio (about 11 minutes for the
+# Program sends the data to the simulated radio (about 11 minutes for the
 # seven passes; Esc stops after the block in progress). Read then gets back
 # what the radio was last programmed with, or IMAGE (a raw image file of
-# 17424 bytes, or a .DAT data file) when one is given. The program works in a fresh directory,
-# which is kept with the simulator's report for a look afterwards.
+# 17424 bytes, or a .DAT data file) when one is given.
+#
+# The program works in a fresh temporary directory. When the program ends,
+# the demo prints what the simulated radio saw and removes that directory,
+# unless a data file was saved there: then it is kept, and the demo says
+# where it is.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ]; then
-  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+  # The comment at the top, whole: every line from the second to the first
+  # that is not a comment.
+  sed -n '2,/^[^#]/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
   exit 0
 fi
 send=()
@@ -26,12 +32,26 @@ fi
 "$here/scripts/build" build >&2
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qm590-demo.XXXXXX")
+sim=
+# On every way out: the simulator stops, and the directory goes away unless
+# it holds a data file someone saved.
+finish() {
+  if [ -n "$sim" ]; then
+    kill "$sim" 2>/dev/null || true
+    wait "$sim" 2>/dev/null || true
+  fi
+  if compgen -G "$work/*.[dD][aA][tT]" >/dev/null; then
+    echo "demo.sh: the working directory $work is kept: it holds the data files saved there." >&2
+  else
+    rm -rf "$work"
+  fi
+}
+trap finish EXIT
 # The radio starts sending 2 s after the box set-up when the program sends no
 # image: time enough to answer the instruction box of Read.
 "$here/build/qm590-sim" --echo --after 2 --image-out "$work/programmed.img" "${send[@]}" \
   >"$work/device" 2>"$work/sim.log" &
 sim=$!
-trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
 
 for _ in $(seq 50); do
   [ -s "$work/device" ] && break
@@ -54,7 +74,7 @@ read -r _
 
 kill "$sim" 2>/dev/null || true
 wait "$sim" 2>/dev/null || true
-trap - EXIT
+sim=
 echo
-echo "What the simulated radio saw ($work/sim.log):"
+echo "What the simulated radio saw:"
 cat "$work/sim.log"

@@ -133,7 +133,8 @@ Gaps gaps_of(const std::vector<TimePoint>& t) {
 }
 
 struct Figures {
-  double load = 0;
+  double load = 0;      // the load average at the start of the phase
+  double load_end = 0;  // and at its end
   std::size_t bytes = 0;
   Gaps gaps;
   double mean_ms = 0;
@@ -253,6 +254,7 @@ bool run_phase(const std::string& device, int blocks, double reference_seconds, 
   f.reference_bytes = ref.size();
   f.reference_gaps = gaps_of(ref);
   f.reference_cpu_us_per_byte = ref.empty() ? 0 : ref_cpu * 1e6 / static_cast<double>(ref.size());
+  f.load_end = load_average();
   return f.bytes > 0 && !ref.empty();
 }
 
@@ -271,6 +273,22 @@ std::string gaps_text(const Gaps& g) { return fixed(g.min, 3) + " / " + fixed(g.
 
 const char* met(bool ok) { return ok ? "met" : "**not met**"; }
 
+// The largest load average at which the idle phase counts as idle: bench/run
+// gives it to every benchmark (QM590_BENCH_IDLE_LOAD), else half the processors.
+double idle_load_limit() {
+  if (const char* text = std::getenv("QM590_BENCH_IDLE_LOAD"); text != nullptr && *text != '\0')
+    return std::atof(text);
+  return static_cast<double>(std::thread::hardware_concurrency()) / 2;
+}
+
+// A goal of the idle phase is judged only when the machine was idle during
+// it: on a busy one it is neither met nor missed.
+std::string idle_verdict(const Figures& idle, bool ok) {
+  const double load = std::max(idle.load, idle.load_end);
+  if (load > idle_load_limit()) return "not measurable: load " + fixed(load, 1);
+  return met(ok);
+}
+
 void print_report(const Figures& idle, const Figures& loaded, int workers, double seconds, double reference_seconds) {
   const double mean_error = (loaded.mean_ms / byte_period_ms - 1) * 100;
   const double ratio_idle = idle.cpu_us_per_byte / idle.reference_cpu_us_per_byte;
@@ -281,11 +299,14 @@ void print_report(const Figures& idle, const Figures& loaded, int workers, doubl
       "sending thread, idle and then with %d busy processes (twice the processors); each byte is timed as its\n"
       "write returns (the program's own trace of its line). The reference, in the same run, is a bare loop of\n"
       "`clock_nanosleep` to each byte's time and a one-byte `write` to the same device for %.0f s, in the\n"
-      "sender's scheduling class. Gaps are min / median / max in ms; processor time is user + system per byte sent.\n\n",
+      "sender's scheduling class. Gaps are min / median / max in ms; processor time is user + system per byte sent.\n"
+      "A goal of the idle phase counts only when the load average stays at most the idle limit during it;\n"
+      "otherwise it says \"not measurable\" with the load seen.\n\n",
       seconds, idle.bytes, workers, reference_seconds);
   std::printf("| figure | idle | loaded | goal | |\n|---|---|---|---|---|\n");
-  std::printf("| load average at the start of the phase | %s | %s | | |\n", fixed(idle.load, 1).c_str(),
-              fixed(loaded.load, 1).c_str());
+  std::printf("| load average at the start and the end of the phase | %s, %s | %s, %s | idle <= %s | |\n",
+              fixed(idle.load, 1).c_str(), fixed(idle.load_end, 1).c_str(), fixed(loaded.load, 1).c_str(),
+              fixed(loaded.load_end, 1).c_str(), fixed(idle_load_limit(), 1).c_str());
   std::printf("| real-time pacing granted, memory locked | %s, %s | %s, %s | | |\n", idle.real_time ? "yes" : "no",
               idle.memory_locked ? "yes" : "no", loaded.real_time ? "yes" : "no",
               loaded.memory_locked ? "yes" : "no");
@@ -306,8 +327,9 @@ void print_report(const Figures& idle, const Figures& loaded, int workers, doubl
   std::printf("| processor time per byte, sending thread / reference loop (us) | %s / %s | %s / %s | | |\n",
               fixed(idle.cpu_us_per_byte, 2).c_str(), fixed(idle.reference_cpu_us_per_byte, 2).c_str(),
               fixed(loaded.cpu_us_per_byte, 2).c_str(), fixed(loaded.reference_cpu_us_per_byte, 2).c_str());
-  std::printf("| their ratio | %.2f | %.2f | <= 1.2 | %s |\n", ratio_idle, ratio_loaded,
-              met(ratio_idle <= 1.2 && ratio_loaded <= 1.2));
+  // The idle ratio needs an idle machine; the loaded one has its own load.
+  std::printf("| their ratio | %.2f | %.2f | <= 1.2 | idle %s, loaded %s |\n", ratio_idle, ratio_loaded,
+              idle_verdict(idle, ratio_idle <= 1.2).c_str(), met(ratio_loaded <= 1.2));
   std::printf("| processor time per byte of the whole program, frames and pacing set-up included (us) | %s | %s | | |\n\n",
               fixed(idle.program_cpu_us_per_byte, 2).c_str(), fixed(loaded.program_cpu_us_per_byte, 2).c_str());
   std::printf("Run: `build/bench/serial_pass_bench` (about %.0f s; `bench/run` runs it with the others).\n",

@@ -292,11 +292,12 @@ int import_command(const std::vector<std::string>& arguments) {
   // Written as the editor would save it, whether Program would take it or
   // not; a refusal fails the command, so that Program does not follow it.
   DataCheck check;
-  if (!passes_data_check(files.output, check)) {
-    return command_failure(files.output, "the file is written, but Program refuses it until the data check passes");
+  const std::string written = files.output == "-" ? "standard output" : files.output;
+  if (!passes_data_check(written, check)) {
+    return command_failure(written, "the file is written, but Program refuses it until the data check passes");
   }
   (files.output == "-" ? std::cerr : std::cout)
-      << files.output << ": the data check passes with the reference step " << step_text(check.step) << " kHz\n";
+      << written << ": the data check passes with the reference step " << step_text(check.step) << " kHz\n";
   return command_succeeded;
 }
 

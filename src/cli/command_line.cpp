@@ -1,9 +1,22 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
+#include <iostream>
+
+#include "cli/command_support.h"
 #include "qm590_version.h"  // written by the build: the project version and the git description
 
 namespace qm590 {
 namespace {
+
+// An option's value never looks like an option: `--port --yes` (an empty
+// shell variable before it) must not take --yes as the device. A lone "-"
+// stays a value (standard output).
+bool value_is_option(const std::string& value) { return value.size() > 1 && value[0] == '-'; }
+
+std::string value_refused(const std::string& option, const char* value_name, const std::string& value) {
+  return option + " needs a value (" + value_name + "); " + value + " begins with - and is never taken as one";
+}
 
 bool port_option(const std::string& arg, const char* name, std::string& value,
                  const std::vector<std::string>& args, std::size_t& i, std::string& error) {
@@ -21,7 +34,71 @@ bool port_option(const std::string& arg, const char* name, std::string& value,
     error = "option " + option + " needs a device or none";
     return false;
   }
+  if (value_is_option(value)) {
+    error = value_refused(option, "DEVICE", value);
+    return false;
+  }
   return true;
+}
+
+// A command's arguments in the form its function takes them. The options
+// of its table entry decide what takes a value.
+bool command_arguments(const Command& command, const std::vector<std::string>& args, ProgramOptions& options,
+                       std::string& error) {
+  // Help wins over whatever else is on the line, "--port --help" too.
+  for (const std::string& arg : args)
+    if (arg == "--help" || arg == "-h") options.help = true;
+  if (options.help) return true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string value;
+    bool value_given = false;
+    if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+      arg.resize(equals);
+      value_given = true;
+    }
+    const CommandOption* option = find_command_option(command.name, arg);
+    if (option == nullptr) {
+      // Not one of the table's: the command itself says what is wrong.
+      options.command_args.push_back(args[i]);
+      continue;
+    }
+    if (option->value == nullptr) {
+      if (value_given) {
+        error = arg + " takes no value";
+        return false;
+      }
+      if (arg == "--force") options.force = true;
+      else options.command_args.push_back(arg);
+      continue;
+    }
+    options.command_args.push_back(arg);
+    if (!value_given) {
+      if (i + 1 >= args.size()) continue;  // the command names what is missing
+      value = args[++i];
+    }
+    if (value_is_option(value)) {
+      error = value_refused(arg, option->value, value);
+      return false;
+    }
+    options.command_args.push_back(value);
+  }
+  return true;
+}
+
+// "  --port DEVICE   text" lines, the texts in one column.
+std::string option_lines(const std::vector<const CommandOption*>& options) {
+  std::size_t width = 0;
+  auto head = [](const CommandOption& o) { return std::string(o.name) + (o.value ? std::string(" ") + o.value : ""); };
+  for (const CommandOption* o : options) width = std::max(width, head(*o).size());
+  std::string text;
+  for (const CommandOption* o : options) {
+    std::string line = "  " + head(*o);
+    line.resize(width + 5, ' ');
+    text += line + o->text + "\n";
+  }
+  return text;
 }
 
 }  // namespace
@@ -31,8 +108,7 @@ bool parse_command_line(const std::vector<std::string>& args, ProgramOptions& op
   if (!args.empty()) {
     if (const Command* command = find_command(args[0])) {
       options.command = command;
-      options.command_args.assign(args.begin() + 1, args.end());
-      return true;
+      return command_arguments(*command, {args.begin() + 1, args.end()}, options, error);
     }
   }
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -57,27 +133,43 @@ bool parse_command_line(const std::vector<std::string>& args, ProgramOptions& op
   return true;
 }
 
+int run_command_line(const ProgramOptions& options) {
+  if (options.command != nullptr && options.help) {
+    std::cout << command_help_text(options.command->name) << std::flush;
+    return command_succeeded;
+  }
+  if (options.help) {
+    std::cout << help_text() << std::flush;
+    return command_succeeded;
+  }
+  if (options.version) {
+    std::cout << version_text() << std::flush;
+    return command_succeeded;
+  }
+  if (options.command == nullptr) return command_misused;
+  set_force_replace(options.force);
+  return options.command->run(options.command_args);
+}
+
 std::string usage_text() {
   std::string text = "usage: qm590 [--com1 DEVICE] [--com2 DEVICE]\n";
   for (const Command& command : commands())
     text += std::string("       qm590 ") + command.name + " " + command.arguments + "\n";
   text += "       qm590 --help | --version\n";
+  text += "       qm590 COMMAND --help\n";
   return text;
 }
 
 std::string help_text() {
+  std::vector<const CommandOption*> options;
+  for (const CommandOption& o : program_options()) options.push_back(&o);
   std::string text =
       "qm590: programming tool for the QM590 two-way radio through the PB770 interface box.\n"
       "Without a command it is the full-screen tool; it works in the current directory\n"
       "(display.cfg and the .DAT data files).\n\n" +
-      usage_text() +
-      "\noptions:\n"
-      "  --com1 DEVICE   the serial device that stands for COM1, or none\n"
-      "  --com2 DEVICE   the serial device that stands for COM2, or none\n"
-      "  --help          shows this text\n"
-      "  --version       shows the version\n";
+      usage_text() + "\noptions:\n" + option_lines(options);
   if (!commands().empty()) {
-    text += "\ncommands:\n";
+    text += "\ncommands (qm590 COMMAND --help tells more):\n";
     for (const Command& command : commands()) {
       constexpr std::size_t summary_column = 34;
       std::string head = std::string("  ") + command.name + " " + command.arguments;
@@ -87,6 +179,24 @@ std::string help_text() {
       text += head + " " + command.summary + "\n";
     }
   }
+  return text;
+}
+
+std::string command_help_text(const std::string& name) {
+  std::string usage, summary, example;
+  std::vector<const CommandOption*> options;
+  for (const Command& command : commands()) {
+    if (name != command.name) continue;
+    usage += (usage.empty() ? "usage: qm590 " : "       qm590 ") + name + " " + command.arguments + "\n";
+    summary += std::string(command.summary) + "\n";
+    for (const CommandOption& o : command.options) options.push_back(&o);
+    if (example.empty()) example = command.example;
+  }
+  if (usage.empty()) return {};
+  static const CommandOption help_option{"-h, --help", nullptr, "shows this text"};
+  options.push_back(&help_option);
+  std::string text = usage + "\n" + summary + "\noptions:\n" + option_lines(options);
+  if (!example.empty()) text += "\nexample:\n  " + example + "\n";
   return text;
 }
 

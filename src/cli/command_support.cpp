@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 #include "cli/commands.h"
@@ -41,15 +40,25 @@ std::string channel_name(int16_t channel) {
   return channel == channel_a ? "channel A" : "channel " + std::to_string(channel);
 }
 
-// Devices and pipes cannot be replaced by a rename; they are written in place.
-bool write_in_place(const std::string& name, std::string_view bytes, int& error_number) {
-  errno = 0;
-  std::ofstream out(name, std::ios::binary);
-  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (out) out.close();
-  if (out) return true;
-  error_number = errno != 0 ? errno : EIO;
-  return false;
+bool force_replace = false;
+
+// An existing regular file (through any link) that its owner may not write
+// is kept as a guard against replacing a master file by mistake.
+bool read_only_target(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
+
+const char* const read_only_reason = "read-only (its owner may not write it); --force replaces it";
+
+// The replacement of an output file, opened. A symbolic link stays and the
+// file it names is the one replaced; a pipe, device or socket is refused
+// here, before any byte. False after the reason has been reported.
+bool open_output(const std::string& name, platform::ReplacementFile& file, std::ostream& err) {
+  if (!force_replace && read_only_target(name)) return failed(name, read_only_reason, err);
+  const platform::DiskError error = file.open_path(name);
+  if (error == platform::DiskError::none) return true;
+  return failed(name, file_failure_reason(error, file.error_number()), err);
 }
 
 }  // namespace
@@ -112,9 +121,12 @@ bool load_command_data(const std::string& name, std::ostream& err) {
   std::string bytes;
   if (!read_command_input(name, data_file_read_limit, bytes, err)) return false;
   ProgrammingData loaded = programming_data;
-  if (!read_data_file(bytes, loaded)) {
+  int values = 0;
+  if (!read_data_file(bytes, loaded, &values)) {
     return failed(name, not_a_data_file, err);
   }
+  // Read as Load reads it, but not in silence: a cut file is a lost channel.
+  if (const std::string cut = cut_data_file_text(values); !cut.empty()) command_failure(name, cut, err);
   programming_data = loaded;
   update_channel_count();
   return true;
@@ -151,21 +163,19 @@ bool write_command_output(const std::string& name, std::string_view bytes, std::
     if (std::cout) return true;
     return failed("standard output", errno_text(EIO), err);
   }
-  struct stat st {};
-  const bool exists = ::stat(name.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return failed(name, errno_text(EISDIR), err);
-  int error_number = 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    if (write_in_place(name, bytes, error_number)) return true;
-    return failed(name, errno_text(error_number), err);
-  }
-  // A symbolic link stays; the file it names is the one replaced.
   platform::ReplacementFile file;
-  platform::DiskError error = file.open_path(name);
-  if (error == platform::DiskError::none) error = file.write(bytes);
+  if (!open_output(name, file, err)) return false;
+  platform::DiskError error = file.write(bytes);
   if (error == platform::DiskError::none) error = file.commit();
   if (error == platform::DiskError::none) return true;
   return failed(name, file_failure_reason(error, file.error_number()), err);
 }
+
+bool can_write_command_output(const std::string& name, std::ostream& err) {
+  platform::ReplacementFile probe;  // it leaves nothing behind
+  return name == "-" || open_output(name, probe, err);
+}
+
+void set_force_replace(bool force) { force_replace = force; }
 
 }  // namespace qm590

@@ -54,7 +54,8 @@ bool read_command_input(const std::string& name, std::size_t limit, std::string&
                         std::ostream& err = std::cerr);
 // A data file into programming_data as Load reads it, from the values of a
 // fresh start. False, with the data at those values, after reporting a file
-// that cannot be read or is not a data file.
+// that cannot be read or is not a data file. A file cut short is read all
+// the same, with one line that says where it ends.
 bool load_command_data(const std::string& name, std::ostream& err = std::cerr);
 // The data check on programming_data, its outcome in `check`. False after
 // reporting, for the data file of that name, why it refuses the data.
@@ -64,9 +65,17 @@ bool report_data_check(const std::string& name, const DataCheck& check, std::ost
 // The reference step in kHz as a plain decimal: "2.5", "5", "6.25".
 std::string step_text(double step_khz);
 // The whole output or none: a file is replaced only once its new bytes are
-// complete and synced, and a failure leaves any earlier file as it was. A
-// device or a pipe (/dev/stdout) is written directly. False after the failure
-// has been reported.
+// complete and synced, and a failure leaves any earlier file as it was. "-"
+// is standard output; a pipe, device or socket of the name is refused, never
+// written or waited on, and so is an existing file that its owner may not
+// write, unless --force was given. False after the failure has been reported.
 bool write_command_output(const std::string& name, std::string_view bytes, std::ostream& err = std::cerr);
+// Whether write_command_output would take the name, found out before the
+// work (a read from the radio) rather than after; nothing is left behind.
+// False after the reason has been reported.
+bool can_write_command_output(const std::string& name, std::ostream& err = std::cerr);
+// --force of the command line: read-only output files are replaced too. For
+// the whole run of one command; off until set.
+void set_force_replace(bool force);
 
 }  // namespace qm590

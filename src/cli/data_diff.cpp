@@ -24,7 +24,13 @@ std::string shown_text(const std::string& text) {
 
 std::string number(double value) { return trim_blanks(number_text(value)); }
 
-std::string label(int dialog, int field) { return field_label(dialog, field).text; }
+// Two blanks part the fields of a line, so a label keeps single blanks only
+// (the screen's "TX Inhibit  Time" lines up with the label above it).
+std::string label(int dialog, int field) {
+  std::string text = field_label(dialog, field).text;
+  for (std::size_t at; (at = text.find("  ")) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
 
 class Differences {
  public:
@@ -66,9 +72,9 @@ void add_tone(Differences& d, const std::string& where, int type_field, int inde
 
 std::string priority_text(int16_t mark) {
   switch (mark) {
-    case 1: return "none";
-    case 2: return "first";
-    case 3: return "second";
+    case 1: return "OFF";  // as the channel list names them
+    case 2: return "FIRST";
+    case 3: return "SECOND";
   }
   return std::to_string(mark);
 }

@@ -8,6 +8,7 @@
 #include "app/main_screen.h"
 #include "app/startup.h"
 #include "cli/command_line.h"
+#include "cli/command_support.h"
 #include "platform/batch_io.h"
 #include "platform/cups/printer.h"
 #include "platform/ncurses/ncurses_terminal.h"
@@ -45,20 +46,13 @@ int main(int argc, char** argv) {
   qm590::ProgramOptions options;
   std::string error;
   if (!qm590::parse_command_line(args, options, error)) {
+    if (options.command != nullptr) return qm590::usage_error(options.command->name, error);
     std::fprintf(stderr, "qm590: %s\n%s", error.c_str(), qm590::usage_text().c_str());
     return 2;
   }
-  if (options.help) {
-    std::fputs(qm590::help_text().c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::fputs(qm590::version_text().c_str(), stdout);
-    return 0;
-  }
-  if (options.command) {
+  if (options.command != nullptr && !options.help) {
     qm590::platform::end_cleanly_on_signals();  // no temporary of an output survives SIGTERM
-    return options.command->run(options.command_args);
   }
+  if (options.command != nullptr || options.help || options.version) return qm590::run_command_line(options);
   return run_full_screen(options);
 }

@@ -285,8 +285,10 @@ class BatchFace final : public TransferFace {
   void draw_lines(const std::vector<PortOutcome>& ports) {
     const platform::Duration elapsed = platform::clock().now() - start_;
     std::vector<std::string> lines;
+    std::size_t width = 0;  // the bars start in one column, /dev/pts/9 and /dev/pts/10 alike
+    for (const PortOutcome& o : ports) width = std::max(width, o.device.size());
     for (const PortOutcome& o : ports) {
-      std::string text = o.device + "  ";
+      std::string text = o.device + std::string(width - o.device.size() + 2, ' ');
       if (o.ended.empty()) {
         const std::size_t done = o.blocks * frame_size;
         const int pass = static_cast<int>(std::min<std::size_t>(o.blocks / block_count + 1, program_passes));
@@ -318,24 +320,6 @@ class BatchFace final : public TransferFace {
   std::vector<std::string> drawn_lines_;
   bool results_said_ = false;
 };
-
-// Whether the data file can be written where it is named, found out before
-// the radio sends its image rather than after. Devices and pipes are written
-// in place and are not tried.
-bool can_replace(const std::string& name, std::ostream& err) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(name, ec);
-  if (std::filesystem::is_directory(status)) {
-    command_failure(name, errno_text(EISDIR), err);
-    return false;
-  }
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return true;
-  platform::ReplacementFile probe;
-  const platform::DiskError error = probe.open_path(name);
-  if (error == platform::DiskError::none) return true;  // the probe leaves nothing behind
-  command_failure(name, file_failure_reason(error, probe.error_number()), err);
-  return false;
-}
 
 }  // namespace
 
@@ -463,7 +447,7 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
   reference_step = 0.0;
   RadioImage file_image{};
   if (direction == TransferDirection::read) {
-    if (!can_replace(a.file, err)) return command_failed;
+    if (!can_write_command_output(a.file, err)) return command_failed;
   } else if (!load_command_data(a.file, err)) {
     return command_failed;
   }

@@ -22,6 +22,8 @@ class DataFileReader {
   // The bytes must outlive the reader.
   explicit DataFileReader(std::string_view bytes) : bytes_(bytes) {}
 
+  // How many values were found before the end of the file.
+  int values_found() const { return values_; }
   // The next value as text; false (text untouched) at the end of the file.
   bool read_text(std::string& text);
   // The next value as a number; false (value untouched) at the end of the
@@ -44,6 +46,7 @@ class DataFileReader {
   std::string_view bytes_;
   std::size_t position_ = 0;
   bool overlong_ = false;  // the last value went on past the limit
+  int values_ = 0;
 };
 
 // The order of the values in the file, shared by the writer and the reader.
@@ -141,6 +144,7 @@ bool is_line_end(int c) { return c == '\r' || c == '\n'; }
 
 bool DataFileReader::take_value(bool number, std::string& value) {
   if (peek() < 0) return false;
+  ++values_;
   while (peek() == ' ') next();
   value.clear();
   overlong_ = false;
@@ -235,15 +239,32 @@ std::string format_data_file(const ProgrammingData& data) {
   return file;
 }
 
-bool read_data_file(std::string_view bytes, ProgrammingData& data) {
+bool read_data_file(std::string_view bytes, ProgrammingData& data, int* values_found) {
   DataFileReader reader(bytes);
-  if (!read_tag(reader)) return false;
-  int16_t emergency = data.emergency_channel;
-  read_settings(reader, data, emergency);
-  data.channels = ChannelTable{};  // every channel empty, as clearing leaves it
-  for (int c = 1; c <= channel_total; ++c) read_channel(reader, data.channels[c]);
-  data.emergency_channel = emergency;
-  return true;
+  const bool tagged = read_tag(reader);
+  if (tagged) {
+    int16_t emergency = data.emergency_channel;
+    read_settings(reader, data, emergency);
+    data.channels = ChannelTable{};  // every channel empty, as clearing leaves it
+    for (int c = 1; c <= channel_total; ++c) read_channel(reader, data.channels[c]);
+    data.emergency_channel = emergency;
+  }
+  if (values_found != nullptr) *values_found = reader.values_found();
+  return tagged;
+}
+
+std::string cut_data_file_text(int values_found) {
+  if (values_found >= data_file_line_count) return {};
+  // The first channel that got no value at all, and where the last value lies.
+  const int past_settings = values_found - data_file_settings_lines;
+  const int first_empty = past_settings <= 0 ? 1 : 1 + (past_settings + data_file_channel_lines - 1) / data_file_channel_lines;
+  std::string text = "the file ends after line " + std::to_string(values_found);
+  if (past_settings < 0) text += ", in the common data";
+  else if (past_settings % data_file_channel_lines != 0) text += ", in channel " + std::to_string(first_empty - 1);
+  if (first_empty == channel_total) text += "; channel " + std::to_string(channel_total) + " is empty";
+  else if (first_empty < channel_total)
+    text += "; channels " + std::to_string(first_empty) + " to " + std::to_string(channel_total) + " are empty";
+  return text;
 }
 
 namespace {

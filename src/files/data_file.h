@@ -37,7 +37,13 @@ std::string format_data_file(const ProgrammingData& data);
 // fields that fail keep the empty value; other values keep what data held.
 // An emergency channel outside 0..13 names none and reads as 0, so that no
 // later use of it can reach outside the channel table.
-bool read_data_file(std::string_view bytes, ProgrammingData& data);
+// values_found, when given, counts the values the file held: its lines, for
+// a file the system wrote; fewer than data_file_line_count when it was cut.
+bool read_data_file(std::string_view bytes, ProgrammingData& data, int* values_found = nullptr);
+// For a data file that held only `values_found` values: where it ends and
+// which channels it left empty ("the file ends after line 120; channels 8 to
+// 13 are empty"); empty for a whole file.
+std::string cut_data_file_text(int values_found);
 
 // Writes the data to the file named by data_file_name, with the saving wait
 // box; Esc aborts. True when the whole file was written. The file is

@@ -114,6 +114,10 @@ class ChannelPart {
       first_ = out_.size();
     }
   }
+  // The last page is a page like the others.
+  void end() {
+    if (out_.size() > first_) end_page(out_, first_, page_end_);
+  }
 
  private:
   std::vector<SheetLine>& out_;
@@ -158,11 +162,12 @@ std::vector<SheetLine> data_sheet_lines(const ProgrammingData& data, PageEnd pag
   for (int channel = 1; channel <= channel_total; ++channel) {
     if (data.channels[channel].rx_frequency > 0) add_channel_block(part, data, channel);
   }
+  part.end();
   return out;
 }
 
 std::string format_data_sheet(const ProgrammingData& data, PageEnd page_end) {
-  std::string out = sheet_check_line + "\r\n";
+  std::string out;
   for (const SheetLine& line : data_sheet_lines(data, page_end)) {
     out += line.form_feed ? "\f" : line.text + "\r\n";
   }

@@ -126,7 +126,7 @@ TEST(ChannelCommands, ImportWritesWhatTheDataCheckRefusesAndFails) {
   const CommandRun to_stdout = run_command("import", {(dir.path() / "list.csv").string(), "-o", "-"});
   EXPECT_EQ(to_stdout.status, 0);
   EXPECT_TRUE(to_stdout.out.starts_with("QM590\r\n 2 \r\n"));
-  EXPECT_EQ(to_stdout.err, "-: the data check passes with the reference step 5 kHz\n");
+  EXPECT_EQ(to_stdout.err, "standard output: the data check passes with the reference step 5 kHz\n");
 }
 
 TEST(ChannelCommands, UsageErrors) {

@@ -152,7 +152,7 @@ TEST(CompareImages, ValuesTheRadioHoldsThenBytesNoValueAccountsFor) {
   const Case cases[] = {
       {"the same image", [](RadioImage&) {}, {}},
       {"a value, FILE -> RADIO", [&](RadioImage& r) { r = marked; },
-       {"CHANNEL 2  Priority Mark  none -> second", "CHANNEL 4  Priority Mark  second -> none"}},
+       {"CHANNEL 2  Priority Mark  OFF -> SECOND", "CHANNEL 4  Priority Mark  SECOND -> OFF"}},
       {"a byte in a block that Program leaves zero", [](RadioImage& r) { put_byte(r, 0x0400, 3, 0x5A); },
        {"BLOCK 0x0400  +3  0x00 -> 0x5A"}},
       {"a tag nibble", [](RadioImage& r) { r[36 + 4] = 0x00; }, {"BLOCK 0x0010  frame byte 5  0x40 -> 0x00"}},

@@ -277,18 +277,22 @@ TEST_F(ImageCommands, PipesAndLinksToNothing) {
   EXPECT_FALSE(has_temporaries(dir.path()));
   EXPECT_FALSE(fifo.released_a_reader());
 
-  // A reader is there first, so that the write neither waits nor fails.
+  // An output is a file: a pipe (even with a reader waiting on it) or a
+  // device is refused before any byte, and "-" stays standard output.
   const int reader = ::open((dir.path() / "PIPE.DAT").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
-  const CommandRun r = run_command("encode", {fixture, "-o", (dir.path() / "PIPE.DAT").string()});
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::string sent;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
-    sent.append(buffer, static_cast<std::size_t>(n));
+  for (const std::string& output : {(dir.path() / "PIPE.DAT").string(), std::string("/dev/null")}) {
+    const CommandRun r = run_command("encode", {fixture, "-o", output});
+    EXPECT_EQ(r.status, 1) << output;
+    EXPECT_EQ(r.err, "qm590: " + output + ": not a regular file (a pipe, device or socket)\n");
+  }
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "a byte went into the pipe";
   ::close(reader);
-  EXPECT_EQ(sent.size(), radio_image_size);
   EXPECT_EQ(fs::status(dir.path() / "PIPE.DAT").type(), fs::file_type::fifo);
+  const CommandRun out = run_command("encode", {fixture, "-o", "-"});
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(out.out.size(), radio_image_size);
 }
 
 }  // namespace

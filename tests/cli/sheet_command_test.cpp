@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,7 @@ TEST(SheetCommand, WritesTheSheetOfTheDataFileToAFileOrStandardOutput) {
   const std::string bytes = dir.read("sheet.txt");
   const auto lines = split_lines(bytes);
   ASSERT_GT(lines.size(), 66u);
-  EXPECT_EQ(lines[0], "    ");
-  EXPECT_EQ(lines[1], "                  ************ QM590 U ************");
+  EXPECT_EQ(lines[0], "                  ************ QM590 U ************");
   // Channel 5 of the file: the emergency channel, EMERGENCY with its code.
   const std::vector<std::string> channel_5 = {
       "     Channel 5 :",
@@ -67,6 +67,26 @@ TEST(SheetCommand, WritesTheSheetOfTheDataFileToAFileOrStandardOutput) {
   const int status = run_sheet({"-o", "-", fixture});  // -o may come first
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), bytes);
   EXPECT_EQ(status, 0);
+}
+
+// Every page of every fixture's sheet is 64 lines, the last one too, and each
+// ends in at least the 14 blank lines that end a page of channels.
+TEST(SheetCommand, EveryPageOfEveryFixtureIsSixtyFourLines) {
+  TempDir dir;
+  int fixtures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(QM590_TEST_DATA)) {
+    if (entry.path().extension() != ".dat") continue;
+    ++fixtures;
+    const std::string name = entry.path().filename().string();
+    ASSERT_EQ(run_sheet({entry.path().string(), "-o", (dir.path() / "sheet.txt").string()}), 0) << name;
+    const auto lines = split_lines(dir.read("sheet.txt"));
+    ASSERT_FALSE(lines.empty()) << name;
+    EXPECT_EQ(lines.size() % 64, 0u) << name << ": " << lines.size() << " lines";
+    EXPECT_EQ(lines[0].substr(0, 30), "                  ************") << name;
+    for (std::size_t end = 64; end <= lines.size(); end += 64)
+      for (std::size_t i = end - 14; i < end; ++i) EXPECT_EQ(lines[i], "") << name << " line " << i + 1;
+  }
+  EXPECT_GT(fixtures, 0);
 }
 
 struct FailureCase {

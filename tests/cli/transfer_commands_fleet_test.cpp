@@ -178,6 +178,15 @@ TEST_F(FleetCommand, OnATerminalALinePerPortIsRedrawnInPlace) {
   EXPECT_EQ(run.err.find(result, at + 1), std::string::npos) << run.err;
 }
 
+TEST_F(FleetCommand, TheBarsOfShortAndLongDeviceNamesStartInOneColumn) {
+  std::vector<testing::ScriptedLine> lines(2);
+  lines[0].signal_at = box_bytes + 36 * 20;  // Ctrl-C after block 20
+  const FleetArguments a{.devices = {"/dev/pts/9", "/dev/pts/10"}, .repeat = false, .yes = true};
+  const CommandRun run = program(a, "", {&lines[0], &lines[1]}, true);
+  EXPECT_NE(run.err.find("\r/dev/pts/9   pass 1 of 7 ["), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\r/dev/pts/10  pass 1 of 7 ["), std::string::npos) << run.err;
+}
+
 TEST_F(FleetCommand, RepeatRunsBatchAfterBatchAndCountsThem) {
   struct Case {
     const char* what;

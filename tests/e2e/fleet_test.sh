@@ -35,7 +35,10 @@ e2e_wait_for "2. Turn On  the 2 PB770 programmers."
 e2e_keys Enter
 e2e_wait_for "1. Turn On the 2 QM590 radios." 20  # after the box set-ups, side by side
 e2e_keys Enter
-for device in "${devices[@]}"; do e2e_wait_for "$device  pass 1 of 7 ["; done
+# The bars start in one column, two blanks after the longest device name.
+width=0
+for device in "${devices[@]}"; do [ ${#device} -le $width ] || width=${#device}; done
+for device in "${devices[@]}"; do e2e_wait_for "$(printf "%-$((width + 2))s" "$device")pass 1 of 7 ["; done
 # Redrawn in place: one line per port, however often it changed.
 [ "$(e2e_screen | grep -c "pass 1 of 7 \[")" = 2 ] || e2e_fail "not one progress line per port"
 e2e_keys C-c

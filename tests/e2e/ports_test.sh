@@ -57,6 +57,11 @@ grep -qE "^$device  .*  open in PID [0-9]+ \(qm590-sim\)\$" <<<"$out" || e2e_fai
 grep -qx "COM1: $device, kept in $conf" "$E2E_STATE/set.out" || e2e_fail "--set said: $(cat "$E2E_STATE/set.out")"
 # Lines a hand or a disk mangled are passed over; the kept line still counts.
 printf '\x00\xff\x7fELF\ncom2 = relative/path\n' >>"$conf"
+# What follows runs without --com1 and --port: only once COM1 is surely the
+# kept pseudo-terminal, never a built-in port of the machine.
+"$QM590" ports "$device" >"$E2E_STATE/kept.out" 2>/dev/null || e2e_fail "qm590 ports ended with $?"
+grep -qx "COM1: $device, kept in $conf" "$E2E_STATE/kept.out" ||
+  e2e_fail "COM1 is not the kept $device: $(cat "$E2E_STATE/kept.out")"
 
 # The full screen without --com1: Read reaches the instructions after the
 # box set-up on the kept device.

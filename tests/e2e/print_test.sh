@@ -20,12 +20,11 @@ unset LPDEST
 export PRINTER=sheet  # not an lpoptions default of whoever runs the test
 queue_empty() { [ -z "$(lpstat -o sheet)" ]; }
 
-# The sheet of the start-up data: the check line, the common page of 12
-# lines and 52 blank ones, each line ending in CR LF. The print job ends the
-# page with a form feed in place of the blank lines.
+# The sheet of the start-up data: the common page of 12 lines and 52 blank
+# ones, each line ending in CR LF. The print job sends the check line first
+# and ends the page with a form feed in place of the blank lines.
 expected=$cups_dir/expected
 common_page() {
-  printf '    \r\n'
   printf '%s\r\n' \
     "                  ************ QM590 V ************" \
     "" \
@@ -40,7 +39,7 @@ common_page() {
     "             ANI Transmit Timing : ANI OFF" \
     ""
 }
-{ common_page; printf '\f'; } >"$expected"
+{ printf '    \r\n'; common_page; printf '\f'; } >"$expected"
 { common_page; for _ in $(seq 52); do printf '\r\n'; done; } >"$cups_dir/expected.txt"
 
 if ldd "$QM590" | grep -q libcups; then e2e_fail "the program is linked with libcups: $(ldd "$QM590" | grep libcups)"; fi

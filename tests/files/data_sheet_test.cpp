@@ -335,7 +335,9 @@ TEST(DataSheetChannelBlock, LinesOfOneProgrammedChannel) {
     ProgrammingData data;
     c.setup(data);
     const auto lines = data_sheet_lines(data);
-    EXPECT_EQ(texts(lines, 64), c.lines) << c.name << "\n" << dump(lines);
+    EXPECT_EQ(texts(lines, 64, c.lines.size()), c.lines) << c.name << "\n" << dump(lines);
+    // The last page is padded like the others.
+    EXPECT_EQ(lines.size(), 128u) << c.name;
     // The keyboard is looked at before the block and after its lines 6, 9 and 10.
     std::vector<std::size_t> checks;
     for (std::size_t i = 64; i < lines.size(); ++i) {
@@ -362,7 +364,7 @@ TEST(DataSheetChannelBlock, FrequencyTexts) {
     data.channels[1].rx_frequency = 1;
     data.channels[1].tx_frequency = value;
     const auto lines = data_sheet_lines(data);
-    ASSERT_EQ(lines.size(), 75u);
+    ASSERT_EQ(lines.size(), 128u);
     EXPECT_EQ(lines[64 + 4].text, std::string("         TX Frequency       :") + text) << value;
   }
 }
@@ -374,7 +376,7 @@ TEST(DataSheetChannelPart, OnlyChannelsWithAPositiveReceiveFrequencyInNumberOrde
   data.channels[4].rx_frequency = -450;  // never printed
   data.channels[4].tx_frequency = 450;   // and a TX frequency alone is no channel
   const auto lines = data_sheet_lines(data);
-  ASSERT_EQ(lines.size(), 64u + 22u) << dump(lines);
+  ASSERT_EQ(lines.size(), 128u) << dump(lines);
   EXPECT_EQ(lines[64].text, "     Channel 2 :");
   EXPECT_EQ(lines[64 + 11].text, "     Channel 9 :");
 }
@@ -383,7 +385,7 @@ TEST(DataSheetChannelPart, FiftyLinesThenFourteenBlankOnesCutTheFifthBlock) {
   ProgrammingData data;
   for (int c = 1; c <= 5; ++c) data.channels[c] = channel_at(450 + c);
   const auto lines = data_sheet_lines(data);
-  ASSERT_EQ(lines.size(), 64u + 55u + 14u) << dump(lines);
+  ASSERT_EQ(lines.size(), 3u * 64u) << dump(lines);
   // Block 5 starts at channel line 45: its lines 1 to 6 end the page.
   EXPECT_EQ(lines[64 + 44].text, "     Channel 5 :");
   EXPECT_EQ(lines[64 + 49].text, "         TX Tone Type       : NO TONE");
@@ -391,7 +393,7 @@ TEST(DataSheetChannelPart, FiftyLinesThenFourteenBlankOnesCutTheFifthBlock) {
     EXPECT_EQ(lines[i], SheetLine{}) << "line " << i + 1;
   }
   // The keyboard check after line 6 comes after the blank lines.
-  EXPECT_EQ(texts(lines, 64 + 64),
+  EXPECT_EQ(texts(lines, 64 + 64, 5),
             (std::vector<std::string>{
                 "         TX Time-out Timer  : OFF         TX Inhibit Timer   : OFF ",
                 "         Lock Out           : OFF",
@@ -409,7 +411,7 @@ TEST(DataSheetChannelPart, TheCounterStartsAgainAfterEachGap) {
   data.emergency_channel = 11;
   data.channels[11].ani_emergency = ani_emergency_emergency;
   const auto lines = data_sheet_lines(data);
-  ASSERT_EQ(lines.size(), 64u + 122u + 28u) << dump(lines);
+  ASSERT_EQ(lines.size(), 4u * 64u) << dump(lines);
   auto blank_run = [&](std::size_t from) {
     for (std::size_t i = from; i < from + 14; ++i) {
       if (lines[i] != SheetLine{}) return false;
@@ -418,8 +420,10 @@ TEST(DataSheetChannelPart, TheCounterStartsAgainAfterEachGap) {
   };
   EXPECT_TRUE(blank_run(64 + 50));
   EXPECT_TRUE(blank_run(64 + 50 + 14 + 50));
-  EXPECT_EQ(lines.back().text, "");
-  EXPECT_EQ(lines[lines.size() - 2].text.substr(0, 29), "         Emergency Code     :");
+  const std::size_t last = 64 + 122 + 28 - 1;  // the last line of the channel part
+  EXPECT_EQ(lines[last].text, "");
+  EXPECT_EQ(lines[last - 1].text.substr(0, 29), "         Emergency Code     :");
+  EXPECT_TRUE(blank_run(lines.size() - 14));
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ TEST_F(PrintDataSheet, EscGivesUpAWaitForThePrinterAndAWaitWithoutEscEndsInAFaul
 }
 
 // The print job's sheet is the sheet as text with each page's padding lines
-// replaced by one form feed, and nothing else changed.
+// replaced by one form feed (the last page too), and nothing else changed.
 TEST(PrintedSheet, EachPageEndsWithAFormFeedInPlaceOfItsBlankLines) {
   struct Case {
     const char* name;
@@ -239,7 +239,7 @@ TEST(PrintedSheet, EachPageEndsWithAFormFeedInPlaceOfItsBlankLines) {
     for (int ch = 1; ch <= c.channels; ++ch) data.channels[ch].rx_frequency = 450.0 + ch;
     std::vector<SheetLine> text_lines = data_sheet_lines(data);
     // As text: 64 lines of the common page, then pages of 50 block lines and 14 blank ones.
-    std::string expected = "    \r\n";
+    std::string expected;  // the check line goes to the printer alone, not into the sheet
     auto add = [&](std::size_t from, std::size_t to) {
       for (std::size_t i = from; i < to && i < text_lines.size(); ++i) expected += text_lines[i].text + "\r\n";
     };
@@ -248,7 +248,7 @@ TEST(PrintedSheet, EachPageEndsWithAFormFeedInPlaceOfItsBlankLines) {
     for (std::size_t page = 0; page * 50 < c.block_lines; ++page) {
       const std::size_t first = 64 + page * 64;
       add(first, first + std::min<std::size_t>(50, c.block_lines - page * 50));
-      if (c.block_lines - page * 50 >= 50) expected += "\f";
+      expected += "\f";  // the last page too
     }
     EXPECT_EQ(format_data_sheet(data, PageEnd::form_feed), expected) << c.name;
   }

@@ -493,7 +493,7 @@ TEST_F(PrintOnCups, PrintDeliversTheSheetOrShowsTheFaultOnceOrIsCancelled) {
     }
     ASSERT_TRUE(server.wait_idle()) << c.name;
     const bool whole = !c.esc && !c.fault;
-    EXPECT_EQ(server.output(c.queue), whole ? format_data_sheet(programming_data, PageEnd::form_feed) : "")
+    EXPECT_EQ(server.output(c.queue), whole ? sheet_check_line + "\r\n" + format_data_sheet(programming_data, PageEnd::form_feed) : "")
         << c.name;
   }
 }

@@ -1,6 +1,7 @@
 # ./package.sh builds the Debian package in a build directory of its own: it
 # holds the two programs and their manual pages under /usr, its dependencies
-# are those of the binaries (ncurses), it recommends libcups and the client,
+# are those of the binaries (ncurses) and the CUPS library that Print loads,
+# it recommends the CUPS client,
 # lintian finds neither an error nor a warning in it, and the packaged program
 # runs. Nothing is installed on the system.
 source "${QM590_INSTALL_LIB:?the shared helpers, tests/install/lib.sh}"
@@ -23,13 +24,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$QM590_VERSION" ] || install_fail "Version is '$(field Version)'"
 [ "$(field Architecture)" = "$arch" ] || install_fail "Architecture is '$(field Architecture)'"
 [ "$(field Section)" = hamradio ] || install_fail "Section is '$(field Section)'"
-# libcups is loaded only to print, so it is recommended alongside the client.
-[ "$(field Recommends)" = "libcups2, cups-client" ] || install_fail "Recommends is '$(field Recommends)'"
+[ "$(field Recommends)" = "cups-client" ] || install_fail "Recommends is '$(field Recommends)'"
 depends=$(field Depends)
 # The names of the depended-on packages, one a line, without versions.
 names=$(tr ',' '\n' <<<"$depends" | sed -E 's/^ +//; s/ .*//')
 grep -qxE 'libncursesw6|libncurses6|libtinfo6' <<<"$names" || install_fail "Depends names no ncurses library: $depends"
-if grep -qx libcups2 <<<"$names"; then install_fail "Depends names libcups2, which only Print loads: $depends"; fi
+# Print loads libcups, which the binaries do not show: the package names it.
+grep -qx libcups2 <<<"$names" || install_fail "Depends names no CUPS library: $depends"
 grep -qx libc6 <<<"$names" || install_fail "Depends was not computed from the binaries: $depends"
 
 # The files: the programs and the manual pages, gzipped or not; nothing of
