@@ -131,6 +131,24 @@ EOF
 
 e2e_pid() { cat "$E2E_STATE/pid"; }
 
+# Starts the program with DEVICE as COM1, loads FIELD.DAT from $E2E_DIR and
+# starts Program, answering both instructions; returns once the passes are
+# going out.
+e2e_start_programming() {
+  e2e_start --com1 "$1" --com2 none
+  e2e_wait_for "Alt= Menu"
+  e2e_keys F4
+  e2e_wait_for "FIELD.DAT"
+  e2e_keys Enter
+  e2e_wait_gone "FIELD.DAT"
+  e2e_keys F6
+  e2e_wait_for "***** Deactivate the PB770 programmer *****"
+  e2e_keys Enter
+  e2e_wait_for "1. Turn On the QM590 radio." 15
+  e2e_keys Enter
+  e2e_wait_for "....Programming...."
+}
+
 # Waits until the screen shows TEXT (a fixed string).
 e2e_wait_for() {
   local text=$1 deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))

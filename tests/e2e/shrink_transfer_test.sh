@@ -12,18 +12,7 @@ sim=${QM590_SIM:?QM590_SIM must name the built qm590-sim}
 
 e2e_start_sim device --passes 7
 cp "$data/emergency-ch5.dat" "$E2E_DIR/FIELD.DAT"
-e2e_start --com1 "$device" --com2 none
-e2e_wait_for "Alt= Menu"
-e2e_keys F4
-e2e_wait_for "FIELD.DAT"
-e2e_keys Enter
-e2e_wait_gone "FIELD.DAT"
-
-e2e_keys F6
-e2e_wait_for "***** Deactivate the PB770 programmer *****"
-e2e_keys Enter
-e2e_wait_for "1. Turn On the QM590 radio." 15
-e2e_keys Enter
+e2e_start_programming "$device"
 e2e_wait_for "Pass 1 of 7"
 
 e2e_resize 60 20

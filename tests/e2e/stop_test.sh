@@ -43,17 +43,7 @@ grep -qE "program  stopped by SIGTERM after block $blocks of pass 1  $device  FI
 # The full screen: SIGTERM while Program sends ends the program after the
 # block in progress, its entry kept, the terminal as it was, status 143.
 e2e_tmux kill-server >/dev/null 2>&1 || true
-e2e_start --com1 "$device" --com2 none
-e2e_wait_for "Alt= Menu"
-e2e_keys F4
-e2e_wait_for "FIELD.DAT"
-e2e_keys Enter
-e2e_wait_gone "FIELD.DAT"
-e2e_keys F6
-e2e_wait_for "***** Deactivate the PB770 programmer *****"
-e2e_keys Enter
-e2e_wait_for "1. Turn On the QM590 radio." 15
-e2e_keys Enter
+e2e_start_programming "$device"
 e2e_wait_for "Pass 1 of 7"
 kill -TERM "$(e2e_pid)"
 [ "$(e2e_wait_exit 10)" -eq 143 ] || e2e_fail "the full screen did not end with 143 on SIGTERM"
