@@ -48,6 +48,7 @@ JournalEntry journal_entry(JournalWhat what, TransferResult result, const Transf
   e.what = what;
   e.device = record.device;
   e.data_file = data_file;
+  e.ani_code = record.ani_code;
   e.bytes = record.bytes;
   if (what == JournalWhat::program) {
     e.mean_byte_period = record.mean_byte_period;
@@ -67,7 +68,8 @@ JournalEntry journal_entry(JournalWhat what, TransferResult result, const Transf
 
 std::vector<uint8_t> journal_image(JournalWhat what, const TransferRecord& record) {
   if (what != JournalWhat::program) return record.image;
-  const RadioImage pass = encode_image();
+  RadioImage pass = encode_image();
+  if (!record.ani_code.empty()) put_ani_code(pass, record.ani_code);
   const auto sent = static_cast<std::ptrdiff_t>(std::min(record.bytes, pass.size()));
   return {pass.begin(), pass.begin() + sent};
 }

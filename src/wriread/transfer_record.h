@@ -18,6 +18,7 @@ namespace qm590 {
 
 struct TransferRecord {
   std::string device;        // the line, as the messages name it (set by the caller)
+  std::string ani_code;      // the radio's own ANI code, put into the data's image; empty for none
   bool line_set_up = false;  // the set-up ran (whether it worked or not): a transfer took place
   std::string failure;       // the set-up, the line, or no whole image: why
   std::size_t bytes = 0;     // Program: sent; Read: received, the sync bytes included
@@ -61,8 +62,8 @@ class RecordingFace final : public TransferFace {
 JournalEntry journal_entry(JournalWhat what, TransferResult result, const TransferRecord& record,
                            const std::string& data_file);
 // The image the journal keeps: the first pass as sent, encoded again from the
-// data the Program sent (as far as its bytes went), or the bytes a Read
-// received.
+// data the Program sent with the radio's own ANI code (as far as its bytes
+// went), or the bytes a Read received.
 std::vector<uint8_t> journal_image(JournalWhat what, const TransferRecord& record);
 // Both, kept; a transfer that never reached the line keeps nothing and is ok.
 JournalResult keep_in_journal(JournalWhat what, TransferResult result, const TransferRecord& record,
