@@ -21,6 +21,7 @@
 #include "platform/dos_files.h"
 #include "platform/ports_conf.h"
 #include "platform/serial_ports.h"
+#include "wriread/ani_codes.h"
 #include "wriread/data_check.h"
 #include "wriread/radio_image.h"
 #include "wriread/serial_port.h"
@@ -51,6 +52,8 @@ struct Arguments {
   std::vector<std::string> devices;  // program: every --port, in order
   bool yes = false;
   bool repeat = false;
+  std::string ani;       // --ani: verify, the radio's code; program, the first code
+  std::string ani_list;  // program: --ani-list FILE
 };
 
 // command_succeeded when the arguments are good, else the usage error's status.
@@ -59,6 +62,7 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
   const std::string name = command_name(direction);
   auto usage = [&](const std::string& message) { return usage_error(name, message, err); };
   bool have_port = false;
+  const bool takes_ani_list = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--port" || arg.starts_with("--port=")) {
@@ -79,6 +83,21 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
       if (!have_port) a.device = device;
       a.devices.push_back(device);
       have_port = true;
+    } else if ((direction == TransferDirection::verify && (arg == "--ani" || arg.starts_with("--ani="))) ||
+               (takes_ani_list && (arg == "--ani-list" || arg.starts_with("--ani-list=")))) {
+      const bool list = arg.starts_with("--ani-list");
+      const std::string option = list ? "--ani-list" : "--ani";
+      if (!a.ani.empty() || !a.ani_list.empty())
+        return usage(a.ani.empty() == list ? option + " is given twice" : "--ani and --ani-list cannot go together");
+      std::string value;
+      if (arg == option) {
+        if (i + 1 >= args.size()) return usage(option + (list ? " needs a file of ANI codes" : " needs an ANI code"));
+        value = args[++i];
+      } else {
+        value = arg.substr(option.size() + 1);
+      }
+      if (value.empty()) return usage(option + (list ? " needs a file of ANI codes" : " needs an ANI code"));
+      (list ? a.ani_list : a.ani) = value;
     } else if (arg == "--yes") {
       a.yes = true;
     } else if (arg == "--repeat" && direction == TransferDirection::program) {
@@ -298,6 +317,23 @@ bool can_replace(const std::string& name, std::ostream& err) {
   return false;
 }
 
+// verify --ani CODE: the radio is expected to hold the data file with that
+// code for its ANI code, as a fleet Program gave it.
+bool use_own_ani_code(const Arguments& a, std::ostream& err) {
+  const std::string code = typed_ani_code(a.ani);
+  std::string problem = ani_code_problem(code);
+  if (!problem.empty()) {
+    command_failure("--ani " + a.ani, problem, err);
+    return false;
+  }
+  if (problem = ani_refusal(); !problem.empty()) {
+    command_failure(a.file, problem, err);
+    return false;
+  }
+  programming_data.common.ani_code = code;
+  return true;
+}
+
 }  // namespace
 
 std::string lines_of(const std::string& dialog_text) {
@@ -342,6 +378,7 @@ TransferResult journalled_transfer(TransferDirection direction, const Arguments&
       direction == TransferDirection::program ? program_command(recording) : read_command(recording);
   TransferRecord record = recording.record();
   record.device = a.device;
+  if (direction == TransferDirection::verify) record.ani_code = typed_ani_code(a.ani);
   const JournalResult kept = keep_in_journal(journal_what(direction), result, record, a.file);
   if (!kept.ok()) {
     err << "qm590: " << kept.path << ": " << errno_text(kept.error) << " (the journal does not hold this transfer)\n";
@@ -377,6 +414,7 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
     // Only data that can be programmed can be held by a radio.
     DataCheck check;
     if (!passes_data_check(a.file, check, err)) return command_failed;
+    if (!a.ani.empty() && !use_own_ani_code(a, err)) return command_failed;
     expected = programming_data;
     set_defaults();  // the radio's data are read as read reads them
   }
