@@ -40,8 +40,9 @@ const std::vector<Command>& commands() {
        ports_command},
       {"ports", "--set com1|com2 DEVICE|none",
        "keeps the device of COM1 or COM2 in ports.conf for the full screen and the transfers", ports_command},
-      {"verify", "FILE.DAT [--port DEVICE] [--yes]",
-       "reads the radio through the PB770 box on DEVICE (else the kept port) and says whether it holds FILE.DAT",
+      {"verify", "FILE.DAT [--port DEVICE] [--ani CODE] [--yes]",
+       "reads the radio through the PB770 box on DEVICE (else the kept port) and says whether it holds FILE.DAT "
+       "(with CODE for its ANI code)",
        verify_command_line},
       {"diff", "A.DAT B.DAT", "lists what differs between two data files as the radio would hold them",
        diff_command},
