@@ -105,24 +105,20 @@ void edit_channels_from_start() {
 }
 
 // Every transfer that reached the line leaves its entry in the journal. A
-// journal that cannot be written does not trouble the full screen.
-void keep_transfer(JournalWhat what, TransferResult result, const TransferRecord& record) {
+// journal that cannot be written does not trouble the full screen. A signal
+// that stopped the transfer (SIGTERM, SIGHUP) ends the program once the
+// entry is kept.
+void keep_transfer(JournalWhat what, const TransferRun& run) {
   const bool named = !data_file_name.empty() && data_file_name != no_data_file;
-  keep_in_journal(what, result, record, what == JournalWhat::program && named ? data_file_name : "");
+  for (const PortOutcome& o : run.ports)
+    keep_in_journal(what, o, what == JournalWhat::program && named ? data_file_name : "");
+  if (run.stop_cause > 0) ended_by_signal = run.stop_cause;
 }
 
 // A refused data check opens the channel editor where the check left off.
-void program_radio_from_menu() {
-  TransferRecord record;
-  const TransferResult result = program_command(edit_channels, &record);
-  keep_transfer(JournalWhat::program, result, record);
-}
+void program_radio_from_menu() { keep_transfer(JournalWhat::program, program_command(edit_channels)); }
 
-void read_radio_from_menu() {
-  TransferRecord record;
-  const TransferResult result = read_command(&record);
-  keep_transfer(JournalWhat::read, result, record);
-}
+void read_radio_from_menu() { keep_transfer(JournalWhat::read, read_command()); }
 
 void choose_colour_monitor() {
   menu_set_state(menu_setup, setup_colour, menu_marked);
@@ -184,6 +180,7 @@ bool exit_confirmed() {
 }  // namespace
 
 bool exit_requested = false;
+int ended_by_signal = 0;
 
 void build_menu_bar(bool colour) {
   set_entries(command_entries);
@@ -239,12 +236,13 @@ void write_config() {
 void main_loop() {
   for (;;) {
     exit_requested = false;
-    while (!exit_requested && !platform::leave_requested()) {
+    while (!exit_requested && !platform::leave_requested() && ended_by_signal == 0) {
       menu_read_key();  // short-cut keys and the menu bar turn keys into choices
-      while (menu_check(2) == -1) dispatch_command();
+      while (menu_check(2) == -1 && ended_by_signal == 0) dispatch_command();
     }
-    // Leaving from a terminal too small to show the question needs none.
-    if (platform::leave_requested() || exit_confirmed()) break;
+    // Leaving from a terminal too small to show the question needs none, nor
+    // does a signal that stopped a transfer.
+    if (platform::leave_requested() || ended_by_signal != 0 || exit_confirmed()) break;
   }
   write_config();
   ui_mouse_hide();

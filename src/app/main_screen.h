@@ -6,6 +6,10 @@ namespace qm590 {
 
 // Set by File, Exit; the loop then asks before the program ends.
 extern bool exit_requested;
+// The signal (SIGTERM, SIGHUP) that stopped a transfer, 0 when none did: the
+// loop then ends without asking, and the program with status 128 + n once
+// the terminal is restored.
+extern int ended_by_signal;
 
 // Sets the monitor type, builds and draws the menu bar over a cleared screen
 // in the colours of that monitor type.

@@ -120,6 +120,10 @@ bool load_command_data(const std::string& name, std::ostream& err) {
 
 bool passes_data_check(const std::string& name, DataCheck& check, std::ostream& err) {
   check = find_reference_step(programming_data.channels, programming_data.band);
+  return report_data_check(name, check, err);
+}
+
+bool report_data_check(const std::string& name, const DataCheck& check, std::ostream& err) {
   if (check.result == check_no_channel) {
     return failed(name, "At least one channel must be programmed: no channel has a receive frequency", err);
   }

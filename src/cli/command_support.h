@@ -59,6 +59,8 @@ bool load_command_data(const std::string& name, std::ostream& err = std::cerr);
 // The data check on programming_data, its outcome in `check`. False after
 // reporting, for the data file of that name, why it refuses the data.
 bool passes_data_check(const std::string& name, DataCheck& check, std::ostream& err = std::cerr);
+// The same for a check already made: true when it passed, else says why.
+bool report_data_check(const std::string& name, const DataCheck& check, std::ostream& err);
 // The reference step in kHz as a plain decimal: "2.5", "5", "6.25".
 std::string step_text(double step_khz);
 // The whole output or none: a file is replaced only once its new bytes are

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_screen.h"
 #include "app/startup.h"
 #include "cli/command_line.h"
 #include "platform/batch_io.h"
@@ -29,6 +30,7 @@ int run_full_screen(const qm590::ProgramOptions& options) {
   qm590::platform::use_printer(nullptr);
   qm590::platform::use_backend(nullptr);
   terminal.stop();
+  if (qm590::ended_by_signal > 0) return 128 + qm590::ended_by_signal;
   // The screen showed "Printer fault"; the reason goes where it stays readable.
   if (!printer.fault_reason().empty()) {
     std::fprintf(stderr, "qm590: the last Print failed: %s\n", printer.fault_reason().c_str());

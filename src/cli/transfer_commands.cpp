@@ -1,6 +1,7 @@
 #include "cli/transfer_commands.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -9,10 +10,8 @@
 #include <istream>
 #include <ostream>
 
-#include "app/startup.h"
 #include "cli/command_support.h"
 #include "cli/data_diff.h"
-#include "cli/fleet_command.h"
 #include "cli/ports_command.h"
 #include "files/data_file.h"
 #include "model/app_config.h"
@@ -33,7 +32,7 @@ namespace qm590 {
 namespace {
 
 constexpr int bar_width = 30;
-constexpr std::size_t program_total = program_passes * radio_image_size;
+constexpr std::size_t program_total = program_blocks * frame_size;
 
 JournalWhat journal_what(TransferDirection direction) {
   switch (direction) {
@@ -47,6 +46,7 @@ JournalWhat journal_what(TransferDirection direction) {
 const char* command_name(TransferDirection direction) { return journal_what_name(journal_what(direction)); }
 
 struct Arguments {
+  TransferDirection direction = TransferDirection::program;
   std::string file;
   std::string device;                // the first --port
   std::vector<std::string> devices;  // program: every --port, in order
@@ -132,90 +132,84 @@ platform::Duration time_left(std::size_t done, std::size_t total, platform::Dura
   return elapsed * static_cast<int64_t>(total - done) / static_cast<int64_t>(done);
 }
 
-// "block 484 of pass 1": the last of `whole` blocks sent whole.
-std::string last_whole_block(std::size_t whole) {
-  const std::size_t last = whole - 1;
-  return "block " + std::to_string(last % block_count + 1) + " of pass " + std::to_string(last / block_count + 1);
+// "19:50:01" of a local time "2027-01-04 19:50:01 +0000".
+std::string clock_time(const std::string& local_time) {
+  return local_time.size() >= 19 ? local_time.substr(11, 8) : local_time;
 }
 
-// The prompts, messages and progress of the batch commands.
+// What became of one port, after its device, once.
+std::string result_text(const PortOutcome& o) {
+  const std::string at = " at " + clock_time(o.ended);
+  switch (o.result) {
+    case TransferResult::completed: return "completed" + at;
+    case TransferResult::stopped:
+    case TransferResult::cancelled: return stop_text(o) + at + "; the radio may hold a partial image";
+    default: return "failed" + at + ": " + o.reason + " (" + stop_place(o.blocks) + ")";
+  }
+}
+
+// The prompts, messages and progress of the batch commands, for one port or
+// many.
 class BatchFace final : public TransferFace {
  public:
   BatchFace(const Arguments& a, std::istream& in, std::ostream& err, bool terminal,
             const std::function<void()>& discard_typed)
       : a_(a), in_(in), err_(err), terminal_(terminal), discard_typed_(discard_typed) {}
 
-  void no_port() override {
-    fail(a_.device, a_.device == "none" ? "COM port is unavailable (the port is none)"
-                                        : "COM port is unavailable (the device carries the system console)");
+  void no_port() override { command_failure(a_.device, "COM port is unavailable", err_); }
+
+  void data_checked(const DataCheck& check) override { report_data_check(a_.file, check, err_); }
+
+  bool confirm(Instruction instruction, int radios) override {
+    return a_.yes || ask_instruction(instruction_text(instruction, radios), in_, err_, discard_typed_);
   }
 
-  bool data_check_passed() override {
-    DataCheck check;
-    if (!passes_data_check(a_.file, check, err_)) return false;
-    reference_step = check.step;
-    return true;
-  }
-
-  bool confirm(Instruction instruction) override {
-    return a_.yes || ask_instruction(instruction_text(instruction), in_, err_, discard_typed_);
+  void setting_up(int ports) override {
+    if (ports == 1) err_ << "qm590: " << a_.devices[0] << ": setting up the PB770 box (about 6 seconds)\n";
+    else err_ << "qm590: setting up the " << ports << " PB770 boxes side by side (about 6 seconds)\n";
   }
 
   void set_up_failed(const std::string& reason) override { err_ << "qm590: " << reason << "\n"; }
 
-  void programming_started() override {
+  void programming_started(int) override {
     start_ = platform::clock().now();
-    platform::catch_interrupt();
-  }
-
-  bool stop_after_block(int pass, int block) override {
-    const std::size_t done = (static_cast<std::size_t>(pass - 1) * block_count + static_cast<std::size_t>(block)) * frame_size;
-    const platform::Duration elapsed = platform::clock().now() - start_;
-    const std::string what = "pass " + std::to_string(pass) + " of " + std::to_string(program_passes);
-    if (terminal_) {
-      draw(progress_bar(what, done, program_total, time_left(done, program_total, elapsed)));
-    } else if (block == block_count) {
-      err_ << "qm590: " << what << " sent, " << minutes_text(time_left(done, program_total, elapsed))
-           << " left\n";
-    }
-    return platform::interrupt_requested();
-  }
-
-  void programming_ended() override {
-    platform::release_interrupt();
-    end_bar();
-  }
-
-  void look_at_led() override {
-    if (platform::interrupt_requested()) {
-      err_ << "qm590: " << a_.device << ": programming stopped by Ctrl-C after "
-           << last_whole_block(last_program_record().frames) << "; the radio may hold a partial image\n";
-    }
-    err_ << lines_of(led_message());
-  }
-
-  void line_failed(const std::string& reason) override {
-    const std::size_t whole = last_program_record().frames;
-    err_ << "qm590: " << reason;
-    if (whole == 0) {
-      err_ << " (programming stopped in the first block)\n";
-    } else {
-      err_ << " (programming stopped; the last block that went whole was " << last_whole_block(whole) << ")\n";
-    }
-  }
-
-  void setting_up_line() override {
-    err_ << "qm590: " << a_.device << ": setting up the PB770 box (about 6 seconds)\n";
+    passes_told_.assign(a_.devices.size(), 0);
+    drawn_lines_.clear();
   }
 
   void pacing_refused(const std::string& reason) override {
-    if (told_pacing_) return;
-    told_pacing_ = true;
     err_ << "qm590: sending at normal priority: " << reason << "\n";
   }
 
+  void progress(const std::vector<PortOutcome>& ports) override {
+    if (ports.size() == 1) {
+      single_progress(ports[0]);
+      return;
+    }
+    if (terminal_) {
+      draw_lines(ports);
+      return;
+    }
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+      const std::size_t passes = ports[i].blocks / block_count;
+      if (passes == passes_told_[i]) continue;
+      passes_told_[i] = passes;
+      err_ << "qm590: " << ports[i].device << ": pass " << passes << " of " << program_passes << " sent\n";
+    }
+  }
+
+  void programming_ended(const std::vector<PortOutcome>& ports) override {
+    if (ports.size() == 1 || !terminal_) progress(ports);
+    else draw_lines(ports);
+    end_bar();
+    // Each port's result once; a port that did not set up has said so.
+    for (const PortOutcome& o : ports)
+      if (o.result != TransferResult::set_up_failed) err_ << "qm590: " << o.device << ": " << result_text(o) << "\n";
+  }
+
+  void look_at_led() override { err_ << lines_of(led_message()); }
+
   void reading_started() override {
-    platform::catch_interrupt();
     err_ << "qm590: waiting for the radio's image (Ctrl-C stops)\n";
     start_ = platform::clock().now();
     first_frame_ = true;
@@ -234,31 +228,48 @@ class BatchFace final : public TransferFace {
     draw(progress_bar("image", received, radio_image_size, left));
   }
 
-  bool stop_waiting() override { return platform::interrupt_requested(); }
-
   void image_received() override {
-    platform::release_interrupt();
     end_bar();
     err_ << "qm590: image received\n";
   }
 
+  // Enter retries, as Enter answers the other prompts; q or the end of the
+  // input gives up.
   bool retry_read(const std::string& reason) override {
-    platform::release_interrupt();
     end_bar();
     err_ << "qm590: " << reason << "\n";
     if (a_.yes) return false;  // a script would wait for ever on a radio that is off
     discard_typed_();
-    err_ << "Communication failed. Retry? [y/N] " << std::flush;
+    err_ << "Communication failed. Enter: retry, q: cancel " << std::flush;
     std::string answer;
     if (!std::getline(in_, answer)) {
       err_ << "\n";
       return false;
     }
-    return answer == "y" || answer == "Y" || answer == "yes";
+    return answer.empty() || answer == "y" || answer == "Y" || answer == "yes";
+  }
+
+  void reading_stopped(const PortOutcome& o) override {
+    end_bar();
+    err_ << "qm590: " << o.device << ": " << stop_text(o) << "; "
+         << (a_.direction == TransferDirection::read ? a_.file + " is left as it was" : std::string("nothing compared"))
+         << "\n";
   }
 
  private:
-  void fail(const std::string& name, const std::string& reason) { command_failure(name, reason, err_); }
+  // One port: a bar on a terminal, else a line at the end of each pass.
+  void single_progress(const PortOutcome& o) {
+    const std::size_t done = o.blocks * frame_size;
+    const platform::Duration left = time_left(done, program_total, platform::clock().now() - start_);
+    const std::size_t pass = std::min<std::size_t>(o.blocks / block_count + 1, program_passes);
+    if (terminal_) {
+      draw(progress_bar("pass " + std::to_string(pass) + " of " + std::to_string(program_passes), done,
+                        program_total, left));
+    } else if (const std::size_t passes = o.blocks / block_count; passes != passes_told_[0]) {
+      passes_told_[0] = passes;
+      err_ << "qm590: pass " << passes << " of " << program_passes << " sent, " << minutes_text(left) << " left\n";
+    }
+  }
 
   // Redraws the bar in place when its text changes, blanking what a longer
   // one left.
@@ -274,30 +285,41 @@ class BatchFace final : public TransferFace {
     drawn_.clear();
   }
 
+  // A line per port, redrawn in place when any has changed.
+  void draw_lines(const std::vector<PortOutcome>& ports) {
+    const platform::Duration elapsed = platform::clock().now() - start_;
+    std::vector<std::string> lines;
+    for (const PortOutcome& o : ports) {
+      std::string text = o.device + "  ";
+      if (o.ended.empty()) {
+        const std::size_t done = o.blocks * frame_size;
+        const int pass = static_cast<int>(std::min<std::size_t>(o.blocks / block_count + 1, program_passes));
+        text += progress_bar("pass " + std::to_string(pass) + " of " + std::to_string(program_passes), done,
+                             program_total, time_left(done, program_total, elapsed));
+      } else {
+        text += result_text(o);
+      }
+      lines.push_back(text);
+    }
+    if (lines == drawn_lines_) return;
+    if (!drawn_lines_.empty()) err_ << "\x1b[" << drawn_lines_.size() << "A";
+    for (const std::string& line : lines) err_ << "\r" << line << "\x1b[K\n";
+    err_ << std::flush;
+    drawn_lines_ = lines;
+  }
+
   const Arguments& a_;
   std::istream& in_;
   std::ostream& err_;
   bool terminal_;
   std::function<void()> discard_typed_;
-  bool told_pacing_ = false;
   platform::TimePoint start_{};
   bool first_frame_ = true;
   std::size_t first_ = 0;
   std::string drawn_;
+  std::vector<std::size_t> passes_told_;
+  std::vector<std::string> drawn_lines_;
 };
-
-// The device given is COM1, and the only port: it is taken as given, and
-// opening it tells what is wrong with it. A console port is still passed over.
-void use_port(const std::string& device) {
-  serial_configure_ports(device, "none");
-  PortProbe probe = default_port_probe();
-  probe.is_terminal = [](const std::string&) { return true; };
-  serial_use_probe(probe);
-  serial_calibrate();
-  port_mask = com1_base = com2_base = 0;
-  serial_detect_ports(port_mask, com1_base, com2_base);
-  app_config.com_port = choose_port(port_mask);
-}
 
 // Whether the data file can be written where it is named, found out before
 // the radio sends its image rather than after. Devices and pipes are written
@@ -336,6 +358,14 @@ bool use_own_ani_code(const Arguments& a, std::ostream& err) {
 
 }  // namespace
 
+bool same_device(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code ea, eb;
+  const std::filesystem::path ca = std::filesystem::canonical(a, ea);
+  const std::filesystem::path cb = std::filesystem::canonical(b, eb);
+  return !ea && !eb && ca == cb;
+}
+
 std::string lines_of(const std::string& dialog_text) {
   std::string out;
   for (char c : dialog_text) out += c == '|' ? '\n' : c;
@@ -369,26 +399,77 @@ std::string progress_bar(const std::string& what, std::size_t done, std::size_t 
 
 namespace {
 
-// The transfer of a command, kept in the journal. A journal that cannot be
-// written is said in one line and changes nothing else.
-TransferResult journalled_transfer(TransferDirection direction, const Arguments& a, TransferFace& face,
-                                   std::ostream& err) {
-  RecordingFace recording(face);
-  const TransferResult result =
-      direction == TransferDirection::program ? program_command(recording) : read_command(recording);
-  TransferRecord record = recording.record();
-  record.device = a.device;
-  if (direction == TransferDirection::verify) record.ani_code = typed_ani_code(a.ani);
-  const JournalResult kept = keep_in_journal(journal_what(direction), result, record, a.file);
-  if (!kept.ok()) {
-    err << "qm590: " << kept.path << ": " << errno_text(kept.error) << " (the journal does not hold this transfer)\n";
+// Each port's entry, from its outcome, with the port's own ANI code when it
+// had one. A journal that cannot be written is said in one line and changes
+// nothing else.
+void keep_journal(TransferDirection direction, const TransferRun& run, const std::string& file, std::ostream& err,
+                  const std::vector<std::string>& ani_codes = {}) {
+  for (std::size_t i = 0; i < run.ports.size(); ++i) {
+    const PortOutcome& o = run.ports[i];
+    const JournalResult kept =
+        keep_in_journal(journal_what(direction), o, file, i < ani_codes.size() ? ani_codes[i] : std::string());
+    if (!kept.ok())
+      err << "qm590: " << kept.path << ": " << errno_text(kept.error) << " (the journal does not hold this transfer)\n";
   }
-  return result;
+}
+
+// The status of a transfer that did not complete: 1, or 128 + n when the
+// signal n stopped it (Ctrl-C is the operator's, and gives 1).
+int stopped_status(const TransferRun& run) {
+  if (run.result == TransferResult::stopped && run.stop_cause > 0 && run.stop_cause != SIGINT)
+    return 128 + run.stop_cause;
+  return command_failed;
+}
+
+// Enter starts the next batch, q ends; the end of input ends too. Keys typed
+// during the batch answer nothing.
+bool next_batch(std::istream& in, std::ostream& err, const std::function<void()>& discard_typed) {
+  for (;;) {
+    discard_typed();
+    err << "Program the next radios? Enter to start, q to stop\n" << std::flush;
+    std::string answer;
+    if (!std::getline(in, answer)) return false;
+    if (answer.empty()) return true;
+    if (answer == "q" || answer == "Q") return false;
+  }
+}
+
+// Program on every port, batch after batch with --repeat.
+int run_program(const Arguments& a, const std::vector<TransferPort>& ports, BatchFace& face, std::istream& in,
+                std::ostream& err, const std::function<void()>& discard_typed) {
+  int batches = 0, programmed = 0, failed = 0, stopped = 0;
+  int status = command_succeeded;
+  for (;;) {
+    const TransferRun run = program_sequence(ports, face);
+    keep_journal(TransferDirection::program, run, a.file, err);
+    if (run.result == TransferResult::data_refused) return command_failed;
+    if (run.result == TransferResult::cancelled) {
+      err << "qm590: cancelled\n";
+      // Cancelling a later batch ends the run as q does.
+      if (batches == 0) return command_failed;
+      break;
+    }
+    ++batches;
+    for (const PortOutcome& o : run.ports) {
+      programmed += o.result == TransferResult::completed;
+      failed += o.result == TransferResult::failed || o.result == TransferResult::set_up_failed;
+      stopped += o.result == TransferResult::stopped;
+    }
+    if (run.result != TransferResult::completed) status = stopped_status(run);
+    if (run.result == TransferResult::stopped || !a.repeat || !next_batch(in, err, discard_typed)) break;
+  }
+  if (a.repeat) {
+    err << "qm590: " << batches << (batches == 1 ? " batch: " : " batches: ") << programmed
+        << (programmed == 1 ? " radio" : " radios") << " programmed, " << failed << " failed, " << stopped
+        << " stopped\n";
+  }
+  return status;
 }
 
 int run_transfer(TransferDirection direction, const std::vector<std::string>& args, std::istream& in,
                  std::ostream& out, std::ostream& err, bool terminal, const std::function<void()>& discard_typed) {
   Arguments a;
+  a.direction = direction;
   if (int status = parse_arguments(direction, args, a, err); status != command_succeeded) return status;
   if (a.device.empty()) a.device = kept_transfer_port(platform::machine_view(), platform::ports_conf_path(), err);
   if (a.device.empty()) {
@@ -398,9 +479,8 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
                        err);
   }
   if (a.devices.empty()) a.devices.push_back(a.device);  // the kept port
-  if (direction == TransferDirection::program && (a.devices.size() > 1 || a.repeat))
-    return run_fleet_command({.file = a.file, .devices = a.devices, .repeat = a.repeat, .yes = a.yes}, in, err,
-                             terminal, {}, discard_typed);
+  for (const std::string& device : a.devices)
+    if (device == "none") return command_failure(device, "COM port is unavailable (the port is none)", err);
 
   set_defaults();  // as at start-up; Read decodes onto these, as in the program
   reference_step = 0.0;
@@ -419,30 +499,22 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
     set_defaults();  // the radio's data are read as read reads them
   }
 
-  use_port(a.device);
-  BatchFace face(a, in, err, terminal, discard_typed ? discard_typed : [] {});
-  const TransferResult result = journalled_transfer(direction, a, face, err);
-  platform::release_interrupt();
-  serial_close();
+  std::vector<TransferPort> ports;
+  for (const std::string& device : a.devices) ports.push_back({.device = device});
+  const std::function<void()> discard = discard_typed ? discard_typed : [] {};
+  BatchFace face(a, in, err, terminal, discard);
+  if (direction == TransferDirection::program) return run_program(a, ports, face, in, err, discard);
 
-  switch (result) {
+  const TransferRun run = read_sequence(ports, face);
+  keep_journal(direction, run, a.file, err, {typed_ani_code(a.ani)});
+  switch (run.result) {
     case TransferResult::completed: break;
-    case TransferResult::stopped:
-      if (direction != TransferDirection::program)
-        err << "qm590: " << a.device << ": stopped by Ctrl-C while waiting for the radio; "
-            << (direction == TransferDirection::read ? a.file + " is left as it was" : std::string("nothing compared"))
-            << "\n";
-      return command_failed;
     case TransferResult::cancelled: err << "qm590: cancelled\n"; return command_failed;
-    default: return command_failed;  // the face has said why
+    case TransferResult::stopped: return stopped_status(run);  // the face has said where
+    default: return command_failed;                            // the face has said why
   }
-  switch (direction) {
-    case TransferDirection::program: return command_succeeded;
-    case TransferDirection::read:
-      return write_command_output(a.file, format_data_file(programming_data), err) ? command_succeeded
-                                                                                  : command_failed;
-    case TransferDirection::verify: break;
-  }
+  if (direction == TransferDirection::read)
+    return write_command_output(a.file, format_data_file(programming_data), err) ? command_succeeded : command_failed;
   const std::vector<std::string> differences = radio_differences(expected, programming_data);
   if (differences.empty()) {
     out << "the radio holds " << a.file << "\n";

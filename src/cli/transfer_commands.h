@@ -19,8 +19,10 @@
 namespace qm590 {
 
 // The arguments after the command's name. 0 when the transfer completed (and,
-// for read, the data file was written), 1 when it was refused, cancelled or
-// failed, 2 on a usage error.
+// for read, the data file was written), 1 when it was refused, cancelled,
+// failed or stopped by Ctrl-C, 128 + n when the signal n (SIGTERM, SIGHUP)
+// stopped it at a block boundary, 2 on a usage error. Program takes
+// --port once for each radio, and --repeat; read and verify one port.
 int program_command_line(const std::vector<std::string>& args);
 int read_command_line(const std::vector<std::string>& args);
 // 0 when the radio holds what FILE.DAT programs ("the radio holds FILE.DAT"
@@ -38,6 +40,10 @@ int run_transfer_command(TransferDirection direction, const std::vector<std::str
 // verify, its result to `out`.
 int run_verify_command(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                        std::ostream& err, bool terminal, const std::function<void()>& discard_typed = {});
+
+// True when the two names are the same device: the same text, or the same
+// file once links are followed (a symbolic link to /dev/pts/3 is /dev/pts/3).
+bool same_device(const std::string& a, const std::string& b);
 
 // A dialog's text as lines on the terminal ("|" ends each line).
 std::string lines_of(const std::string& dialog_text);

@@ -7,21 +7,24 @@
 
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/dos_files.h"
 
 namespace qm590::platform {
 namespace {
 
-// Set by the signal handler, read by every sending port's thread: a
-// lock-free atomic serves both.
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-bool interrupt_ends_cleanly = false;  // SIGINT was taken by end_cleanly_on_signals
+// Set by a signal handler or the calling thread, read by every sending
+// port's thread: a lock-free atomic serves them all.
+std::atomic<int> stop_request{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction stop_signals_before[std::size(stop_signals)];
+bool stop_signals_caught = false;
 
-extern "C" void on_interrupt(int) { interrupted = true; }
+extern "C" void on_stop_signal(int signal_number) { request_stop(signal_number); }
 
 // Only async-signal-safe calls: unlink, sigaction, raise.
 extern "C" void on_ending_signal(int signal_number) {
@@ -59,18 +62,47 @@ void end_cleanly_on_signals() {
     if (::sigaction(signal_number, nullptr, &found) != 0) continue;
     if ((found.sa_flags & SA_SIGINFO) || found.sa_handler != SIG_DFL) continue;
     set_action(signal_number, on_ending_signal, 0);
-    if (signal_number == SIGINT) interrupt_ends_cleanly = true;
   }
 }
 
-void catch_interrupt() {
-  interrupted = false;
-  // The sends and pauses go on; the flag is looked at after the block.
-  set_action(SIGINT, on_interrupt, SA_RESTART);
+void request_stop(int cause) {
+  int none = 0;
+  stop_request.compare_exchange_strong(none, cause);
 }
 
-void release_interrupt() { set_action(SIGINT, interrupt_ends_cleanly ? on_ending_signal : SIG_DFL, 0); }
+int stop_cause() { return stop_request.load(); }
 
-bool interrupt_requested() { return interrupted; }
+void clear_stop() { stop_request = 0; }
+
+const char* stop_cause_name(int cause) {
+  switch (cause) {
+    case 0: return "";
+    case stop_by_esc: return "Esc";
+    case stop_by_ctrl_x: return "Ctrl-X";
+    case SIGINT: return "Ctrl-C";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+  }
+  return "a signal";
+}
+
+void catch_stop_signals() {
+  clear_stop();
+  if (stop_signals_caught) return;
+  for (std::size_t i = 0; i < std::size(stop_signals); ++i) {
+    ::sigaction(stop_signals[i], nullptr, &stop_signals_before[i]);
+    // nohup's SIGHUP stays ignored: that user asked for the transfer to go on.
+    if (!(stop_signals_before[i].sa_flags & SA_SIGINFO) && stop_signals_before[i].sa_handler == SIG_IGN) continue;
+    // The sends and pauses go on; the request is looked at after the block.
+    set_action(stop_signals[i], on_stop_signal, SA_RESTART);
+  }
+  stop_signals_caught = true;
+}
+
+void release_stop_signals() {
+  if (!stop_signals_caught) return;
+  for (std::size_t i = 0; i < std::size(stop_signals); ++i) ::sigaction(stop_signals[i], &stop_signals_before[i], nullptr);
+  stop_signals_caught = false;
+}
 
 }  // namespace qm590::platform

@@ -1,8 +1,9 @@
 #pragma once
 // What the batch commands need of the process beside the serial line: whether
 // standard error is a terminal (a progress bar) or a file (plain lines), the
-// signals that end a command, and Ctrl-C turned into a request that a
-// transfer looks at between blocks.
+// signals that end a command, and the request to stop a transfer after the
+// block in progress, which Ctrl-C, SIGTERM and SIGHUP make while a transfer
+// runs (from the full screen too).
 
 namespace qm590::platform {
 
@@ -17,10 +18,23 @@ void discard_typed_stdin();
 // as it would have ended. A signal ignored or handled already stays so.
 void end_cleanly_on_signals();
 
-// From catch_interrupt until release_interrupt, Ctrl-C (SIGINT) only sets the
-// request; outside, it ends the program as usual.
-void catch_interrupt();
-void release_interrupt();
-bool interrupt_requested();
+// Why a transfer is asked to stop: 0 not asked, a signal number (SIGINT for
+// Ctrl-C, SIGTERM, SIGHUP), or one of the operator's keys.
+inline constexpr int stop_by_esc = -1;
+inline constexpr int stop_by_ctrl_x = -2;
+// The first request stands; a signal handler, the calling thread and every
+// sending thread may use these at once (a lock-free atomic).
+void request_stop(int cause);
+int stop_cause();
+void clear_stop();
+// "Esc", "Ctrl-X", "Ctrl-C", "SIGTERM", "SIGHUP" ("" for 0).
+const char* stop_cause_name(int cause);
+
+// From catch_stop_signals until release_stop_signals, Ctrl-C (SIGINT),
+// SIGTERM and SIGHUP only request a stop (and clear_stop comes first);
+// release puts back what the signals did before. Not nested. A signal that
+// was ignored (nohup) stays ignored.
+void catch_stop_signals();
+void release_stop_signals();
 
 }  // namespace qm590::platform

@@ -101,6 +101,11 @@ void PacedSender::run(platform::SerialLine& line) {
       std::unique_lock<std::mutex> hold(mutex_);
       changed_.wait(hold, [this] { return stopping_ || finishing_ || !queue_.empty(); });
       if (stopping_ || queue_.empty()) break;
+      if (options_.stop_before_frame && options_.stop_before_frame()) {
+        stopping_ = true;
+        queue_.clear();
+        break;
+      }
       frame = std::move(queue_.front());
       queue_.pop_front();
       in_progress_ = true;
@@ -117,7 +122,10 @@ void PacedSender::run(platform::SerialLine& line) {
           failed_ = failed;
           in_progress_ = false;
         }
-        changed_.notify_all();
+        changed();
+      } else if (options_.on_change && !hand_back_after_pause && options_.wake_every > 0 &&
+                 (i + 1) % options_.wake_every == 0) {
+        options_.on_change();
       }
       if (failed) break;
       schedule_.pause();
@@ -129,7 +137,7 @@ void PacedSender::run(platform::SerialLine& line) {
         ++sent_;
         in_progress_ = false;
       }
-      changed_.notify_all();
+      changed();
     }
   }
   const Duration cpu = platform::thread_cpu_time() - cpu_before;
@@ -142,13 +150,27 @@ void PacedSender::run(platform::SerialLine& line) {
     record_.pacing = grant;
     ended_ = true;
   }
+  changed();
+}
+
+void PacedSender::changed() {
   changed_.notify_all();
+  if (options_.on_change) options_.on_change();
+}
+
+PacedSender::Progress PacedSender::progress() const {
+  return {.sent = sent_, .room = room() && !failed_ && !ended_ && !stopping_, .failed = failed_, .ended = ended_};
+}
+
+PacedSender::Progress PacedSender::poll() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return progress();
 }
 
 PacedSender::Progress PacedSender::wait(std::size_t handled, bool want_room) {
   std::unique_lock<std::mutex> hold(mutex_);
   changed_.wait(hold, [&] { return sent_ > handled || (want_room && room()) || failed_ || ended_; });
-  return {.sent = sent_, .room = room() && !failed_ && !ended_, .failed = failed_};
+  return progress();
 }
 
 void PacedSender::queue(std::vector<uint8_t> frame) {
@@ -176,25 +198,6 @@ SendRecord PacedSender::finish() {
   changed_.notify_all();
   if (thread_.joinable()) thread_.join();
   return record_;
-}
-
-SendRecord send_frames(PacedSender& sender, std::size_t total,
-                       const std::function<std::vector<uint8_t>(std::size_t)>& frame,
-                       const std::function<bool(std::size_t)>& stop_after) {
-  std::size_t queued = 0, handled = 0;
-  bool stop = false;
-  for (;;) {
-    const PacedSender::Progress progress = sender.wait(handled, queued < total);
-    for (; handled < progress.sent && !stop; ++handled) {
-      if (stop_after(handled)) {
-        sender.stop();
-        stop = true;
-      }
-    }
-    if (stop || progress.failed || (queued == total && handled == total)) break;
-    if (queued < total && progress.room) sender.queue(frame(queued++));
-  }
-  return sender.finish();
 }
 
 }  // namespace qm590

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
-#include <string>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -86,6 +86,16 @@ class PacedSender {
     // tests move is safe then.
     std::size_t frames_ahead = 3;
     bool real_time = true;  // ask the system for real-time pacing
+    // Asked on the sender's thread before each frame begins: true ends the
+    // sending there, so a stop asked at any moment of a frame lets that frame
+    // go out whole and nothing after it. It must be quick and thread-safe
+    // (a lock-free flag).
+    std::function<bool()> stop_before_frame;
+    // Called on the sender's thread, outside its lock, whenever a wait() or
+    // poll() would see something new (and, with frames ahead, every
+    // `wake_every` bytes besides), so that one thread may watch many senders.
+    std::function<void()> on_change;
+    std::size_t wake_every = 4;
   };
   // What a clock calls for: real-time pacing and frames ahead on the real
   // clock, lockstep on any other.
@@ -105,10 +115,13 @@ class PacedSender {
     std::size_t sent = 0;  // whole frames
     bool room = false;     // another frame may be queued
     bool failed = false;   // the line failed; nothing more goes out
+    bool ended = false;    // the thread has ended: stopped, failed, or finished
   };
   // Waits until more than `handled` frames are sent, there is room for a
   // frame (when `want_room`), or the line failed.
   Progress wait(std::size_t handled, bool want_room);
+  // The same without waiting.
+  Progress poll();
   void queue(std::vector<uint8_t> frame);
   // Ends after the frame on its way; frames not begun are dropped.
   void stop();
@@ -118,6 +131,8 @@ class PacedSender {
  private:
   void run(platform::SerialLine& line);
   bool room() const { return queue_.size() + (in_progress_ ? 1 : 0) < options_.frames_ahead; }
+  Progress progress() const;
+  void changed();
 
   Options options_;
   ByteSchedule schedule_;
@@ -135,13 +150,5 @@ class PacedSender {
   SendRecord record_;
   std::thread thread_;
 };
-
-// Sends `total` frames through `sender`, building each just before it is
-// queued (`frame(k)`, k from 0), and asks `stop_after(k)` once frame k has
-// gone out whole: true stops the sender after it, so a frame is never cut
-// short. Returns what finish() records.
-SendRecord send_frames(PacedSender& sender, std::size_t total,
-                       const std::function<std::vector<uint8_t>(std::size_t)>& frame,
-                       const std::function<bool(std::size_t)>& stop_after);
 
 }  // namespace qm590

@@ -93,23 +93,29 @@ StepTest test_reference_step(int k) {
   return test;
 }
 
+void keep_reference_step(const DataCheck& check) {
+  if (check.result == check_no_common_step) reference_step = 0.0;
+  if (check.result == check_passed) reference_step = check.step;
+}
+
 int16_t check_programming_data() {
   show_wait_box("....Checking Programming Data....", "Please Wait", "");
   const DataCheck check = find_reference_step(programming_data.channels, programming_data.band);
+  keep_reference_step(check);
+  show_data_check_result(check);
+  return check.result;
+}
+
+void show_data_check_result(const DataCheck& check) {
   ui_close_window(wait_box_window);
   if (check.result == check_no_channel) {
-    // reference_step stays as it was.
     ui_alert(print_centred, "At least one channel must be programmed|", 10, 17, 13, 62, "OK", "", "");
     current_channel = 1;
   } else if (check.result == check_no_common_step) {
-    reference_step = 0.0;
     current_channel = check.channel;
     ui_alert(print_centred, "INVALID frequency|Common Reference Frequency could not be found|", 10, 15, 14,
              64, "OK", "", "");
-  } else {
-    reference_step = check.step;
   }
-  return check.result;
 }
 
 }  // namespace qm590

@@ -32,7 +32,7 @@ std::string field(std::string_view text) {
 std::string outcome_text(const JournalEntry& e) {
   switch (e.outcome) {
     case JournalOutcome::completed: return "completed";
-    case JournalOutcome::stopped: return "stopped by the operator";
+    case JournalOutcome::stopped: return e.reason.empty() ? "stopped by the operator" : e.reason;
     case JournalOutcome::failed: return "failed: " + e.reason;
   }
   return "completed";
@@ -133,7 +133,7 @@ JournalResult journal_record(const JournalEntry& entry, std::span<const uint8_t>
       image_name = no_image;
     }
   }
-  if (const int error = platform::append_line(folder_path(log_name), journal_line(entry, now.text, image_name)))
+  if (const int error = platform::append_line(folder_path(log_name), journal_line(entry, entry.time.empty() ? now.text : entry.time, image_name)))
     return {error, folder_path(log_name)};
   return result;
 }

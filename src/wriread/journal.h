@@ -27,7 +27,8 @@ const char* journal_what_name(JournalWhat what);
 struct JournalEntry {
   JournalWhat what = JournalWhat::program;
   JournalOutcome outcome = JournalOutcome::completed;
-  std::string reason;     // why it failed
+  std::string reason;     // why it failed; how it stopped ("stopped by Ctrl-C after block 72 of pass 2")
+  std::string time;       // the local time it ended, as local_time() gives it; empty: now
   std::string device;     // the line, as the messages name it
   std::string data_file;  // empty when there is none
   std::string ani_code;   // the radio's own ANI code in place of the data file's; empty for none

@@ -81,17 +81,21 @@ using platform::clock;
 using platform::Duration;
 using platform::TimePoint;
 
-// The line in use: a device opened by a set-up, or the line a test gave.
-platform::SerialLine* test_line = nullptr;
-std::unique_ptr<platform::SerialLine> device_line;
-platform::SerialLine* line = nullptr;
-std::string line_device;
-std::string error_message;
+// The lines that tests give in place of devices: one for every device
+// (device ""), or one for a device of that name.
+std::vector<std::pair<std::string, platform::SerialLine*>> test_lines;
 
-// The schedule of serial_send_byte, started afresh by every set-up and wait.
-ByteSchedule schedule;
-// The last sync wait or receive ended without its byte.
-bool timed_out = false;
+platform::SerialLine* test_line_for(const std::string& device) {
+  platform::SerialLine* any = nullptr;
+  for (const auto& [name, l] : test_lines) {
+    if (name == device) return l;
+    if (name.empty()) any = l;
+  }
+  return any;
+}
+
+// The port of the serial_* operations.
+RadioPort front;
 
 const platform::LineSettings box_format{4800, 8, platform::Parity::none, 1};
 const platform::LineSettings radio_format{9600, 8, platform::Parity::even, 2};
@@ -119,24 +123,16 @@ TimePoint after_tick_changes(int n) {
   return TimePoint(bios_tick_length * (ticks + n));
 }
 
-int16_t line_failure() {
-  error_message = line_device + ": " + line->error();
-  return serial_line_failed;
-}
-
 // DTR on and RTS off, as every operation on the port leaves them.
 bool assert_modem_lines(platform::SerialLine& l) { return l.set_modem_lines(true, false); }
-bool assert_modem_lines() { return assert_modem_lines(*line); }
 
-// Opens the device for this program alone; the message names it and says
-// why when it does not open.
+// Opens the device for this program alone; `reason` says why when it does
+// not open.
 int16_t open_device(const std::string& device, std::unique_ptr<platform::SerialLine>& opened,
-                    std::string& message) {
+                    std::string& reason) {
   platform::OpenError why{};
-  std::string reason;
   opened = platform::TtyLine::open(device, why, reason);
   if (opened) return serial_ok;
-  message = device + ": " + reason;
   switch (why) {
     case platform::OpenError::busy: return serial_busy;
     case platform::OpenError::denied: return serial_denied;
@@ -146,99 +142,123 @@ int16_t open_device(const std::string& device, std::unique_ptr<platform::SerialL
   }
 }
 
-int16_t open_line(int16_t base, bool fresh) {
-  error_message.clear();
-  if (loops_per_tick == 0) serial_calibrate();
-  schedule = ByteSchedule(radio_pacing());
-  if (test_line) {
-    line = test_line;
-    line_device = "test line";
-    return serial_ok;
-  }
-  const std::string device = serial_device_for_base(base);
-  if (!fresh && device_line && device == line_device) return serial_ok;
-  serial_close();
-  if (device.empty()) {
-    error_message = "no serial device stands for this port";
-    return serial_no_device;
-  }
-  if (int16_t r = open_device(device, device_line, error_message); r != serial_ok) return r;
-  line = device_line.get();
-  line_device = device;
-  return serial_ok;
-}
-
 // Sets the format, DTR on and RTS off, and clears what the line holds.
 bool set_up(platform::SerialLine& l, const platform::LineSettings& format) {
   return l.configure(format) && assert_modem_lines(l) && l.flush(platform::FlushQueue::input);
 }
 
 // Each character of a command line is followed by command pauses, counted
-// from a deadline that moves on by whole pauses.
-bool send_command(platform::SerialLine& l, TimePoint& deadline, const std::string& text,
-                  int pauses_after_last) {
+// from a deadline that moves on by whole pauses; `stop` is asked after each.
+int16_t send_command(platform::SerialLine& l, TimePoint& deadline, const std::string& text, int pauses_after_last,
+                     const std::function<bool()>& stop) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!l.write_byte(static_cast<uint8_t>(text[i]))) return false;
+    if (!l.write_byte(static_cast<uint8_t>(text[i]))) return serial_line_failed;
     const int pauses = i + 1 == text.size() ? pauses_after_last : 1;
-    deadline += pauses * command_pause();
-    clock().sleep_until(deadline);
+    for (int p = 0; p < pauses; ++p) {
+      deadline += command_pause();
+      clock().sleep_until(deadline);
+      if (stop && stop()) return serial_stopped;
+    }
   }
-  return true;
+  return serial_ok;
+}
+
+// The front's port for a base: the line of the tests, else its device, kept
+// open from the box set-up to the radio set-up.
+int16_t open_front(int16_t base, bool fresh) {
+  if (loops_per_tick == 0) serial_calibrate();
+  if (platform::SerialLine* any = test_line_for("")) {
+    front.use(*any, "test line");
+    return serial_ok;
+  }
+  const std::string device = serial_device_for_base(base);
+  if (!fresh && front.line() && device == front.device()) return serial_ok;
+  if (device.empty()) {
+    front.close();
+    return front.open("");
+  }
+  return front.open(device);
 }
 
 }  // namespace
 
-int16_t serial_set_up_box(platform::SerialLine& l) {
+RadioPort::~RadioPort() { close(); }
+
+int16_t RadioPort::open(const std::string& device) {
+  close();
+  device_ = device;
+  error_.clear();
   if (loops_per_tick == 0) serial_calibrate();
-  if (!set_up(l, box_format)) return serial_line_failed;
-  TimePoint deadline = clock().now();
-  if (!send_command(l, deadline, "X\r", 4)) return serial_line_failed;
-  if (!send_command(l, deadline, "L:05000000658A80040385\r", 10)) return serial_line_failed;
-  // Whatever the box said so far is not read.
-  if (!l.flush(platform::FlushQueue::input)) return serial_line_failed;
-  if (!send_command(l, deadline, "R:0000000000\r", 1)) return serial_line_failed;
-  return serial_ok;
+  if (device.empty()) {
+    error_ = "no serial device stands for this port";
+    return serial_no_device;
+  }
+  if (platform::SerialLine* given = test_line_for(device)) {
+    line_ = given;
+    return serial_ok;
+  }
+  if (platform::carries_console(device, platform::console_ttys(probe.console_list))) {
+    error_ = "the device carries the system console";
+    return serial_not_serial;
+  }
+  const int16_t r = open_device(device, opened_, error_);
+  if (r == serial_ok) {
+    line_ = opened_.get();
+    return r;
+  }
+  // Who holds the device, or which group would let the user in, says more
+  // than the refused open.
+  if (r == serial_busy || r == serial_denied) {
+    const std::string why = platform::port_problem(platform::machine_view(), device);
+    if (!why.empty()) error_ = why;
+  }
+  return r;
 }
 
-int16_t serial_set_up_radio(platform::SerialLine& l) {
-  if (loops_per_tick == 0) serial_calibrate();
-  if (!set_up(l, radio_format)) return serial_line_failed;
+void RadioPort::use(platform::SerialLine& l, const std::string& device) {
+  close();
+  line_ = &l;
+  device_ = device;
+  error_.clear();
+}
+
+int16_t RadioPort::line_failure() {
+  error_ = line_ && !line_->error().empty() ? line_->error() : "the line failed";
+  return serial_line_failed;
+}
+
+int16_t RadioPort::set_up_box(const std::function<bool()>& stop) {
+  schedule_ = ByteSchedule(serial_radio_pacing());
+  if (!line_) return serial_no_device;
+  if (!set_up(*line_, box_format)) return line_failure();
+  TimePoint deadline = clock().now();
+  int16_t r = send_command(*line_, deadline, "X\r", 4, stop);
+  if (r == serial_ok) r = send_command(*line_, deadline, "L:05000000658A80040385\r", 10, stop);
+  // Whatever the box said so far is not read.
+  if (r == serial_ok && !line_->flush(platform::FlushQueue::input)) r = serial_line_failed;
+  if (r == serial_ok) r = send_command(*line_, deadline, "R:0000000000\r", 1, stop);
+  if (r == serial_line_failed) return line_failure();
+  return r;
+}
+
+int16_t RadioPort::set_up_radio() {
+  schedule_ = ByteSchedule(serial_radio_pacing());
+  if (!line_) return serial_no_device;
+  if (!set_up(*line_, radio_format)) return line_failure();
   clock().sleep_until(clock().now() + short_pause());
   return serial_ok;
 }
 
-int16_t serial_open_device(const std::string& device, std::unique_ptr<platform::SerialLine>& opened,
-                           std::string& message) {
-  opened.reset();
-  if (platform::carries_console(device, platform::console_ttys(probe.console_list))) {
-    message = device + ": the device carries the system console";
-    return serial_not_serial;
-  }
-  return open_device(device, opened, message);
+void RadioPort::send_byte(int16_t value) {
+  if (!line_) return;
+  if (!schedule_.send(*line_, static_cast<uint8_t>(value & 0xFF))) line_failure();
 }
 
-int16_t serial_open_box(int16_t base) {
-  if (int16_t r = open_line(base, true); r != serial_ok) return r;
-  return serial_set_up_box(*line) == serial_ok ? serial_ok : line_failure();
-}
-
-int16_t serial_open_radio(int16_t base) {
-  if (int16_t r = open_line(base, false); r != serial_ok) return r;
-  return serial_set_up_radio(*line) == serial_ok ? serial_ok : line_failure();
-}
-
-void serial_send_byte(int16_t value) {
-  if (!line) return;
-  if (!schedule.send(*line, static_cast<uint8_t>(value & 0xFF))) line_failure();
-}
-
-int16_t serial_wait_sync() { return serial_wait_sync({}); }
-
-int16_t serial_wait_sync(const std::function<bool()>& abandon) {
-  timed_out = true;
-  if (!line) return 0;
-  schedule.restart();
-  if (!assert_modem_lines()) {
+int16_t RadioPort::wait_sync(const std::function<bool()>& abandon) {
+  timed_out_ = true;
+  if (!line_) return 0;
+  schedule_.restart();
+  if (!assert_modem_lines(*line_)) {
     line_failure();
     return 0;
   }
@@ -248,13 +268,13 @@ int16_t serial_wait_sync(const std::function<bool()>& abandon) {
   for (;;) {
     // With someone to ask, the wait goes in slices, asking between them.
     const TimePoint until = abandon ? std::min(deadline, clock().now() + abandon_slice) : deadline;
-    const int b = line->read_byte(until);
-    if (b < 0 && line->error().empty() && until < deadline) {
+    const int b = line_->read_byte(until);
+    if (b < 0 && line_->error().empty() && until < deadline) {
       if (abandon()) return 0;
       continue;
     }
     if (b < 0) {
-      if (!line->error().empty()) line_failure();
+      if (!line_->error().empty()) line_failure();
       return 0;
     }
     switch (state) {
@@ -263,7 +283,7 @@ int16_t serial_wait_sync(const std::function<bool()>& abandon) {
       case want_70: state = b == 0x70 ? want_80 : want_60; break;
       case want_80:
         if (b == 0x80) {
-          timed_out = false;
+          timed_out_ = false;
           return 1;
         }
         state = want_60;
@@ -272,45 +292,69 @@ int16_t serial_wait_sync(const std::function<bool()>& abandon) {
   }
 }
 
-int16_t serial_receive_byte() {
-  timed_out = true;
-  if (!line) return 0;
-  const int b = line->read_byte(after_tick_changes(101));
+int16_t RadioPort::receive_byte() {
+  timed_out_ = true;
+  if (!line_) return 0;
+  const int b = line_->read_byte(after_tick_changes(101));
   if (b < 0) {
-    if (!line->error().empty()) line_failure();
+    if (!line_->error().empty()) line_failure();
     return 0;
   }
-  timed_out = false;
+  timed_out_ = false;
   return static_cast<int16_t>(b);
 }
 
-bool serial_timed_out() { return timed_out; }
-
-std::string serial_error_message() {
+std::string RadioPort::error_reason() const {
   // A line that failed under a sender of its own has not been through line_failure.
-  if (error_message.empty() && line && !line->error().empty()) return line_device + ": " + line->error();
-  return error_message;
+  if (error_.empty() && line_ && !line_->error().empty()) return line_->error();
+  return error_;
 }
 
-platform::SerialLine* serial_line() { return line; }
+std::string RadioPort::error_message() const {
+  const std::string reason = error_reason();
+  return reason.empty() ? reason : device_.empty() ? reason : device_ + ": " + reason;
+}
+
+bool RadioPort::line_ok() const { return line_ && line_->error().empty(); }
+
+void RadioPort::close() {
+  line_ = nullptr;
+  opened_.reset();
+  schedule_.restart();
+}
 
 BytePacing serial_radio_pacing() {
   if (loops_per_tick == 0) serial_calibrate();
   return radio_pacing();
 }
 
-bool serial_line_ok() { return line && line->error().empty(); }
-
-void serial_close() {
-  if (line == device_line.get()) line = nullptr;
-  device_line.reset();
-  line_device.clear();
-  schedule.restart();
+int16_t serial_open_box(int16_t base) {
+  if (int16_t r = open_front(base, true); r != serial_ok) return r;
+  return front.set_up_box();
 }
 
-void serial_use_line(platform::SerialLine* l) {
-  if (line == test_line) line = nullptr;
-  test_line = l;
+int16_t serial_open_radio(int16_t base) {
+  if (int16_t r = open_front(base, false); r != serial_ok) return r;
+  return front.set_up_radio();
+}
+
+void serial_send_byte(int16_t value) { front.send_byte(value); }
+int16_t serial_wait_sync() { return front.wait_sync(); }
+int16_t serial_wait_sync(const std::function<bool()>& abandon) { return front.wait_sync(abandon); }
+int16_t serial_receive_byte() { return front.receive_byte(); }
+bool serial_timed_out() { return front.timed_out(); }
+std::string serial_error_message() { return front.error_message(); }
+bool serial_line_ok() { return front.line_ok(); }
+void serial_close() { front.close(); }
+bool serial_is_open() { return front.line() != nullptr; }
+
+void serial_use_line(platform::SerialLine* l) { serial_use_line(l, ""); }
+
+void serial_use_line(platform::SerialLine* l, const std::string& device) {
+  std::erase_if(test_lines, [&](const auto& entry) { return entry.first == device; });
+  if (l) test_lines.emplace_back(device, l);
+  // The front never keeps a line that a test may take away.
+  if (front.line() && !front.owns_line()) front.close();
 }
 
 PortProbe default_port_probe() {

@@ -52,57 +52,104 @@ std::string serial_port_problem();
 // The same for COM1 (1) or COM2 (2) alone.
 std::string serial_port_problem(int16_t com_port);
 
-// Results of the two line set-ups; serial_error_message says more.
+// Results of the two line set-ups and of opening a port; the error message
+// says more.
 inline constexpr int16_t serial_ok = 0;
 inline constexpr int16_t serial_no_device = 1;    // no device stands for the base, or it is gone
 inline constexpr int16_t serial_busy = 2;         // another program has the device
 inline constexpr int16_t serial_denied = 3;       // no permission to open the device
 inline constexpr int16_t serial_not_serial = 4;   // the device is not a serial line
 inline constexpr int16_t serial_line_failed = 5;  // the device refused the settings or a byte
+inline constexpr int16_t serial_stopped = 6;      // the box set-up was asked to stop
 
+// One serial line to a PB770 box and its radio: the opened device (or a line
+// that a test gave), its name in every message, the schedule of its radio
+// bytes and what went wrong last. A transfer has one per port; each is used
+// by one thread at a time, and several may be set up side by side.
+class RadioPort {
+ public:
+  RadioPort() = default;
+  RadioPort(const RadioPort&) = delete;
+  RadioPort& operator=(const RadioPort&) = delete;
+  ~RadioPort();
+
+  // Opens the device for this program alone, never one that carries the
+  // system console; the line a test gave for it (serial_use_line) instead.
+  // On a refusal the message says who holds the device or which group would
+  // let the user in.
+  int16_t open(const std::string& device);
+  // A line of the caller's own, named `device` in the messages.
+  void use(platform::SerialLine& line, const std::string& device);
+
+  // 4800 bit/s 8N1, DTR on and RTS off, then the PB770 set-up commands
+  // (about 6.2 s). `stop` is looked at after every command pause: true ends
+  // the set-up there with serial_stopped, before any byte of the radio.
+  int16_t set_up_box(const std::function<bool()>& stop = {});
+  // 9600 bit/s, 8 data bits, even parity, 2 stop bits, for the radio data.
+  int16_t set_up_radio();
+  // The low 8 bits, on the port's schedule: one byte every byte pause.
+  void send_byte(int16_t value);
+  // 1 when the bytes 0x60 0x70 0x80 came in a row, 0 after 1501 tick changes,
+  // or as soon as `abandon` (looked at every few milliseconds) says so.
+  int16_t wait_sync(const std::function<bool()>& abandon = {});
+  // The next byte, or 0 after 101 tick changes without one.
+  int16_t receive_byte();
+  // The last wait or receive ended without its byte (a time-out or a failed
+  // line): a received 0x00 and a time-out give the same result.
+  bool timed_out() const { return timed_out_; }
+  // What went wrong last, "DEVICE: why" ("" while all is well), and the
+  // reason alone.
+  std::string error_message() const;
+  std::string error_reason() const;
+  // True while the line is open and has not failed.
+  bool line_ok() const;
+  // Gives the device back to the system.
+  void close();
+  platform::SerialLine* line() const { return line_; }
+  // The line is a device this port opened, not one it was given.
+  bool owns_line() const { return line_ && line_ == opened_.get(); }
+  const std::string& device() const { return device_; }
+
+ private:
+  int16_t line_failure();
+  std::unique_ptr<platform::SerialLine> opened_;
+  platform::SerialLine* line_ = nullptr;
+  std::string device_;
+  std::string error_;  // the reason, without the device
+  ByteSchedule schedule_;
+  bool timed_out_ = false;
+};
+
+// The pacing of the radio's bytes on every port.
+BytePacing serial_radio_pacing();
+
+// The operations below work on one port of the program's own, the one that
+// the selected COM port stands for.
 // 4800 bit/s 8N1, DTR on and RTS off, then the PB770 set-up commands (about
 // 6.2 s). Opens the device that the base stands for, for this program alone.
 int16_t serial_open_box(int16_t base);
 // 9600 bit/s, 8 data bits, even parity, 2 stop bits, for the radio data.
 int16_t serial_open_radio(int16_t base);
-// The two set-ups on a line of the caller's own, for a transfer that drives
-// several ports at once: serial_ok, or serial_line_failed with line.error()
-// saying why. Each line may be set up on a thread of its own.
-int16_t serial_set_up_box(platform::SerialLine& line);
-int16_t serial_set_up_radio(platform::SerialLine& line);
-// Opens a device for this program alone, as the set-ups do, never one that
-// carries the system console: serial_ok with the line, else a result above
-// and in `message` why, naming the device.
-int16_t serial_open_device(const std::string& device, std::unique_ptr<platform::SerialLine>& line,
-                           std::string& message);
 // Writes the low 8 bits of the value; the bytes of a transfer go out on a
 // fixed schedule, one every tenth of a tick from the first.
 void serial_send_byte(int16_t value);
-// 1 when the bytes 0x60 0x70 0x80 came in a row, 0 after 1501 tick changes,
-// or as soon as `abandon` (looked at every few milliseconds) says so.
 int16_t serial_wait_sync();
 int16_t serial_wait_sync(const std::function<bool()>& abandon);
-// The next byte, or 0 after 101 tick changes without one.
 int16_t serial_receive_byte();
-// True when the last serial_wait_sync or serial_receive_byte ended without
-// its byte (a time-out, or a failed line): a received 0x00 and a time-out give
-// the same result, and this tells them apart.
 bool serial_timed_out();
-// What went wrong with the line last, naming the device ("" while all is well).
 std::string serial_error_message();
-// True while the line is open and has not failed.
 bool serial_line_ok();
 // Gives the device back to the system: after each transfer, so that another
 // program can use the port in between.
 void serial_close();
-// The line that the last set-up opened, for a sender of its own (nullptr when
-// none is open), and the pacing of the radio's bytes on it.
-platform::SerialLine* serial_line();
-BytePacing serial_radio_pacing();
+// True while a device is open on that port.
+bool serial_is_open();
 
-// Tests: the line the set-ups use instead of opening a device (nullptr: the
-// device). The caller keeps it alive while it is in use.
+// Tests: the line that opening a port takes instead of the device: for
+// every device, or (with a name) for that device only. nullptr: the devices
+// again. The caller keeps the lines alive while they are in use.
 void serial_use_line(platform::SerialLine* line);
+void serial_use_line(platform::SerialLine* line, const std::string& device);
 
 // Where detection looks. Tests put pseudo-terminals, missing paths and a
 // console list of their own here; the program keeps the defaults.

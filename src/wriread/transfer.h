@@ -1,25 +1,41 @@
 #pragma once
-// Program and Read: the Transfer menu's two commands. The frames check the
-// port, run the data check before programming, take the operator through
-// switching the box and the radio and set up the line; program_radio sends
-// the image seven times, read_radio receives the radio's image and decodes it.
+// Program and Read: the Transfer menu's two commands, and the same sequence
+// for the batch commands. The frames check the port, run the data check
+// before programming, take the operator through switching the box and the
+// radio and set up the line; Program then sends the image seven times,
+// Read receives the radio's image and decodes it.
 //
-// The sequence is the same for the dialogs and for the batch commands; what
-// the operator sees and answers on the way is a TransferFace. The calls
-// without a face are the menu commands, on the dialogs.
+// One sequence runs over a list of ports: the menu's Program and a single
+// --port are a list of one; a fleet is a list of several, each port with its
+// own box set-up and its own sending thread, so that every radio gets its
+// bytes at the pace of a single Program. What the operator sees and answers
+// on the way is a TransferFace: the dialogs, the command line's prompts, a
+// test's script. The sequence returns one outcome per port, from which the
+// caller keeps the journal.
+//
+// Every stop is taken at a block boundary: the operator's Esc or Ctrl-X (the
+// face reads them), Ctrl-C, SIGTERM and SIGHUP (caught while the set-up and
+// the transfer run). The block being sent goes out whole and nothing after
+// it; a stop during the box set-up ends the transfer before any radio byte.
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/clock.h"
 #include "wriread/byte_sender.h"
+#include "wriread/data_check.h"
+#include "wriread/radio_image.h"
 
 namespace qm590 {
-
-struct TransferRecord;  // wriread/transfer_record.h
+namespace platform {
+class SerialLine;
+}
 
 inline constexpr int program_passes = 7;
+inline constexpr std::size_t program_blocks = static_cast<std::size_t>(program_passes) * block_count;
 
 // The operator instructions, in the order the two commands show them.
 enum class Instruction : uint8_t {
@@ -27,9 +43,11 @@ enum class Instruction : uint8_t {
   radio_on,       // Program: turn the radio on
   radio_cloning,  // Read: cloning buttons held while turning the radio on
 };
-// The instruction as the dialogs show it, "|" ending each line.
+// The instruction as the dialogs show it, "|" ending each line; for several
+// radios it counts them ("Turn On the 4 QM590 radios.").
 const std::string& instruction_text(Instruction instruction);
-// After Program, whether it ran to its end or was stopped.
+std::string instruction_text(Instruction instruction, int radios);
+// After a Program that sent all seven passes.
 const std::string& led_message();
 
 enum class TransferResult : uint8_t {
@@ -38,89 +56,132 @@ enum class TransferResult : uint8_t {
   data_refused,   // the data check found a problem
   cancelled,      // the operator cancelled an instruction or a retry
   set_up_failed,  // the device could not be opened or set up
-  stopped,        // Program stopped by the operator after a block
+  stopped,        // stopped by the operator or a signal, at a block boundary
   failed,         // the line failed, or no whole image came
 };
 
-// The wait box line of Program: the minutes that the passes still take, at
-// one byte every byte pause ("Please Wait Approximately 11 Minutes" for all
-// seven).
-std::string programming_time_text(std::size_t blocks_left);
+// One port of a transfer.
+struct TransferPort {
+  std::string device;                    // the device to open, and the port's name in every message
+  platform::SerialLine* line = nullptr;  // a line of the caller's own instead (tests, benchmarks)
+};
 
-// A RecordingFace (transfer_record.h) passes every call on to the face it
-// stands before: a call added here is passed on there too.
+// What became of one port.
+struct PortOutcome {
+  std::string device;
+  TransferResult result = TransferResult::cancelled;
+  std::string reason;       // failed, set_up_failed: why, without the device
+  int stop_cause = 0;       // stopped: what asked (platform::stop_cause), 0 for a cancel
+  std::string stopped_at;   // stopped: "during the box set-up", "after block 72 of pass 2", ...
+  bool line_set_up = false;  // the box set-up ran on the port: a transfer took place
+  // Program: whole blocks sent, of program_blocks, and what the sender saw.
+  std::size_t blocks = 0;
+  SendRecord record;
+  // Program: the first pass as it went out (as far as it went); Read: the
+  // bytes received, the sync bytes first.
+  std::vector<uint8_t> image;
+  // The local time the port began its set-up and the time it ended
+  // ("2026-12-25 11:16:03 +0000"; empty when it never began).
+  std::string started, ended;
+};
+
+// "after block 72 of pass 2", "before the first block".
+std::string stop_place(std::size_t whole_blocks);
+// "stopped by Ctrl-C after block 72 of pass 2", "stopped by SIGTERM during
+// the box set-up", "stopped by the operator" (a cancelled instruction): one
+// wording for one port or many, the screens and the journal.
+std::string stop_text(const PortOutcome& outcome);
+
+struct TransferRun {
+  // completed only when every port completed; otherwise the first of:
+  // no_port, data_refused, cancelled, failed (any port failed or did not set
+  // up), stopped.
+  TransferResult result = TransferResult::failed;
+  int stop_cause = 0;  // what stopped it, when something did
+  std::vector<PortOutcome> ports;
+};
+
+// What the operator sees and answers. The calls come on the calling thread.
 class TransferFace {
  public:
   virtual ~TransferFace() = default;
 
-  // "COM port is unavailable".
+  // The list of ports is empty: "COM port is unavailable".
   virtual void no_port() = 0;
-  // The data check before Program: true when it passed and set
-  // reference_step; otherwise the face has shown why.
-  virtual bool data_check_passed() = 0;
-  // True when the operator answers OK.
-  virtual bool confirm(Instruction instruction) = 0;
-  // The device would not open or take the line settings; the reason names it.
+  // The data check before Program: begins (the dialogs show their wait box),
+  // and its result. The sequence has set reference_step when it passed; when
+  // it did not, the face says why (and the dialogs open the channel editor).
+  virtual void checking_data() {}
+  virtual void data_checked(const DataCheck& check) = 0;
+  // True when the operator answers OK; `radios` is the number of radios the
+  // instruction is for.
+  virtual bool confirm(Instruction instruction, int radios) = 0;
+  // The box set-ups begin, on every port at once (about 6 seconds in all).
+  virtual void setting_up(int /*ports*/) {}
+  // A port did not open or take the box set-up; it takes no further part.
+  // The reason names the device.
   virtual void set_up_failed(const std::string& reason) = 0;
-  // The line set-up begins (about 6 seconds of box commands).
-  virtual void setting_up_line() {}
 
-  // The wait box of Program, then the passes.
-  virtual void programming_started() = 0;
-  // The system would not let the bytes be paced in real time; they go out at
-  // normal priority. The reason says what would allow it.
+  // The passes begin on `ports` ports.
+  virtual void programming_started(int ports) = 0;
+  // The system would not pace the senders in real time; said once.
   virtual void pacing_refused(const std::string& /*reason*/) {}
-  // After each block: the pass 1..7 and block 1..484 just sent. True to stop
-  // here; it must not wait.
-  virtual bool stop_after_block(int pass, int block) = 0;
-  // The wait box goes and the bell sounds, however Program ended.
-  virtual void programming_ended() = 0;
-  // The LED message, after the passes or a stop.
+  // Looked at between blocks, and every few milliseconds while the passes
+  // and the wait for the radio run: a stop cause (stop_by_esc, ...) to stop
+  // every port after its block in progress, else 0. It must not wait.
+  virtual int poll_stop() { return 0; }
+  // The ports as far as they got, while the passes run: after every few
+  // bytes, each block and the end of each port. It must be quick.
+  virtual void progress(const std::vector<PortOutcome>& /*ports*/) {}
+  // Every port has ended, however: the wait box goes, the bell sounds, and
+  // each port's result is said once. The LED message follows only when the
+  // passes went out whole on every port.
+  virtual void programming_ended(const std::vector<PortOutcome>& ports) = 0;
   virtual void look_at_led() = 0;
-  // The line failed while sending; nothing more was sent.
-  virtual void line_failed(const std::string& reason) = 0;
 
-  // The wait box of Read, at each attempt.
+  // Read: the wait box, at each attempt.
   virtual void reading_started() = 0;
-  // Looked at while Read waits for the radio: true ends the wait at once,
-  // and the Read with it. It must not wait.
-  virtual bool stop_waiting() { return false; }
-  // Called every few bytes of the image with the count received so far; it
-  // must be quick, the next byte is due within a character time.
-  virtual void image_progress(std::size_t received) = 0;
-  // After each attempt of Read: the bytes received, the sync bytes first
-  // (all 17424 when the image came whole). For the journal; it may not wait.
-  virtual void image_bytes(std::span<const uint8_t> /*received*/) {}
+  // Every frame of the image, with the count received so far; it must be
+  // quick, the next byte is due within a character time.
+  virtual void image_progress(std::size_t /*received*/) {}
   // An image came whole and has been decoded: the wait box goes, the bell
   // sounds.
   virtual void image_received() = 0;
   // No whole image came: the wait box goes, "Communication failed"; true for
   // Retry. The reason says what happened, naming the device.
   virtual bool retry_read(const std::string& reason) = 0;
+  // Read was stopped (the outcome says by what); the wait box goes.
+  virtual void reading_stopped(const PortOutcome& /*outcome*/) {}
 };
 
-// The menu commands, on the dialogs. When the data check refuses the data,
-// Program opens edit_channels (the channel editor, from the layer above) on
-// the channel the check made current.
-// With a record, what went over the line is noted there for the journal.
-TransferResult program_command(void (*edit_channels)(), TransferRecord* record = nullptr);
-TransferResult read_command(TransferRecord* record = nullptr);
-// The same sequences with another face.
-TransferResult program_command(TransferFace& face);
-TransferResult read_command(TransferFace& face);
+struct ProgramOptions {
+  // Called once for each port after the data check, with the image encoded
+  // from programming_data: what the port's radio is to receive (each pass
+  // the same). Unset: every port gets that image.
+  std::function<void(std::size_t port, RadioImage& image)> port_image;
+  // Tests: the options of the senders in place of those the clock calls for.
+  const PacedSender::Options* sender = nullptr;
+};
 
-// The inner procedures: the line has been set up by the frame just before.
-void program_radio();
-void read_radio();
-TransferResult program_radio(TransferFace& face);
-TransferResult read_radio(TransferFace& face);
+// The whole Program sequence on every port of the list.
+TransferRun program_sequence(const std::vector<TransferPort>& ports, TransferFace& face,
+                             const ProgramOptions& options = {});
+// The whole Read sequence on one port (the list holds one; an empty list is
+// no port). The data change only when a whole image came.
+TransferRun read_sequence(const std::vector<TransferPort>& ports, TransferFace& face);
 
-// What the last Program sent: bytes and whole blocks, the byte periods as the
-// writes returned, and the pacing it had.
-const SendRecord& last_program_record();
+// The wait box line of Program: the minutes that the passes still take, at
+// one byte every byte pause ("Please Wait Approximately 11 Minutes" for all
+// seven).
+std::string programming_time_text(std::size_t blocks_left);
 
-// Tests: the options of Program's sender in place of those the clock calls
-// for (nullptr: the clock's).
-void use_sender_options(const PacedSender::Options* options);
+// The menu commands, on the dialogs, on the port that the selected COM port
+// stands for. When the data check refuses the data, Program opens
+// edit_channels (the channel editor, from the layer above) on the channel
+// the check made current.
+TransferRun program_command(void (*edit_channels)());
+TransferRun read_command();
+// The port of the menu commands: empty when there is none.
+std::vector<TransferPort> selected_ports();
 
 }  // namespace qm590

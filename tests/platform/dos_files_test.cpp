@@ -460,8 +460,8 @@ TEST_F(ReplacementFileTest, AnEndingSignalDuringASaveLeavesNoTemporary) {
       {"a command, SIGHUP", command_line, SIGHUP},
       {"a command, Ctrl-C after a transfer", [] {
          end_cleanly_on_signals();
-         catch_interrupt();
-         release_interrupt();
+         catch_stop_signals();
+         release_stop_signals();
          return true;
        }, SIGINT},
       {"a command under nohup", [] {

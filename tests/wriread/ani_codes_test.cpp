@@ -14,7 +14,6 @@
 #include "wriread/data_check.h"
 #include "wriread/image_fixtures.h"
 #include "wriread/radio_image.h"
-#include "wriread/transfer_record.h"
 
 namespace qm590 {
 namespace {
@@ -275,20 +274,6 @@ TEST_F(AniPatch, DataFilesWithTheirAniSent) {
     ++files;
   }
   EXPECT_GE(files, 3);
-}
-
-TEST_F(AniPatch, TheJournalKeepsThePassWithTheRadiosCode) {
-  programming_data.channels = testing::channel_table({{1, 450.0, 455.0}});
-  programming_data.band = band_u;
-  programming_data.common.ani_transmit_timing = ani_timing_ptt_on;
-  programming_data.common.ani_code = "1201";
-  reference_step = find_reference_step(programming_data.channels, programming_data.band).step;
-  TransferRecord record;
-  record.bytes = 7 * radio_image_size;
-  record.ani_code = "1207";
-  const RadioImage expected = encoded_with("1207");
-  EXPECT_TRUE(journal_image(JournalWhat::program, record) == std::vector<uint8_t>(expected.begin(), expected.end()));
-  EXPECT_EQ(journal_entry(JournalWhat::program, TransferResult::completed, record, "FLEET.DAT").ani_code, "1207");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ using Kind = platform::LineEvent::Kind;
 constexpr Duration byte_period{5'492'500};
 constexpr Duration ms{1'000'000};
 const BytePacing radio{.period = byte_period, .floor = byte_period * 9 / 10, .slack = platform::bios_tick_length};
-constexpr PacedSender::Options lockstep{.frames_ahead = 1, .real_time = false};
+const PacedSender::Options lockstep{.frames_ahead = 1, .real_time = false};
 
 std::vector<uint8_t> frame_of(uint8_t first, std::size_t n = 36) {
   std::vector<uint8_t> f;
