@@ -12,6 +12,7 @@
 
 #include "cli/command_support.h"
 #include "cli/data_diff.h"
+#include "cli/fleet_ani.h"
 #include "cli/ports_command.h"
 #include "files/data_file.h"
 #include "model/app_config.h"
@@ -52,8 +53,8 @@ struct Arguments {
   std::vector<std::string> devices;  // program: every --port, in order
   bool yes = false;
   bool repeat = false;
-  std::string ani;       // --ani: verify, the radio's code; program, the first code
-  std::string ani_list;  // program: --ani-list FILE
+  std::string ani;       // --ani: verify, the radio's code; program, the first of the radios' codes
+  std::string ani_list;  // program: --ani-list FILE, the radios' codes
 };
 
 // command_succeeded when the arguments are good, else the usage error's status.
@@ -62,7 +63,8 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
   const std::string name = command_name(direction);
   auto usage = [&](const std::string& message) { return usage_error(name, message, err); };
   bool have_port = false;
-  const bool takes_ani_list = false;
+  const bool takes_ani = direction != TransferDirection::read;
+  const bool takes_ani_list = direction == TransferDirection::program;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--port" || arg.starts_with("--port=")) {
@@ -83,7 +85,7 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
       if (!have_port) a.device = device;
       a.devices.push_back(device);
       have_port = true;
-    } else if ((direction == TransferDirection::verify && (arg == "--ani" || arg.starts_with("--ani="))) ||
+    } else if ((takes_ani && (arg == "--ani" || arg.starts_with("--ani="))) ||
                (takes_ani_list && (arg == "--ani-list" || arg.starts_with("--ani-list=")))) {
       const bool list = arg.starts_with("--ani-list");
       const std::string option = list ? "--ani-list" : "--ani";
@@ -434,14 +436,35 @@ bool next_batch(std::istream& in, std::ostream& err, const std::function<void()>
   }
 }
 
-// Program on every port, batch after batch with --repeat.
-int run_program(const Arguments& a, const std::vector<TransferPort>& ports, BatchFace& face, std::istream& in,
+// Program on every port, batch after batch with --repeat; with --ani or
+// --ani-list each radio gets the image with its own ANI code.
+int run_program(const Arguments& a, const std::vector<TransferPort>& all_ports, BatchFace& face, std::istream& in,
                 std::ostream& err, const std::function<void()>& discard_typed) {
+  const FleetAni ani{.first = a.ani, .list_file = a.ani_list};
+  AniCodes codes;
+  if (ani.given() && !prepare_fleet_ani(ani, a.file, codes, err)) return command_failed;
   int batches = 0, programmed = 0, failed = 0, stopped = 0;
   int status = command_succeeded;
   for (;;) {
-    const TransferRun run = program_sequence(ports, face);
-    keep_journal(TransferDirection::program, run, a.file, err);
+    std::vector<TransferPort> ports = all_ports;
+    std::vector<std::string> batch;  // the code of each port
+    ProgramOptions options;
+    if (ani.given()) {
+      if (!take_batch_codes(ani, codes, a.devices, batch, err)) {
+        if (batches == 0) return command_failed;  // before any radio byte
+        status = command_failed;
+        break;
+      }
+      ports.resize(batch.size());  // a list's last codes go to the first ports
+      options.port_image = [&batch](std::size_t port, RadioImage& image) { put_ani_code(image, batch[port]); };
+    }
+    const TransferRun run = program_sequence(ports, face, options);
+    keep_journal(TransferDirection::program, run, a.file, err, batch);
+    if (ani.given()) {
+      std::vector<bool> done;
+      for (const PortOutcome& o : run.ports) done.push_back(o.result == TransferResult::completed);
+      codes.give_back(batch, done);
+    }
     if (run.result == TransferResult::data_refused) return command_failed;
     if (run.result == TransferResult::cancelled) {
       err << "qm590: cancelled\n";
@@ -456,13 +479,17 @@ int run_program(const Arguments& a, const std::vector<TransferPort>& ports, Batc
       stopped += o.result == TransferResult::stopped;
     }
     if (run.result != TransferResult::completed) status = stopped_status(run);
-    if (run.result == TransferResult::stopped || !a.repeat || !next_batch(in, err, discard_typed)) break;
+    // A list that is used up ends the run without asking.
+    if (run.result == TransferResult::stopped || !a.repeat || (codes.is_list() && codes.left() == 0) ||
+        !next_batch(in, err, discard_typed))
+      break;
   }
   if (a.repeat) {
     err << "qm590: " << batches << (batches == 1 ? " batch: " : " batches: ") << programmed
         << (programmed == 1 ? " radio" : " radios") << " programmed, " << failed << " failed, " << stopped
         << " stopped\n";
   }
+  if (ani.given()) tell_ani_totals(ani, codes, err);
   return status;
 }
 
