@@ -62,6 +62,13 @@ bool take_batch_codes(const FleetAni& ani, AniCodes& codes, const std::vector<st
   return true;
 }
 
+bool codes_for_another_batch(const FleetAni& ani, const AniCodes& codes, std::ostream& err) {
+  if (!codes.is_list()) return true;
+  if (codes.left() == 0) return false;
+  err << "qm590: " << ani.list_file << ": " << codes_text(codes.left()) << " left\n";
+  return true;
+}
+
 void tell_ani_totals(const FleetAni& ani, const AniCodes& codes, std::ostream& err) {
   const std::vector<std::string>& missed = codes.not_programmed();
   if (!missed.empty()) {

@@ -30,6 +30,10 @@ bool prepare_fleet_ani(const FleetAni& ani, const std::string& data_file, AniCod
 bool take_batch_codes(const FleetAni& ani, AniCodes& codes, const std::vector<std::string>& devices,
                       std::vector<std::string>& batch, std::ostream& err);
 
+// Before asking for another batch: false when a list is used up (the run
+// ends without asking); otherwise a list says how many codes it has left.
+bool codes_for_another_batch(const FleetAni& ani, const AniCodes& codes, std::ostream& err);
+
 // After the run: the codes handed out and never programmed, and for a list
 // how many codes are left.
 void tell_ani_totals(const FleetAni& ani, const AniCodes& codes, std::ostream& err);

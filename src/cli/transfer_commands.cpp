@@ -479,10 +479,9 @@ int run_program(const Arguments& a, const std::vector<TransferPort>& all_ports, 
       stopped += o.result == TransferResult::stopped;
     }
     if (run.result != TransferResult::completed) status = stopped_status(run);
-    // A list that is used up ends the run without asking.
-    if (run.result == TransferResult::stopped || !a.repeat || (codes.is_list() && codes.left() == 0) ||
-        !next_batch(in, err, discard_typed))
-      break;
+    if (run.result == TransferResult::stopped || !a.repeat) break;
+    if (ani.given() && !codes_for_another_batch(ani, codes, err)) break;
+    if (!next_batch(in, err, discard_typed)) break;
   }
   if (a.repeat) {
     err << "qm590: " << batches << (batches == 1 ? " batch: " : " batches: ") << programmed

@@ -202,6 +202,7 @@ TEST_F(FleetAniProgram, AFailedRadiosCodeGoesFirstInTheNextBatch) {
   EXPECT_EQ(passes_of(a, batch + box_bytes, image_with("1202")), std::size_t{program_passes});
   EXPECT_EQ(passes_of(c, box_bytes, image_with("1203")), std::size_t{program_passes});
   EXPECT_EQ(c.size(), batch) << "two codes were left for the second batch: the third radio had none";
+  EXPECT_TRUE(said("qm590: " + list + ": 2 ANI codes left\nProgram the next radios?")) << err.str();
   EXPECT_TRUE(said("qm590: " + list + ": 2 ANI codes left, for the radios on " + devices[0] + " and " + devices[1] +
                    " only\nqm590: " + devices[0] + ": ANI code 1202\nqm590: " + devices[1] + ": ANI code 1204\n"))
       << err.str();
