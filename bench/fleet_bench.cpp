@@ -29,7 +29,8 @@
 #include "model/programming_data.h"
 #include "platform/clock.h"
 #include "wriread/data_check.h"
-#include "wriread/fleet.h"
+#include "platform/batch_io.h"
+#include "wriread/transfer.h"
 
 extern char** environ;
 
@@ -124,25 +125,27 @@ double ms(qm590::platform::Duration d) { return std::chrono::duration<double, st
 
 // Answers every instruction, stops every port once the run's time is over,
 // and takes the figures of the process at the end.
-class BenchFace final : public qm590::FleetFace {
+class BenchFace final : public qm590::TransferFace {
  public:
   explicit BenchFace(qm590::platform::Duration run_for) : run_for_(run_for) {}
-  bool data_check_passed() override { return true; }
+  void no_port() override {}
+  void data_checked(const qm590::DataCheck&) override {}
   bool confirm(qm590::Instruction, int) override { return true; }
-  void set_up_failed(std::size_t, const std::string& reason) override { failure = reason; }
-  void programming_started() override {
+  void set_up_failed(const std::string& reason) override { failure = reason; }
+  void programming_started(int) override {
     start = clock().now();
     cpu_at_start = cpu_seconds();
   }
-  bool stop_after_block(std::size_t, int, int) override { return clock().now() - start >= run_for_; }
-  void progress(const std::vector<qm590::FleetPortResult>&) override {}
-  void programming_ended(const std::vector<qm590::FleetPortResult>&) override {
+  int poll_stop() override { return clock().now() - start >= run_for_ ? qm590::platform::stop_by_esc : 0; }
+  void programming_ended(const std::vector<qm590::PortOutcome>&) override {
     cpu = cpu_seconds() - cpu_at_start;
     wall = std::chrono::duration<double>(clock().now() - start).count();
     peak_rss = peak_rss_kib();
   }
   void look_at_led() override {}
-  void journal_failed(const std::string&) override {}
+  void reading_started() override {}
+  void image_received() override {}
+  bool retry_read(const std::string&) override { return false; }
 
   std::string failure;
   qm590::platform::TimePoint start{};
@@ -176,24 +179,24 @@ void BM_Fleet(benchmark::State& state) {
   set_up_data();
 
   std::vector<Sim> sims;
-  std::vector<qm590::FleetPort> ports;
+  std::vector<qm590::TransferPort> ports;
   for (std::size_t i = 0; i < ports_wanted; ++i) {
     sims.push_back(start_sim());
     ports.push_back({sims.back().device, nullptr});
   }
   std::vector<pid_t> workers;
   BenchFace face{std::chrono::seconds(seconds)};
-  qm590::FleetRun run;
+  qm590::TransferRun run;
   for (auto _ : state) {
     if (loaded) workers = start_load(2 * static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
-    run = qm590::program_fleet(ports, "", face);
+    run = qm590::program_sequence(ports, face);
     end_load(workers);
   }
   for (Sim& sim : sims) end_sim(sim);
 
   std::vector<double> shortest, mean_error;
   double lateness = 0;
-  for (const qm590::FleetPortResult& r : run.ports) {
+  for (const qm590::PortOutcome& r : run.ports) {
     if (r.record.bytes < 2) {
       state.SkipWithError(("a port sent nothing: " + r.reason + face.failure).c_str());
       return;

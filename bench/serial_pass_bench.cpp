@@ -28,6 +28,9 @@
 #include <thread>
 #include <vector>
 
+#include "model/defaults.h"
+#include "model/programming_data.h"
+#include "platform/batch_io.h"
 #include "platform/clock.h"
 #include "platform/realtime.h"
 #include "platform/serial_device.h"
@@ -88,25 +91,33 @@ class TracedLine final : public qm590::platform::SerialLine {
 
 // Answers Program as the operator who lets it run, and stops it after a
 // number of blocks.
+// Answers every instruction, traces the line from the first radio byte on,
+// and stops after the block in progress once `blocks` have gone out.
 class BenchFace final : public qm590::TransferFace {
  public:
-  explicit BenchFace(int blocks) : blocks_(blocks) {}
+  BenchFace(int blocks, TracedLine& traced) : blocks_(static_cast<std::size_t>(blocks)), traced_(traced) {}
   void no_port() override {}
-  bool data_check_passed() override { return true; }
-  bool confirm(qm590::Instruction) override { return true; }
-  void set_up_failed(const std::string&) override {}
-  void programming_started() override {}
-  bool stop_after_block(int pass, int block) override { return (pass - 1) * qm590::block_count + block >= blocks_; }
-  void programming_ended() override {}
+  void data_checked(const qm590::DataCheck&) override {}
+  bool confirm(qm590::Instruction, int) override { return true; }
+  void set_up_failed(const std::string& reason) override {
+    std::fprintf(stderr, "serial_pass_bench: set-up: %s\n", reason.c_str());
+  }
+  void programming_started(int) override { traced_.trace(); }
+  int poll_stop() override { return sent_ >= blocks_ ? qm590::platform::stop_by_esc : 0; }
+  void progress(const std::vector<qm590::PortOutcome>& ports) override { sent_ = ports.front().blocks; }
+  void programming_ended(const std::vector<qm590::PortOutcome>& ports) override {
+    if (ports.front().result == qm590::TransferResult::failed)
+      std::fprintf(stderr, "serial_pass_bench: %s\n", ports.front().reason.c_str());
+  }
   void look_at_led() override {}
-  void line_failed(const std::string& reason) override { std::fprintf(stderr, "serial_pass_bench: %s\n", reason.c_str()); }
   void reading_started() override {}
-  void image_progress(std::size_t) override {}
   void image_received() override {}
   bool retry_read(const std::string&) override { return false; }
 
  private:
-  int blocks_;
+  std::size_t blocks_;
+  std::size_t sent_ = 0;
+  TracedLine& traced_;
 };
 
 struct Gaps {
@@ -215,22 +226,15 @@ bool run_phase(const std::string& device, int blocks, double reference_seconds, 
     return false;
   }
   TracedLine traced(*tty);
-  qm590::serial_use_line(&traced);
-  if (qm590::serial_open_box(qm590::com1_primary) != qm590::serial_ok ||
-      qm590::serial_open_radio(qm590::com1_primary) != qm590::serial_ok) {
-    std::fprintf(stderr, "serial_pass_bench: set-up: %s\n", qm590::serial_error_message().c_str());
-    return false;
-  }
-  traced.trace();
-  BenchFace face(blocks);
+  BenchFace face(blocks, traced);
   const double cpu0 = cpu_seconds(RUSAGE_SELF);
-  qm590::program_radio(face);
+  const qm590::TransferRun run = qm590::program_sequence({{device, &traced}}, face);
   const double cpu = cpu_seconds(RUSAGE_SELF) - cpu0;
-  qm590::serial_use_line(nullptr);
   tty.reset();
+  if (run.ports.empty()) return false;
 
   const std::vector<TimePoint>& t = traced.returns();
-  const qm590::SendRecord& r = qm590::last_program_record();
+  const qm590::SendRecord& r = run.ports.front().record;
   f.bytes = t.size();
   f.gaps = gaps_of(t);
   f.mean_ms = t.size() > 1 ? ms(t.back() - t.front()) / static_cast<double>(t.size() - 1) : 0;
@@ -322,6 +326,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: serial_pass_bench [--seconds N] [--reference-seconds N]\n");
     return 2;
   }
+  // A channel that the data check passes.
+  qm590::set_defaults();
+  qm590::programming_data.band = qm590::band_u;
+  qm590::programming_data.channels[1].rx_frequency = 450.0;
+  qm590::programming_data.channels[1].tx_frequency = 450.0;
+  qm590::update_channel_count();
   // The simulator plays the box and the radio until it is told to stop.
   int out[2];
   if (::pipe(out) != 0) return 1;

@@ -86,6 +86,9 @@ PacedSender::~PacedSender() {
 
 void PacedSender::run(platform::SerialLine& line) {
   const platform::PacingGrant grant = options_.real_time ? platform::begin_pacing() : platform::PacingGrant{};
+  // Read once before the thread says it is ready: a clock that steps for
+  // several senders at once then holds its time for this one from the start.
+  (void)clock().now();
   {
     std::lock_guard<std::mutex> hold(mutex_);
     pacing_ = grant;

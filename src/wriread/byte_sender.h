@@ -90,11 +90,11 @@ class PacedSender {
     // sending there, so a stop asked at any moment of a frame lets that frame
     // go out whole and nothing after it. It must be quick and thread-safe
     // (a lock-free flag).
-    std::function<bool()> stop_before_frame;
+    std::function<bool()> stop_before_frame{};
     // Called on the sender's thread, outside its lock, whenever a wait() or
     // poll() would see something new (and, with frames ahead, every
     // `wake_every` bytes besides), so that one thread may watch many senders.
-    std::function<void()> on_change;
+    std::function<void()> on_change{};
     std::size_t wake_every = 4;
   };
   // What a clock calls for: real-time pacing and frames ahead on the real

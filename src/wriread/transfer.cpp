@@ -50,6 +50,8 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 
 std::string now_text() { return platform::local_time().text; }
 
+const PacedSender::Options* test_sender_options = nullptr;
+
 bool stop_asked() { return platform::stop_cause() != 0; }
 
 // Ctrl-C, SIGTERM and SIGHUP only ask for a stop while the set-up and the
@@ -216,7 +218,9 @@ void program_radio(std::vector<PortRun>& runs, TransferFace& face, const Program
   face.programming_started(static_cast<int>(sendings.size()));
 
   Board board;
-  PacedSender::Options sender_options = options.sender ? *options.sender : PacedSender::options_for_clock();
+  PacedSender::Options sender_options = options.sender        ? *options.sender
+                                        : test_sender_options ? *test_sender_options
+                                                              : PacedSender::options_for_clock();
   sender_options.stop_before_frame = stop_asked;
   sender_options.on_change = [&board] { board.changed(); };
   const BytePacing pacing = serial_radio_pacing();
@@ -232,6 +236,7 @@ void program_radio(std::vector<PortRun>& runs, TransferFace& face, const Program
 
   std::vector<PortOutcome> shown(runs.size());
   std::size_t seen = 0;
+  const std::size_t ahead = std::max<std::size_t>(sender_options.frames_ahead, 1);
   for (bool first = true;; first = false) {
     // The keyboard between waits, never before the first block.
     if (!first && !stop_asked())
@@ -240,37 +245,43 @@ void program_radio(std::vector<PortRun>& runs, TransferFace& face, const Program
     for (Sending& s : sendings) {
       if (!s.sender) continue;
       PortOutcome& o = s.run->outcome;
-      PacedSender::Progress p = s.sender->poll();
+      const PacedSender::Progress p = s.sender->poll();
       o.blocks = p.sent;
       if (!p.ended && !p.failed && p.sent < program_blocks) {
-        if (stop_asked()) {
-          s.sender->stop();
-        } else {
-          for (; p.room && s.queued < program_blocks; p = s.sender->poll())
-            s.sender->queue(frame_of(s.image, s.queued++));
-        }
-      }
-      if (p.ended || p.failed || p.sent == program_blocks) {
-        o.record = s.sender->finish();
-        o.blocks = o.record.frames;
-        o.image = sent_pass(s.image, o.record.bytes);
-        if (o.record.line_failed) {
-          o.reason = s.sender->started() ? s.run->port.error_reason() : "the program could not start its sending thread";
-          if (o.reason.empty()) o.reason = "the line failed";
-          end_port(*s.run, TransferResult::failed);
-        } else if (o.blocks == program_blocks) {
-          end_port(*s.run, TransferResult::completed);
-        } else {
-          stop_port(*s.run, stop_place(o.blocks));
-        }
-        s.sender.reset();
-      } else {
         all_ended = false;
+        continue;
       }
+      const bool started = s.sender->started();
+      o.record = s.sender->finish();
+      o.blocks = o.record.frames;
+      o.image = sent_pass(s.image, o.record.bytes);
+      if (o.record.line_failed) {
+        o.reason = started ? s.run->port.error_reason() : "the program could not start its sending thread";
+        if (o.reason.empty()) o.reason = "the line failed";
+        end_port(*s.run, TransferResult::failed);
+      } else if (o.blocks == program_blocks) {
+        end_port(*s.run, TransferResult::completed);
+      } else {
+        stop_port(*s.run, stop_place(o.blocks));
+      }
+      s.sender.reset();
     }
     for (std::size_t i = 0; i < runs.size(); ++i) shown[i] = runs[i].outcome;
     if (all_ended) break;
     face.progress(shown);
+    // The next frames last, so that with frames in lockstep the sender and
+    // this thread never run at once. No more than `ahead` beyond those sent
+    // when this round began: each block is looked at once.
+    for (Sending& s : sendings) {
+      if (!s.sender) continue;
+      if (stop_asked()) {
+        s.sender->stop();
+        continue;
+      }
+      PacedSender::Progress p = s.sender->poll();
+      const std::size_t limit = std::min(program_blocks, p.sent + ahead);
+      for (; p.room && s.queued < limit; p = s.sender->poll()) s.sender->queue(frame_of(s.image, s.queued++));
+    }
     board.wait(seen);
   }
 }
@@ -550,8 +561,7 @@ class DialogFace final : public TransferFace {
     const PortOutcome& o = ports.front();
     if (o.result == TransferResult::failed) alert_with_reason("Communication failed", o.device + ": " + o.reason, "OK", "");
     if (o.result == TransferResult::stopped)
-      alert_with_reason("Programming stopped", "Programming was " + stop_text(o) + "; the radio may hold a partial image.",
-                        "OK", "");
+      alert_with_reason("Programming " + stop_text(o), "The radio may hold a partial image.", "OK", "");
   }
   void look_at_led() override { ui_alert(print_centred, led_message(), 6, 12, 10, 67, "OK", "", ""); }
 
@@ -596,6 +606,8 @@ class DialogFace final : public TransferFace {
 };
 
 }  // namespace
+
+void use_sender_options(const PacedSender::Options* options) { test_sender_options = options; }
 
 std::vector<TransferPort> selected_ports() {
   const int16_t base = selected_base();

@@ -98,7 +98,7 @@ struct TransferRun {
   // up), stopped.
   TransferResult result = TransferResult::failed;
   int stop_cause = 0;  // what stopped it, when something did
-  std::vector<PortOutcome> ports;
+  std::vector<PortOutcome> ports{};
 };
 
 // What the operator sees and answers. The calls come on the calling thread.
@@ -158,7 +158,7 @@ struct ProgramOptions {
   // Called once for each port after the data check, with the image encoded
   // from programming_data: what the port's radio is to receive (each pass
   // the same). Unset: every port gets that image.
-  std::function<void(std::size_t port, RadioImage& image)> port_image;
+  std::function<void(std::size_t port, RadioImage& image)> port_image{};
   // Tests: the options of the senders in place of those the clock calls for.
   const PacedSender::Options* sender = nullptr;
 };
@@ -183,5 +183,9 @@ TransferRun program_command(void (*edit_channels)());
 TransferRun read_command();
 // The port of the menu commands: empty when there is none.
 std::vector<TransferPort> selected_ports();
+
+// Tests: the options of every sender in place of those the clock calls for,
+// where ProgramOptions gives none (nullptr: the clock's).
+void use_sender_options(const PacedSender::Options* options);
 
 }  // namespace qm590

@@ -86,6 +86,14 @@ class TransferCommand : public ::testing::Test {
     return run_transfer_command(direction, args, in, err, terminal);
   }
   bool said(const std::string& text) const { return err.str().find(text) != std::string::npos; }
+  // A result line: its head, the time the port ended ("12:34:56"), its tail.
+  bool said_at(const std::string& head, const std::string& tail) const {
+    const std::string text = err.str();
+    const std::size_t at = text.find(head);
+    if (at == std::string::npos || text.size() < at + head.size() + 8) return false;
+    const std::string time = text.substr(at + head.size(), 8);
+    return time[2] == ':' && time[5] == ':' && text.compare(at + head.size() + 8, tail.size(), tail) == 0;
+  }
   std::size_t radio_bytes() const {
     const std::size_t n = line.written().size();
     return n < box_bytes ? 0 : n - box_bytes;
@@ -243,10 +251,16 @@ TEST_F(TransferCommand, CtrlCStopsProgrammingAfterTheBlockInProgress) {
   InterruptingClock clock(set_up_time + 20000 * byte_period - Duration{1});
   EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}), 1);
   EXPECT_EQ(radio_bytes(), 17424u + 72 * 36);
-  EXPECT_TRUE(said("qm590: " + device +
-                   ": programming stopped by Ctrl-C after block 72 of pass 2; the radio may hold a partial image\n"))
+  EXPECT_TRUE(said_at("qm590: " + device + ": stopped by Ctrl-C after block 72 of pass 2 at ",
+                      "; the radio may hold a partial image\n"))
       << err.str();
-  EXPECT_LT(err.str().find("Ctrl-C"), err.str().find("If the LED is blinking")) << err.str();
+  // The LED tells of a Program that went out whole.
+  EXPECT_FALSE(said("If the LED is blinking")) << err.str();
+  // The journal says the same.
+  const std::vector<std::string> kept = state.journal_lines();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_NE(kept[0].find("\tprogram\tstopped by Ctrl-C after block 72 of pass 2\t" + device + "\t"), std::string::npos)
+      << kept[0];
   // Outside the passes Ctrl-C ends the program as usual again.
   struct sigaction now {};
   ::sigaction(SIGINT, nullptr, &now);
@@ -302,9 +316,9 @@ TEST_F(TransferCommand, ALineFailureNamesTheLastBlockThatWentWhole) {
     const char* says;
   };
   const Case cases[] = {
-      {10, "(programming stopped in the first block)"},
-      {17424, "(programming stopped; the last block that went whole was block 484 of pass 1)"},
-      {17424 + 36 + 5, "(programming stopped; the last block that went whole was block 1 of pass 2)"},
+      {10, "(before the first block)"},
+      {17424, "(after block 484 of pass 1)"},
+      {17424 + 36 + 5, "(after block 1 of pass 2)"},
   };
   for (const Case& c : cases) {
     platform::MemoryLine fresh;
@@ -312,7 +326,8 @@ TEST_F(TransferCommand, ALineFailureNamesTheLastBlockThatWentWhole) {
     platform::ManualClock clock;
     fresh.hang_up_after_writes(box_bytes + c.fail_after);
     EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}), 1) << c.says;
-    EXPECT_TRUE(said(std::string("qm590: test line: the line was hung up ") + c.says + "\n")) << err.str();
+    EXPECT_TRUE(said_at("qm590: " + device + ": failed at ", std::string(": the line was hung up ") + c.says + "\n"))
+        << err.str();
   }
 }
 
@@ -362,7 +377,8 @@ TEST_F(TransferCommand, AFailedReadLeavesTheFileAndMayBeRetried) {
     const char* answers;  // "" with --yes
     int waits;
   };
-  const Case cases[] = {{"", 1}, {"\n\ny\nn\n", 2}, {"\n\ny\n", 2}};
+  // Enter retries, as at the other prompts; q or the end of the input ends.
+  const Case cases[] = {{"", 1}, {"\n\n\nq\n", 2}, {"\n\n\n", 2}, {"\n\ny\nq\n", 2}};
   for (const Case& c : cases) {
     platform::ManualClock clock;
     const TimePoint start = clock.now();
@@ -374,6 +390,7 @@ TEST_F(TransferCommand, AFailedReadLeavesTheFileAndMayBeRetried) {
     EXPECT_LE(waited, c.waits * 1501 * tick) << c.answers;
     EXPECT_TRUE(said("qm590: " + device + ": the radio sent no image (no sync bytes within 82 seconds)\n"))
         << err.str();
+    EXPECT_EQ(said("Communication failed. Enter: retry, q: cancel "), c.waits > 1) << err.str();
     EXPECT_EQ(dir.read("RADIO.DAT"), "the old file");
   }
 }

@@ -1,9 +1,14 @@
 #pragma once
 // Presses a key once the screen shows a text: for an alert that comes after
 // a wait which takes every key typed ahead (printing looks at the keyboard
-// while the printer keeps it waiting). Install it after the terminal it wraps.
+// while the printer keeps it waiting, Read while it waits for the radio).
+// With several keys, one each time nothing is pending while the text shows,
+// in turn; the last one again after that. Install it after the terminal it
+// wraps.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/headless_terminal.h"
 #include "platform/terminal.h"
@@ -13,7 +18,10 @@ namespace qm590::testing {
 class KeyWhenShown final : public platform::TerminalBackend {
  public:
   KeyWhenShown(platform::HeadlessTerminal& term, platform::TerminalBackend& next, std::string text, std::string key)
-      : term_(term), next_(next), text_(std::move(text)), key_(std::move(key)) {
+      : KeyWhenShown(term, next, std::move(text), std::vector<std::string>{std::move(key)}) {}
+  KeyWhenShown(platform::HeadlessTerminal& term, platform::TerminalBackend& next, std::string text,
+               std::vector<std::string> keys)
+      : term_(term), next_(next), text_(std::move(text)), keys_(std::move(keys)) {
     platform::use_backend(this);
   }
   ~KeyWhenShown() override { platform::use_backend(&next_); }
@@ -29,7 +37,7 @@ class KeyWhenShown final : public platform::TerminalBackend {
   }
   platform::Input read_input(int timeout_ms) override {
     if (shows_ && term_.pending() == 0) {
-      term_.key(key_);
+      term_.key(keys_[std::min(static_cast<std::size_t>(pressed_), keys_.size() - 1)]);
       ++pressed_;
       shows_ = false;
     }
@@ -42,7 +50,7 @@ class KeyWhenShown final : public platform::TerminalBackend {
   platform::HeadlessTerminal& term_;
   platform::TerminalBackend& next_;
   std::string text_;
-  std::string key_;
+  std::vector<std::string> keys_;
   bool shows_ = false;
   int pressed_ = 0;
 };

@@ -22,6 +22,7 @@
 #include "support/fast_clock.h"
 #include "support/fixture_files.h"
 #include "support/headless_fixture.h"
+#include "support/key_when_shown.h"
 #include "support/screen_recorder.h"
 #include "support/sim_process.h"
 #include "support/slave_holder.h"
@@ -231,16 +232,16 @@ TEST_F(TransferTest, KeysTypedAheadAnswerNoInstruction) {
   EXPECT_EQ(term.pending(), 0u);
   EXPECT_FALSE(term.starved());
 
-  // Read: an Enter pressed during the wait must not answer Retry.
+  // Read: an Enter pressed during the wait is taken and ignored there; it
+  // must not answer Retry.
   platform::MemoryLine silent;
   serial_use_line(&silent);
   shown.clear();
   answer(2);
   term.key_typed_ahead(keys::enter);
-  term.key(keys::tab);  // Cancel, pressed at the message
-  term.key(keys::enter);
+  const testing::KeyWhenShown cancel(term, shown, "Communication failed", {keys::tab, keys::enter});
   read_command();
-  EXPECT_EQ(term.discarded(), 2);
+  EXPECT_EQ(term.discarded(), 1);
   EXPECT_EQ(times_shown("Communication failed"), 1);
   EXPECT_EQ(term.pending(), 0u);
   EXPECT_FALSE(term.starved());
@@ -252,11 +253,15 @@ TEST_F(TransferTest, EscEndsProgrammingAfterTheBlockInProgress) {
     const char* what;
     int other_keys;  // taken and ignored, one per block, before the Esc
     std::size_t sent;
+    const char* where;
+    std::string key = keys::esc;
   };
   const Case cases[] = {
-      {"Esc during block 1 of pass 1: that block only", 0, 36},
-      {"Esc during the last block of pass 1: no further pass", 483, 17424},
-      {"Esc during block 1 of pass 2", 484, 17424 + 36},
+      {"Esc during block 1 of pass 1: that block only", 0, 36, "Programming stopped by Esc after block 1 of pass 1"},
+      {"Esc during the last block of pass 1: no further pass", 483, 17424,
+       "Programming stopped by Esc after block 484 of pass 1"},
+      {"Esc during block 1 of pass 2", 484, 17424 + 36, "Programming stopped by Esc after block 1 of pass 2"},
+      {"Ctrl-X stops as Esc does", 9, 360, "Programming stopped by Ctrl-X after block 10 of pass 1", keys::ctrl_x},
   };
   for (const Case& c : cases) {
     platform::MemoryLine fresh;
@@ -265,14 +270,19 @@ TEST_F(TransferTest, EscEndsProgrammingAfterTheBlockInProgress) {
     const int beeps = term.beeps();
     answer(2);
     for (int i = 0; i < c.other_keys; ++i) term.key("x");
-    term.key(keys::esc);
-    answer(1);  // the LED message
-    program_command(edit_channels);
+    term.key(c.key);
+    answer(1);  // the message that says where it stopped
+    const TransferRun run = program_command(edit_channels);
 
     const Bytes all = fresh.written();
     ASSERT_GE(all.size(), box_commands.size()) << c.what;
+    EXPECT_EQ(all.size() - 38, c.sent) << c.what;
     EXPECT_EQ(Bytes(all.begin() + 38, all.end()), repeated_image(c.sent)) << c.what;
-    EXPECT_TRUE(showed("If the LED is blinking, programming was successful.")) << c.what;
+    EXPECT_EQ(run.result, TransferResult::stopped) << c.what;
+    EXPECT_TRUE(showed("Programming stopped")) << c.what;
+    EXPECT_TRUE(showed(c.where)) << c.what;
+    // The LED message is for a Program that sent all seven passes.
+    EXPECT_FALSE(showed("If the LED is blinking")) << c.what;
     EXPECT_EQ(term.beeps(), beeps + 1) << c.what;
     EXPECT_EQ(term.pending(), 0u) << c.what;
   }
@@ -437,7 +447,7 @@ TEST_F(TransferTest, AFailedSetUpNamesTheReasonAndGoesNoFurther) {
     answer(2);  // the first instruction, the message
     command();
     EXPECT_TRUE(showed("COM port is unavailable"));
-    EXPECT_TRUE(showed("test line: the line was hung up"));
+    EXPECT_TRUE(showed("COM1: the line was hung up"));
     EXPECT_FALSE(showed("Press Enter to continue."));
     EXPECT_EQ(term.pending(), 0u);
   }
@@ -520,7 +530,7 @@ TEST_F(TransferTest, ReadEndsInBoundedTimeWhateverTheRadioSends) {
     shown.clear();
     send_after_set_up(fresh, c.bytes);
     answer(2);
-    if (!c.completes) term.key(keys::esc);  // Cancel
+    const testing::KeyWhenShown cancel(term, shown, "Communication failed", keys::esc);
     const TimePoint start = clock.now();
     read_command();
 
@@ -533,13 +543,34 @@ TEST_F(TransferTest, ReadEndsInBoundedTimeWhateverTheRadioSends) {
   EXPECT_FALSE(term.starved());
 }
 
+TEST_F(TransferTest, EscGivesUpTheWaitForTheRadioAndKeepsTheData) {
+  load_fixture("emergency-ch5.dat");
+  const ProgrammingData before = programming_data;
+  answer(2);
+  term.key("x");  // taken and ignored
+  term.key(keys::esc);
+  const TimePoint start = clock.now();
+  const TransferRun run = read_command();
+  EXPECT_EQ(run.result, TransferResult::stopped);
+  EXPECT_EQ(stop_text(run.ports.at(0)), "stopped by Esc while waiting for the radio");
+  // At once, not after the 82 s of the sync wait; the box said so.
+  EXPECT_LT(clock.now() - start - set_up_time, tick);
+  const int box = first_showing("....Reading....");
+  ASSERT_GE(box, 0);
+  EXPECT_TRUE(screen_shows(shown.screens()[static_cast<std::size_t>(box)], "< ESC: Abort >"));
+  EXPECT_FALSE(showed("Communication failed"));
+  EXPECT_EQ(ui_current_window(), 0);  // the wait box is closed
+  EXPECT_EQ(programming_data, before);
+  EXPECT_EQ(term.pending(), 0u);
+  EXPECT_FALSE(term.starved());
+}
+
 TEST_F(TransferTest, RetryWaitsAgainOnTheSameSetUpAndCancelKeepsTheData) {
   load_fixture("emergency-ch5.dat");
   const ProgrammingData before = programming_data;
   answer(2);
-  term.key(keys::enter);  // Retry
-  term.key(keys::tab);    // Cancel
-  term.key(keys::enter);
+  // Retry, then Cancel.
+  const testing::KeyWhenShown answers(term, shown, "Communication failed", {keys::enter, keys::tab, keys::enter});
   const TimePoint start = clock.now();
   read_command();
 
@@ -554,67 +585,6 @@ TEST_F(TransferTest, RetryWaitsAgainOnTheSameSetUpAndCancelKeepsTheData) {
   EXPECT_EQ(programming_data, before);
   EXPECT_EQ(term.beeps(), 0);
   EXPECT_FALSE(term.starved());
-}
-
-// A face that answers OK to everything and can stop or break the line at a
-// chosen block.
-class ScriptedFace final : public TransferFace {
- public:
-  std::function<bool(int pass, int block)> after_block = [](int, int) { return false; };
-  std::vector<std::string> calls;
-
-  void no_port() override { calls.push_back("no port"); }
-  bool data_check_passed() override { return true; }
-  bool confirm(Instruction) override { return true; }
-  void set_up_failed(const std::string& reason) override { calls.push_back("set-up failed: " + reason); }
-  void programming_started() override { calls.push_back("started"); }
-  bool stop_after_block(int pass, int block) override { return after_block(pass, block); }
-  void programming_ended() override { calls.push_back("ended"); }
-  void look_at_led() override { calls.push_back("LED"); }
-  void line_failed(const std::string& reason) override { calls.push_back("line failed: " + reason); }
-  void reading_started() override {}
-  void image_progress(std::size_t) override {}
-  void image_received() override {}
-  bool retry_read(const std::string&) override { return false; }
-};
-
-TEST_F(TransferTest, ProgramCompletesOnlyWhenTheLastBlockOfTheLastPassIsSent) {
-  load_fixture("emergency-ch5.dat");
-  reference_step = 6.25;
-  using Calls = std::vector<std::string>;
-  struct Case {
-    const char* what;
-    std::function<bool(platform::MemoryLine&, int, int)> after_block;
-    TransferResult result;
-    std::size_t sent;
-    Calls calls;
-  };
-  const Case cases[] = {
-      {"no stop", [](platform::MemoryLine&, int, int) { return false; }, TransferResult::completed, 7 * 17424,
-       {"started", "ended", "LED"}},
-      {"a stop after the very last block changes nothing",
-       [](platform::MemoryLine&, int pass, int block) { return pass == 7 && block == 484; },
-       TransferResult::completed, 7 * 17424, {"started", "ended", "LED"}},
-      {"a stop after block 483 of pass 7",
-       [](platform::MemoryLine&, int pass, int block) { return pass == 7 && block == 483; },
-       TransferResult::stopped, 7 * 17424 - 36, {"started", "ended", "LED"}},
-      {"the line fails after block 10: nothing more is sent",
-       [](platform::MemoryLine& l, int, int block) {
-         if (block == 10) l.hang_up();
-         return false;
-       },
-       TransferResult::failed, 10 * 36, {"started", "ended", "line failed: test line: the line was hung up"}},
-  };
-  for (const Case& c : cases) {
-    platform::MemoryLine fresh;
-    serial_use_line(&fresh);
-    ASSERT_EQ(serial_open_radio(com1_primary), serial_ok);
-    ScriptedFace face;
-    face.after_block = [&](int pass, int block) { return c.after_block(fresh, pass, block); };
-    EXPECT_EQ(program_radio(face), c.result) << c.what;
-    EXPECT_EQ(fresh.written().size(), c.sent) << c.what;
-    EXPECT_EQ(face.calls, c.calls) << c.what;
-  }
 }
 
 // Through a real pseudo-terminal, with the simulated box and radio at the
@@ -672,7 +642,7 @@ TEST_F(TransferThroughSim, ProgramDeliversTheImageOfTheData) {
   program_command(edit_channels);
   // Released once the transfer is over (the simulator may have gone by now,
   // having had its pass, so the device itself is not tried here).
-  EXPECT_EQ(serial_line(), nullptr);
+  EXPECT_FALSE(serial_is_open());
   EXPECT_EQ(sim.finish(), 0) << sim.report();
   EXPECT_FALSE(term.starved());
 
@@ -716,7 +686,7 @@ TEST_F(TransferThroughSim, ASilentRadioGivesCommunicationFailed) {
   const ProgrammingData before = programming_data;
   term.key(keys::enter);
   term.key(keys::enter);
-  term.key(keys::esc);  // Cancel
+  const testing::KeyWhenShown cancel(term, shown, "Communication failed", keys::esc);
   read_command();
   EXPECT_TRUE(device_free(sim.device()));
   EXPECT_TRUE(screen_shows(shown.screens().back(), "Communication failed"));

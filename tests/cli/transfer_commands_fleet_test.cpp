@@ -2,8 +2,6 @@
 // stepped clock: its usage errors, the result line of each radio, the exit
 // status, and batch after batch with scripted answers.
 
-#include "cli/fleet_command.h"
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -15,56 +13,46 @@
 #include "cli/transfer_commands.h"
 #include "platform/serial_line.h"
 #include "support/fixture_files.h"
+#include "support/scripted_line.h"
 #include "support/state_home.h"
 #include "support/stepped_clock.h"
 #include "support/temp_dir.h"
-#include "wriread/fleet.h"
+#include "wriread/serial_port.h"
+#include "wriread/transfer.h"
 
 namespace qm590 {
 namespace {
 
 constexpr std::size_t box_bytes = 38;
-constexpr std::size_t batch_bytes = box_bytes + fleet_blocks * frame_size;
+constexpr std::size_t batch_bytes = box_bytes + program_blocks * frame_size;
 const std::string fixture = testing::fixture_path("emergency-ch5.dat");
-
-// A memory line that goes away, or on which Ctrl-C comes, at a given write.
-class ScriptedLine final : public platform::SerialLine {
- public:
-  std::size_t fail_at = 0;       // the write that fails (0: none)
-  std::size_t interrupt_at = 0;  // the write after which SIGINT is raised (0: none)
-
-  bool configure(const platform::LineSettings& s) override { return memory.configure(s); }
-  bool set_modem_lines(bool dtr, bool rts) override { return memory.set_modem_lines(dtr, rts); }
-  bool flush(platform::FlushQueue q) override { return memory.flush(q); }
-  bool write_byte(uint8_t byte) override {
-    ++writes_;
-    if (writes_ == fail_at) {
-      error_ = "input/output error";
-      return false;
-    }
-    if (!memory.write_byte(byte)) return false;
-    if (writes_ == interrupt_at) std::raise(SIGINT);
-    return true;
-  }
-  int read_byte(platform::TimePoint deadline) override { return memory.read_byte(deadline); }
-
-  platform::MemoryLine memory;
-
- private:
-  std::size_t writes_ = 0;
-};
 
 struct CommandRun {
   int status;
   std::string err;
 };
 
+struct FleetArguments {
+  std::vector<std::string> devices;
+  bool repeat = false;
+  bool yes = false;
+};
+
+// qm590 program on the devices, each device's line given in its place.
 CommandRun program(const FleetArguments& a, const std::string& answers, const std::vector<platform::SerialLine*>& lines,
                    bool terminal = false) {
   testing::SteppedClock clock;
+  std::vector<std::string> args = {fixture};
+  for (std::size_t i = 0; i < a.devices.size(); ++i) {
+    serial_use_line(lines[i], a.devices[i]);
+    args.insert(args.end(), {"--port", a.devices[i]});
+  }
+  if (a.repeat) args.push_back("--repeat");
+  if (a.yes) args.push_back("--yes");
   std::istringstream in(answers);
   std::ostringstream err;
-  const int status = run_fleet_command(a, in, err, terminal, lines);
+  const int status = run_transfer_command(TransferDirection::program, args, in, err, terminal);
+  for (const std::string& device : a.devices) serial_use_line(nullptr, device);
   return {status, err.str()};
 }
 
@@ -105,36 +93,48 @@ TEST_F(FleetCommand, UsageErrors) {
 TEST_F(FleetCommand, ExitStatusAndAResultLinePerRadio) {
   struct Case {
     const char* what;
-    std::size_t fail_at, interrupt_at;  // on the second line
+    std::size_t fail_at, signal_at;  // on the second line
     int status;
-    std::vector<std::string> results;   // of the two radios
+    std::vector<std::string> results;   // of the two radios, before and after the time it ended
   };
   // The second line's write 38 + 36 * 10 + 1 is the first byte of block 11.
   const Case cases[] = {
-      {"all completed", 0, 0, 0, {"completed", "completed"}},
-      {"one failed", box_bytes + 36 * 10 + 1, 0, 1, {"completed", "failed: input/output error (in pass 1 after block 10)"}},
+      {"all completed", 0, 0, 0, {"completed at ", "", "completed at ", ""}},
+      {"one failed", box_bytes + 36 * 10 + 1, 0, 1,
+       {"completed at ", "", "failed at ", ": input/output error (after block 10 of pass 1)"}},
       // Ctrl-C in the last byte of block 10 of one line: every radio stops
-      // after its block in progress, whichever that is.
-      {"Ctrl-C", 0, box_bytes + 36 * 10, 1, {"stopped by Ctrl-C", "stopped by Ctrl-C in pass 1 after block 10"}},
+      // after that block, the one in progress on each.
+      {"Ctrl-C", 0, box_bytes + 36 * 10, 1,
+       {"stopped by Ctrl-C after block 10 of pass 1 at ", "; the radio may hold a partial image",
+        "stopped by Ctrl-C after block 10 of pass 1 at ", "; the radio may hold a partial image"}},
   };
   for (const Case& c : cases) {
-    std::vector<ScriptedLine> lines(2);
+    std::vector<testing::ScriptedLine> lines(2);
     lines[1].fail_at = c.fail_at;
-    lines[1].interrupt_at = c.interrupt_at;
-    const FleetArguments a{.file = fixture, .devices = {"/dev/a", "/dev/b"}, .repeat = false, .yes = true};
+    lines[1].signal_at = c.signal_at;
+    const FleetArguments a{.devices = {"/dev/a", "/dev/b"}, .repeat = false, .yes = true};
     const CommandRun run = program(a, "", {&lines[0], &lines[1]});
     EXPECT_EQ(run.status, c.status) << c.what;
     for (std::size_t i = 0; i < 2; ++i) {
-      const std::string head = "qm590: /dev/" + std::string(1, char('a' + i)) + ": " + c.results[i];
-      EXPECT_NE(run.err.find(head), std::string::npos) << c.what << "\n" << run.err;
+      // Once each, with the time it ended ("12:34:56").
+      const std::string head = "qm590: /dev/" + std::string(1, char('a' + i)) + ": " + c.results[2 * i];
+      const std::size_t at = run.err.find(head);
+      ASSERT_NE(at, std::string::npos) << c.what << "\n" << run.err;
+      EXPECT_EQ(run.err.find(head, at + 1), std::string::npos) << c.what << "\n" << run.err;
+      const std::string time = run.err.substr(at + head.size(), 8);
+      EXPECT_TRUE(time.size() == 8 && time[2] == ':' && time[5] == ':') << time;
+      EXPECT_EQ(run.err.substr(at + head.size() + 8, c.results[2 * i + 1].size() + 1), c.results[2 * i + 1] + "\n")
+          << c.what << "\n" << run.err;
     }
-    EXPECT_NE(run.err.find("If the LED is blinking, programming was successful."), std::string::npos) << c.what;
+    // The LED tells of a Program that went out whole.
+    EXPECT_EQ(run.err.find("If the LED is blinking, programming was successful.") != std::string::npos, c.status == 0)
+        << c.what;
   }
 }
 
 TEST_F(FleetCommand, PromptsOnceForAllRadiosAndAPlainLinePerPass) {
-  std::vector<ScriptedLine> lines(2);
-  const FleetArguments a{.file = fixture, .devices = {"/dev/a", "/dev/b"}, .repeat = false, .yes = false};
+  std::vector<testing::ScriptedLine> lines(2);
+  const FleetArguments a{.devices = {"/dev/a", "/dev/b"}, .repeat = false, .yes = false};
   const CommandRun run = program(a, "\n\n", {&lines[0], &lines[1]});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("   1. Turn Off the 2 QM590 radios.\n   2. Turn On  the 2 PB770 programmers.\n"
@@ -148,7 +148,7 @@ TEST_F(FleetCommand, PromptsOnceForAllRadiosAndAPlainLinePerPass) {
                 std::string::npos)
           << device << " " << pass << "\n" << run.err;
   // q at the second instruction: nothing goes to the radios, status 1.
-  std::vector<ScriptedLine> more(2);
+  std::vector<testing::ScriptedLine> more(2);
   const CommandRun cancelled = program(a, "\nq\n", {&more[0], &more[1]});
   EXPECT_EQ(cancelled.status, 1);
   EXPECT_TRUE(cancelled.err.ends_with("qm590: cancelled\n")) << cancelled.err;
@@ -156,9 +156,9 @@ TEST_F(FleetCommand, PromptsOnceForAllRadiosAndAPlainLinePerPass) {
 }
 
 TEST_F(FleetCommand, OnATerminalALinePerPortIsRedrawnInPlace) {
-  std::vector<ScriptedLine> lines(2);
-  lines[0].interrupt_at = box_bytes + 36 * 20;  // Ctrl-C after block 20
-  const FleetArguments a{.file = fixture, .devices = {"/dev/a", "/dev/b"}, .repeat = false, .yes = true};
+  std::vector<testing::ScriptedLine> lines(2);
+  lines[0].signal_at = box_bytes + 36 * 20;  // Ctrl-C after block 20
+  const FleetArguments a{.devices = {"/dev/a", "/dev/b"}, .repeat = false, .yes = true};
   const CommandRun run = program(a, "", {&lines[0], &lines[1]}, true);
   EXPECT_EQ(run.status, 1);
   // The first drawing is two lines; every later one goes back up over them.
@@ -170,7 +170,7 @@ TEST_F(FleetCommand, OnATerminalALinePerPortIsRedrawnInPlace) {
   EXPECT_GT(redraw, first);
   EXPECT_EQ(run.err.find("qm590: /dev/a: pass"), std::string::npos);  // no plain lines on a terminal
   // The last drawing says how each port ended.
-  EXPECT_NE(run.err.find("\r/dev/a  stopped by Ctrl-C in pass 1 after block 20"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\r/dev/a  stopped by Ctrl-C after block 20 of pass 1 at "), std::string::npos) << run.err;
 }
 
 TEST_F(FleetCommand, RepeatRunsBatchAfterBatchAndCountsThem) {
@@ -188,10 +188,10 @@ TEST_F(FleetCommand, RepeatRunsBatchAfterBatchAndCountsThem) {
        "qm590: 1 batch: 1 radio programmed, 0 failed, 0 stopped"},
   };
   for (const Case& c : cases) {
-    std::vector<ScriptedLine> lines(c.devices.size());
+    std::vector<testing::ScriptedLine> lines(c.devices.size());
     std::vector<platform::SerialLine*> given;
     for (auto& l : lines) given.push_back(&l);
-    const FleetArguments a{.file = fixture, .devices = c.devices, .repeat = true, .yes = false};
+    const FleetArguments a{.devices = c.devices, .repeat = true, .yes = false};
     const CommandRun run = program(a, c.answers, given);
     EXPECT_EQ(run.status, 0) << c.what << "\n" << run.err;
     // Every batch is the whole sequence again, the box set-up included.
