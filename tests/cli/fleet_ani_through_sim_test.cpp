@@ -1,6 +1,6 @@
 // A fleet Program with --ani through real pseudo-terminals: three simulated
 // radios programmed in one batch, each then read back by verify --ani with
-// its own code. The clock runs fast (see FastClock), so the seven passes take
+// its own code (that another code differs is shown on memory lines). The clock runs fast (see FastClock), so the seven passes take
 // seconds.
 
 #include <gtest/gtest.h>
@@ -36,17 +36,15 @@ TEST(FleetAniThroughSim, ThreeRadiosEachHoldTheFileWithTheirOwnCode) {
     ASSERT_FALSE(radios.back()->device().empty());
     args.insert(args.end(), {"--port", radios.back()->device()});
   }
-  testing::FastClock clock;
+  // The box's pauses at half their length, not a quarter: the simulator reads
+  // the line's speed when it reads a byte, and three of them on a busy machine
+  // may read the last command line late.
+  testing::FastClock clock(50, 2);
   std::istringstream none;
   std::ostringstream out, err;
   ASSERT_EQ(run_transfer_command(TransferDirection::program, args, none, err, false), 0) << err.str();
 
   const std::string codes[] = {"12*0009", "12*0010", "12*0011"};
-  // The first radio does not hold the second one's code.
-  EXPECT_EQ(run_verify_command({file, "--port", radios[0]->device(), "--yes", "--ani", codes[1]}, none, out, err, false),
-            1)
-      << err.str();
-  EXPECT_NE(out.str().find("DTMF  ANI code  12*0010 -> 12*0009\n"), std::string::npos) << out.str();
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(codes[i]);
     out.str("");
