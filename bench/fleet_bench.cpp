@@ -31,55 +31,12 @@
 #include "wriread/data_check.h"
 #include "platform/batch_io.h"
 #include "wriread/transfer.h"
+#include "whole_run.h"
 
-extern char** environ;
 
 namespace {
 
 using qm590::platform::clock;
-
-std::filesystem::path sim_path() {
-  // The benchmark lives in build/bench, the simulator in build.
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "qm590-sim";
-}
-
-// A qm590-sim on a pseudo-terminal of its own, ended at the end of the run.
-struct Sim {
-  pid_t pid = -1;
-  std::string device;
-};
-
-Sim start_sim() {
-  Sim sim;
-  int out[2];
-  if (::pipe(out) != 0) return sim;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const std::string path = sim_path().string();
-  char quiet[] = "--quiet";
-  char* argv[] = {const_cast<char*>(path.c_str()), quiet, nullptr};
-  if (posix_spawn(&sim.pid, path.c_str(), &actions, nullptr, argv, environ) != 0) sim.pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  FILE* from = ::fdopen(out[0], "r");
-  char line[256] = {};
-  if (from && std::fgets(line, sizeof line, from)) {
-    sim.device = line;
-    sim.device.erase(sim.device.find_last_not_of('\n') + 1);
-  }
-  if (from) std::fclose(from);
-  return sim;
-}
-
-void end_sim(Sim& sim) {
-  if (sim.pid <= 0) return;
-  ::kill(sim.pid, SIGINT);
-  ::waitpid(sim.pid, nullptr, 0);
-  sim.pid = -1;
-}
 
 // Busy processes, ended at the end of the run.
 std::vector<pid_t> start_load(int count) {
@@ -108,19 +65,6 @@ double cpu_seconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// The peak resident memory of the process so far, in KiB.
-double peak_rss_kib() {
-  std::ifstream in("/proc/self/status");
-  std::string word;
-  while (in >> word)
-    if (word == "VmHWM:") {
-      double kib = 0;
-      in >> kib;
-      return kib;
-    }
-  return 0;
-}
-
 double ms(qm590::platform::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Answers every instruction, stops every port once the run's time is over,
@@ -140,7 +84,7 @@ class BenchFace final : public qm590::TransferFace {
   void programming_ended(const std::vector<qm590::PortOutcome>&) override {
     cpu = cpu_seconds() - cpu_at_start;
     wall = std::chrono::duration<double>(clock().now() - start).count();
-    peak_rss = peak_rss_kib();
+    peak_rss = status_kib("VmHWM:");
   }
   void look_at_led() override {}
   void reading_started() override {}
@@ -155,17 +99,6 @@ class BenchFace final : public qm590::TransferFace {
   qm590::platform::Duration run_for_;
 };
 
-void set_up_data() {
-  qm590::set_defaults();
-  qm590::programming_data.band = qm590::band_u;
-  qm590::programming_data.channels[1].rx_frequency = 450.0;
-  qm590::programming_data.channels[1].tx_frequency = 450.0;
-  qm590::update_channel_count();
-  const qm590::DataCheck check =
-      qm590::find_reference_step(qm590::programming_data.channels, qm590::programming_data.band);
-  qm590::reference_step = check.step;
-}
-
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -179,11 +112,7 @@ void BM_Fleet(benchmark::State& state) {
   set_up_data();
 
   std::vector<Sim> sims;
-  std::vector<qm590::TransferPort> ports;
-  for (std::size_t i = 0; i < ports_wanted; ++i) {
-    sims.push_back(start_sim());
-    ports.push_back({sims.back().device, nullptr});
-  }
+  const std::vector<qm590::TransferPort> ports = simulated_ports(ports_wanted, sims);
   std::vector<pid_t> workers;
   BenchFace face{std::chrono::seconds(seconds)};
   qm590::TransferRun run;

@@ -30,7 +30,9 @@ const std::vector<Command>& commands() {
       {"show", "FILE.DAT", "prints every programmed channel in one table, then the common data", show_command},
       {"program", "FILE.DAT [--port DEVICE...] [--ani FIRST | --ani-list FILE] [--repeat | --yes]",
        "programs the radio through the PB770 box on DEVICE (else the kept COM1, then COM2); several DEVICEs "
-       "side by side, --repeat batch after batch, each radio with its own ANI code from FIRST up or from FILE",
+       "side by side, --repeat batch after batch, each radio with its own ANI code from FIRST up or from FILE; "
+       "Ctrl-C, SIGTERM or SIGHUP stop it after the block in progress (status 1 for Ctrl-C, 128 + the signal's "
+       "number for a signal)",
        program_command_line},
       {"read", "FILE.DAT [--port DEVICE] [--yes]",
        "reads the radio through the PB770 box on DEVICE (else the kept port) and writes its data to the file",

@@ -145,7 +145,8 @@ std::string result_text(const PortOutcome& o) {
   switch (o.result) {
     case TransferResult::completed: return "completed" + at;
     case TransferResult::stopped:
-    case TransferResult::cancelled: return stop_text(o) + at + "; the radio may hold a partial image";
+    case TransferResult::cancelled:
+      return stop_text(o) + at + (o.record.bytes > 0 ? "; the radio may hold a partial image" : "");
     default: return "failed" + at + ": " + o.reason + " (" + stop_place(o.blocks) + ")";
   }
 }
@@ -167,6 +168,7 @@ class BatchFace final : public TransferFace {
   }
 
   void setting_up(int ports) override {
+    results_said_ = false;
     if (ports == 1) err_ << "qm590: " << a_.devices[0] << ": setting up the PB770 box (about 6 seconds)\n";
     else err_ << "qm590: setting up the " << ports << " PB770 boxes side by side (about 6 seconds)\n";
   }
@@ -179,9 +181,7 @@ class BatchFace final : public TransferFace {
     drawn_lines_.clear();
   }
 
-  void pacing_refused(const std::string& reason) override {
-    err_ << "qm590: sending at normal priority: " << reason << "\n";
-  }
+  void pacing_refused(const std::string& what) override { err_ << "qm590: " << what << "\n"; }
 
   void progress(const std::vector<PortOutcome>& ports) override {
     if (ports.size() == 1) {
@@ -204,9 +204,14 @@ class BatchFace final : public TransferFace {
     if (ports.size() == 1 || !terminal_) progress(ports);
     else draw_lines(ports);
     end_bar();
-    // Each port's result once; a port that did not set up has said so.
-    for (const PortOutcome& o : ports)
-      if (o.result != TransferResult::set_up_failed) err_ << "qm590: " << o.device << ": " << result_text(o) << "\n";
+    say_results(ports);
+  }
+
+  // A stop during the box set-up ends the transfer before the passes: each
+  // port's result is said here then.
+  void said_or_say(const TransferRun& run) {
+    if (!results_said_ && run.result == TransferResult::stopped) say_results(run.ports);
+    results_said_ = false;
   }
 
   void look_at_led() override { err_ << lines_of(led_message()); }
@@ -253,12 +258,20 @@ class BatchFace final : public TransferFace {
 
   void reading_stopped(const PortOutcome& o) override {
     end_bar();
+    results_said_ = true;
     err_ << "qm590: " << o.device << ": " << stop_text(o) << "; "
          << (a_.direction == TransferDirection::read ? a_.file + " is left as it was" : std::string("nothing compared"))
          << "\n";
   }
 
  private:
+  // Each port's result once; a port that did not set up has said so.
+  void say_results(const std::vector<PortOutcome>& ports) {
+    for (const PortOutcome& o : ports)
+      if (o.result != TransferResult::set_up_failed) err_ << "qm590: " << o.device << ": " << result_text(o) << "\n";
+    results_said_ = true;
+  }
+
   // One port: a bar on a terminal, else a line at the end of each pass.
   void single_progress(const PortOutcome& o) {
     const std::size_t done = o.blocks * frame_size;
@@ -299,7 +312,8 @@ class BatchFace final : public TransferFace {
         text += progress_bar("pass " + std::to_string(pass) + " of " + std::to_string(program_passes), done,
                              program_total, time_left(done, program_total, elapsed));
       } else {
-        text += result_text(o);
+        // One word here: the result line that follows says the rest, once.
+        text += o.result == TransferResult::completed ? "completed" : o.result == TransferResult::stopped ? "stopped" : "failed";
       }
       lines.push_back(text);
     }
@@ -321,6 +335,7 @@ class BatchFace final : public TransferFace {
   std::string drawn_;
   std::vector<std::size_t> passes_told_;
   std::vector<std::string> drawn_lines_;
+  bool results_said_ = false;
 };
 
 // Whether the data file can be written where it is named, found out before
@@ -459,6 +474,7 @@ int run_program(const Arguments& a, const std::vector<TransferPort>& all_ports, 
       options.port_image = [&batch](std::size_t port, RadioImage& image) { put_ani_code(image, batch[port]); };
     }
     const TransferRun run = program_sequence(ports, face, options);
+    face.said_or_say(run);
     keep_journal(TransferDirection::program, run, a.file, err, batch);
     if (ani.given()) {
       std::vector<bool> done;
@@ -532,6 +548,7 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
   if (direction == TransferDirection::program) return run_program(a, ports, face, in, err, discard);
 
   const TransferRun run = read_sequence(ports, face);
+  face.said_or_say(run);
   keep_journal(direction, run, a.file, err, {typed_ani_code(a.ani)});
   switch (run.result) {
     case TransferResult::completed: break;

@@ -1,5 +1,6 @@
 #include "platform/realtime.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -10,8 +11,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <mutex>
 
 namespace qm590::platform {
 namespace {
@@ -20,9 +19,6 @@ namespace {
 // much processor time without a blocking call the kernel ends the program
 // instead (a sender sleeps after every byte and needs microseconds).
 constexpr rlim_t runaway_limit_us = 1'000'000;
-// The program maps some tens of megabytes, thread stacks included.
-constexpr std::size_t most_locked_bytes = std::size_t{256} << 20;
-
 class RealPacing final : public PacingSystem {
  public:
   int set_fifo(int priority) override {
@@ -37,15 +33,20 @@ class RealPacing final : public PacingSystem {
     ::sched_setscheduler(0, SCHED_OTHER, &p);
   }
   int set_least_timer_slack() override { return ::prctl(PR_SET_TIMERSLACK, 1UL) == 0 ? 0 : errno; }
-  // The pages mapped now only: locking future ones too would make later
-  // allocations fail once they pass the limit. The kernel holds an
-  // unprivileged user to RLIMIT_MEMLOCK; a process far larger than this
-  // program ever is (a sanitizer's shadow memory) is not locked at all.
-  int lock_memory() override {
-    if (mapped_bytes() > most_locked_bytes) return ENOMEM;
-    return ::mlockall(MCL_CURRENT) == 0 ? 0 : errno;
+  int lock_range(const void* start, std::size_t bytes) override {
+    return ::mlock(start, bytes) == 0 ? 0 : errno;
   }
-  void unlock_memory() override { ::munlockall(); }
+  void unlock_range(const void* start, std::size_t bytes) override { ::munlock(start, bytes); }
+  bool thread_stack(MemoryRange& stack) override {
+    pthread_attr_t attr;
+    if (::pthread_getattr_np(::pthread_self(), &attr) != 0) return false;
+    void* start = nullptr;
+    std::size_t bytes = 0;
+    const bool known = ::pthread_attr_getstack(&attr, &start, &bytes) == 0;
+    ::pthread_attr_destroy(&attr);
+    stack = {start, bytes};
+    return known && bytes > 0;
+  }
   int priority_limit() override {
     rlimit r{};
     if (::getrlimit(RLIMIT_RTPRIO, &r) != 0) return 0;
@@ -53,13 +54,6 @@ class RealPacing final : public PacingSystem {
   }
 
  private:
-  static std::size_t mapped_bytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    if (!(statm >> pages)) return SIZE_MAX;
-    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  }
-
   static void guard_against_runaway() {
     rlimit r{};
     if (::getrlimit(RLIMIT_RTTIME, &r) != 0 || r.rlim_cur != RLIM_INFINITY) return;
@@ -72,9 +66,6 @@ class RealPacing final : public PacingSystem {
 RealPacing real_pacing;
 PacingSystem* pacing_system = &real_pacing;
 
-std::mutex lock_mutex;
-int locking_threads = 0;  // paced threads that hold the memory lock
-
 std::string refusal_text(int error_number) {
   if (error_number == EPERM)
     return "real-time scheduling is not allowed for this user (an \"rtprio\" line in "
@@ -86,7 +77,14 @@ std::string refusal_text(int error_number) {
 
 void use_pacing_system(PacingSystem* system) { pacing_system = system ? system : &real_pacing; }
 
-PacingGrant begin_pacing() {
+std::string lock_refusal_text(int error_number) {
+  if (error_number == ENOMEM || error_number == EPERM || error_number == EAGAIN)
+    return "the limit of locked memory is too small for it (a \"memlock\" line in "
+           "/etc/security/limits.conf raises it)";
+  return std::string("locking it failed: ") + std::strerror(error_number);
+}
+
+PacingGrant begin_pacing(std::span<const MemoryRange> also) {
   PacingGrant grant;
   pacing_system->set_least_timer_slack();
   // Within the user's limit when there is one; without one only a privileged
@@ -96,19 +94,31 @@ PacingGrant begin_pacing() {
   const int error_number = pacing_system->set_fifo(priority);
   grant.real_time = error_number == 0;
   if (!grant.real_time) grant.refusal = refusal_text(error_number);
-  std::lock_guard<std::mutex> hold(lock_mutex);
-  if (locking_threads > 0 || pacing_system->lock_memory() == 0) {
-    grant.memory_locked = true;
-    ++locking_threads;
+  // The stack and the frames, whole or not at all: a half-locked sender
+  // would be called locked.
+  std::vector<MemoryRange> ranges;
+  MemoryRange stack;
+  if (pacing_system->thread_stack(stack)) ranges.push_back(stack);
+  ranges.insert(ranges.end(), also.begin(), also.end());
+  int lock_error = 0;
+  for (const MemoryRange& r : ranges) {
+    if (r.bytes == 0) continue;
+    lock_error = pacing_system->lock_range(r.start, r.bytes);
+    if (lock_error != 0) break;
+    grant.locked.push_back(r);
   }
+  if (lock_error != 0) {
+    for (const MemoryRange& r : grant.locked) pacing_system->unlock_range(r.start, r.bytes);
+    grant.locked.clear();
+    grant.lock_refusal = lock_refusal_text(lock_error);
+  }
+  grant.memory_locked = lock_error == 0 && !grant.locked.empty();
   return grant;
 }
 
 void end_pacing(const PacingGrant& grant) {
   if (grant.real_time) pacing_system->set_normal();
-  if (!grant.memory_locked) return;
-  std::lock_guard<std::mutex> hold(lock_mutex);
-  if (--locking_threads == 0) pacing_system->unlock_memory();
+  for (const MemoryRange& r : grant.locked) pacing_system->unlock_range(r.start, r.bytes);
 }
 
 }  // namespace qm590::platform

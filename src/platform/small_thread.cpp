@@ -12,7 +12,7 @@ extern "C" void* run_work(void* work) {
 
 }  // namespace
 
-SmallThread::SmallThread(std::function<void()> work)
+SmallThread::SmallThread(std::function<void()> work, NoThread no_thread)
     : work_(std::make_unique<std::function<void()>>(std::move(work))) {
   pthread_attr_t attr;
   bool started = false;
@@ -23,7 +23,7 @@ SmallThread::SmallThread(std::function<void()> work)
   }
   if (started) {
     running_ = true;
-  } else {
+  } else if (no_thread == NoThread::run_here) {
     (*work_)();
   }
 }

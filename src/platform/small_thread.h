@@ -16,8 +16,9 @@ class SmallThread {
   static constexpr std::size_t stack_size = 256 * 1024;
 
   // Starts the work at once; when no thread can be made it runs here
-  // instead, before the constructor returns.
-  explicit SmallThread(std::function<void()> work);
+  // instead, before the constructor returns, or (give_up) not at all: running() tells.
+  enum class NoThread : bool { run_here, give_up };
+  explicit SmallThread(std::function<void()> work, NoThread no_thread = NoThread::run_here);
   ~SmallThread() { join(); }
   SmallThread(SmallThread&& other) noexcept;
   SmallThread(const SmallThread&) = delete;
@@ -25,6 +26,7 @@ class SmallThread {
   SmallThread& operator=(SmallThread&&) = delete;
 
   void join();
+  bool running() const { return running_; }
 
  private:
   std::unique_ptr<std::function<void()>> work_;  // where the thread finds it, whatever moves

@@ -1,7 +1,6 @@
 #include "wriread/byte_sender.h"
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 #include "platform/serial_line.h"
@@ -65,9 +64,10 @@ PacedSender::Options PacedSender::options_for_clock() {
 PacedSender::PacedSender(platform::SerialLine& line, const BytePacing& pacing, const Options& options)
     : options_(options), schedule_(pacing) {
   options_.frames_ahead = std::max<std::size_t>(options_.frames_ahead, 1);
-  try {
-    thread_ = std::thread([this, &line] { run(line); });
-  } catch (const std::system_error&) {
+  // A small stack: it is locked in memory with the frames.
+  thread_ = std::make_unique<platform::SmallThread>([this, &line] { run(line); },
+                                                    platform::SmallThread::NoThread::give_up);
+  if (!thread_->running()) {
     // No thread to be had (the system's limit): nothing goes out.
     ready_ = ended_ = failed_ = true;
     record_.line_failed = true;
@@ -78,14 +78,15 @@ PacedSender::PacedSender(platform::SerialLine& line, const BytePacing& pacing, c
 }
 
 PacedSender::~PacedSender() {
-  if (thread_.joinable()) {
+  if (started()) {
     stop();
     finish();
   }
 }
 
 void PacedSender::run(platform::SerialLine& line) {
-  const platform::PacingGrant grant = options_.real_time ? platform::begin_pacing() : platform::PacingGrant{};
+  const platform::MemoryRange frames[] = {options_.frames};
+  const platform::PacingGrant grant = options_.real_time ? platform::begin_pacing(frames) : platform::PacingGrant{};
   // Read once before the thread says it is ready: a clock that steps for
   // several senders at once then holds its time for this one from the start.
   (void)clock().now();
@@ -199,7 +200,7 @@ SendRecord PacedSender::finish() {
     finishing_ = true;
   }
   changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  if (thread_) thread_->join();
   return record_;
 }
 

@@ -17,11 +17,12 @@
 #include <mutex>
 #include <functional>
 #include <string>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/realtime.h"
+#include "platform/small_thread.h"
 
 namespace qm590 {
 namespace platform {
@@ -96,6 +97,9 @@ class PacedSender {
     // `wake_every` bytes besides), so that one thread may watch many senders.
     std::function<void()> on_change{};
     std::size_t wake_every = 4;
+    // What the frames are made from, kept in memory with the thread's stack
+    // while real-time pacing is granted.
+    platform::MemoryRange frames{};
   };
   // What a clock calls for: real-time pacing and frames ahead on the real
   // clock, lockstep on any other.
@@ -109,7 +113,7 @@ class PacedSender {
 
   const platform::PacingGrant& pacing() const { return pacing_; }
   // False when the system gave no thread to send from.
-  bool started() const { return thread_.joinable(); }
+  bool started() const { return thread_ && thread_->running(); }
 
   struct Progress {
     std::size_t sent = 0;  // whole frames
@@ -148,7 +152,7 @@ class PacedSender {
   bool ended_ = false;
   std::size_t sent_ = 0;
   SendRecord record_;
-  std::thread thread_;
+  std::unique_ptr<platform::SmallThread> thread_;
 };
 
 }  // namespace qm590

@@ -224,13 +224,18 @@ void program_radio(std::vector<PortRun>& runs, TransferFace& face, const Program
   sender_options.stop_before_frame = stop_asked;
   sender_options.on_change = [&board] { board.changed(); };
   const BytePacing pacing = serial_radio_pacing();
-  bool refusal_told = false;
+  std::vector<std::string> told;
   for (Sending& s : sendings) {
-    s.sender = std::make_unique<PacedSender>(*s.run->port.line(), pacing, sender_options);
-    // Said once for the run: every sender asks the same system.
-    if (!refusal_told && !s.sender->pacing().refusal.empty()) {
-      face.pacing_refused(s.sender->pacing().refusal);
-      refusal_told = true;
+    PacedSender::Options port_options = sender_options;
+    port_options.frames = {s.image.data(), s.image.size()};
+    s.sender = std::make_unique<PacedSender>(*s.run->port.line(), pacing, port_options);
+    // Each refusal said once for the run: every sender asks the same system.
+    const platform::PacingGrant& grant = s.sender->pacing();
+    for (const std::string& refusal : {grant.refusal.empty() ? "" : "sending at normal priority: " + grant.refusal,
+                                       grant.lock_refusal.empty() ? "" : "the sender's memory is not locked: " + grant.lock_refusal}) {
+      if (refusal.empty() || std::find(told.begin(), told.end(), refusal) != told.end()) continue;
+      face.pacing_refused(refusal);
+      told.push_back(refusal);
     }
   }
 
@@ -559,6 +564,8 @@ class DialogFace final : public TransferFace {
     ui_close_window(wait_box_window);
     ui_beep();
     const PortOutcome& o = ports.front();
+    // A signal ends the program now: no one may be there to answer.
+    if (o.stop_cause > 0) return;
     if (o.result == TransferResult::failed) alert_with_reason("Communication failed", o.device + ": " + o.reason, "OK", "");
     if (o.result == TransferResult::stopped)
       alert_with_reason("Programming " + stop_text(o), "The radio may hold a partial image.", "OK", "");

@@ -124,8 +124,9 @@ class TransferFace {
 
   // The passes begin on `ports` ports.
   virtual void programming_started(int ports) = 0;
-  // The system would not pace the senders in real time; said once.
-  virtual void pacing_refused(const std::string& /*reason*/) {}
+  // The system would not pace the senders in real time, or would not keep
+  // their memory locked: each said once, with what would allow it.
+  virtual void pacing_refused(const std::string& /*what*/) {}
   // Looked at between blocks, and every few milliseconds while the passes
   // and the wait for the radio run: a stop cause (stop_by_esc, ...) to stop
   // every port after its block in progress, else 0. It must not wait.

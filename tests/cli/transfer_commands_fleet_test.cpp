@@ -169,8 +169,13 @@ TEST_F(FleetCommand, OnATerminalALinePerPortIsRedrawnInPlace) {
   ASSERT_NE(redraw, std::string::npos) << run.err;
   EXPECT_GT(redraw, first);
   EXPECT_EQ(run.err.find("qm590: /dev/a: pass"), std::string::npos);  // no plain lines on a terminal
-  // The last drawing says how each port ended.
-  EXPECT_NE(run.err.find("\r/dev/a  stopped by Ctrl-C after block 20 of pass 1 at "), std::string::npos) << run.err;
+  // The last drawing says in a word how each port ended.
+  EXPECT_NE(run.err.find("\r/dev/a  stopped\x1b[K\n\r/dev/b  stopped\x1b[K\n"), std::string::npos) << run.err;
+  // Then each result once, in full.
+  const std::string result = "qm590: /dev/a: stopped by Ctrl-C after block 20 of pass 1 at ";
+  const std::size_t at = run.err.find(result);
+  EXPECT_NE(at, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(result, at + 1), std::string::npos) << run.err;
 }
 
 TEST_F(FleetCommand, RepeatRunsBatchAfterBatchAndCountsThem) {

@@ -346,13 +346,17 @@ TEST_F(TransferCommand, AnswersTypedAheadAreThrownAwayBeforeEachPrompt) {
   EXPECT_EQ(text.find("\n   1. Turn On the QM590 radio."), discarded_at[1]) << text;
 }
 
-TEST_F(TransferCommand, ARefusalOfRealTimePacingIsSaidOnce) {
+TEST_F(TransferCommand, ARefusalOfRealTimePacingOrOfTheMemoryLockIsSaidOnce) {
   struct Refusing final : platform::PacingSystem {
     int set_fifo(int) override { return EPERM; }
     void set_normal() override {}
     int set_least_timer_slack() override { return 0; }
-    int lock_memory() override { return ENOMEM; }
-    void unlock_memory() override {}
+    int lock_range(const void*, std::size_t) override { return ENOMEM; }
+    void unlock_range(const void*, std::size_t) override {}
+    bool thread_stack(platform::MemoryRange& stack) override {
+      stack = {this, 4096};
+      return true;
+    }
     int priority_limit() override { return 0; }
   } refusing;
   platform::use_pacing_system(&refusing);
@@ -362,11 +366,15 @@ TEST_F(TransferCommand, ARefusalOfRealTimePacingIsSaidOnce) {
   EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}), 0) << err.str();
   use_sender_options(nullptr);
   platform::use_pacing_system(nullptr);
-  const std::string refusal = "qm590: sending at normal priority: real-time scheduling is not allowed";
-  const std::size_t first = err.str().find(refusal);
-  EXPECT_NE(first, std::string::npos) << err.str();
-  EXPECT_EQ(err.str().find(refusal, first + 1), std::string::npos) << err.str();
-  EXPECT_LT(first, err.str().find("pass 1 of 7 sent")) << err.str();
+  // Neither refusal passes silently; each is said once, before the passes.
+  for (const std::string refusal : {"qm590: sending at normal priority: real-time scheduling is not allowed",
+                                    "qm590: the sender's memory is not locked: the limit of locked memory is too "
+                                    "small for it (a \"memlock\" line in /etc/security/limits.conf raises it)\n"}) {
+    const std::size_t first = err.str().find(refusal);
+    EXPECT_NE(first, std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find(refusal, first + 1), std::string::npos) << err.str();
+    EXPECT_LT(first, err.str().find("pass 1 of 7 sent")) << err.str();
+  }
 }
 
 TEST_F(TransferCommand, AFailedReadLeavesTheFileAndMayBeRetried) {

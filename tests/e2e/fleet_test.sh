@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # qm590 program on two simulated radios at once, standard error on the
 # terminal: the instructions once for both radios, a progress line per port
-# redrawn in place, Ctrl-C stopping both after their block, a result line per
-# port and status 1.
+# redrawn in place, Ctrl-C stopping both after their block, one result line
+# per port with the time it ended, and status 1.
 source "$QM590_E2E_LIB"
 
 data=${QM590_TEST_DATA:?}
@@ -41,8 +41,8 @@ for device in "${devices[@]}"; do e2e_wait_for "$device  pass 1 of 7 ["; done
 e2e_keys C-c
 e2e_wait_for "status 1" 20
 for device in "${devices[@]}"; do
-  e2e_screen | grep -qF "qm590: $device: stopped by Ctrl-C in pass 1 after block" ||
-    e2e_fail "no result line for $device"
+  [ "$(e2e_screen | grep -cE "^qm590: $device: stopped by Ctrl-C after block [0-9]+ of pass 1 at [0-9:]{8}; ")" = 1 ] ||
+    e2e_fail "not one result line for $device"
 done
-e2e_wait_for "If the LED is blinking, programming was successful."
+e2e_screen | grep -qF "If the LED is blinking" && e2e_fail "the LED message after a stop"
 e2e_pass

@@ -25,9 +25,9 @@ e2e_wait_for "1. Turn On the QM590 radio." 15
 e2e_keys Enter
 e2e_wait_for "....Programming...."
 e2e_keys Escape
-e2e_wait_for "If the LED is blinking, programming was successful."
+e2e_wait_for "Programming stopped by Esc after block"
 e2e_keys Enter
-e2e_wait_gone "If the LED is blinking"
+e2e_wait_gone "Programming stopped by Esc"
 
 e2e_keys F7
 e2e_wait_for "***** Deactivate the PB770 programmer *****"
@@ -48,7 +48,7 @@ listing=$("$QM590" journal) || e2e_fail "qm590 journal ended with $?"
 time='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} [+-][0-9]{4}'
 grep -qE "^1  $time  read  completed  $device  17424 bytes received\$" <<<"$listing" ||
   e2e_fail "the journal lists: $listing"
-grep -qE "^2  $time  program  stopped by the operator  $device  FIELD.DAT  0 passes and [0-9]+ blocks? sent  mean byte period [0-9.]+ ms  largest lateness [0-9.]+ ms\$" \
+grep -qE "^2  $time  program  stopped by Esc after block [0-9]+ of pass 1  $device  FIELD.DAT  0 passes and [0-9]+ blocks? sent  mean byte period [0-9.]+ ms  largest lateness [0-9.]+ ms\$" \
   <<<"$listing" || e2e_fail "the journal lists: $listing"
 # Part of a pass is no image to decode.
 status=0

@@ -51,13 +51,16 @@ e2e_keys Enter
 e2e_wait_gone "FIELD.DAT"
 
 # Program: the two instructions with the box set-up of about 6.2 s between
-# them, Esc once the image is going out, and the LED message.
+# them (the first instruction gone meanwhile), Esc once the image is going
+# out, and the message that says where it stopped.
 e2e_keys F6
 e2e_wait_for "***** Deactivate the PB770 programmer *****"
 e2e_wait_for "2. Turn On  the PB770 programmer."
 # Enter twice: the second, typed during the box set-up, must not answer the
 # next instruction before the operator has seen it.
 e2e_keys Enter Enter
+e2e_wait_gone "***** Deactivate the PB770 programmer *****" 3
+e2e_screen | grep -qF "1. Turn On the QM590 radio." && e2e_fail "the box set-up took no time"
 e2e_wait_for "1. Turn On the QM590 radio." 15
 sleep 1
 e2e_screen | grep -qF "....Programming...." && e2e_fail "an Enter typed ahead answered 'Turn On the QM590 radio'"
@@ -66,10 +69,12 @@ e2e_wait_for "....Programming...."
 e2e_wait_for "Please Wait Approximately 11 Minutes"
 e2e_wait_for "Pass 1 of 7"
 e2e_keys Escape
-e2e_wait_for "If the LED is blinking, programming was successful."
-e2e_wait_for "If the LED is not blinking, programming has failed."
+e2e_wait_for "Programming stopped by Esc after block"
+e2e_wait_for "The radio may hold a partial image."
+e2e_screen | grep -qF "If the LED is blinking" && e2e_fail "the LED message after a stop"
+stopped_after=$(e2e_screen | sed -n 's/.*Programming stopped by Esc after block \([0-9]*\) of pass 1.*/\1/p')
 e2e_keys Enter
-e2e_wait_gone "If the LED is blinking"
+e2e_wait_gone "Programming stopped by Esc"
 grep -q "box set-up received" "$E2E_STATE/sim.log" || e2e_fail "the box set-up did not reach the box: $(cat "$E2E_STATE/sim.log")"
 
 # Read: the cloning instruction, the wait box, the image into the data.
@@ -91,6 +96,8 @@ e2e_screen | grep -qF "Communication failed" && e2e_fail "the read failed"
 frames=$(sed -n 's/.*pass 1 cut short after \([0-9]*\) frames and 0 bytes.*/\1/p' "$E2E_STATE/sim.log")
 [ -n "$frames" ] && [ "$frames" -ge 1 ] && [ "$frames" -lt 484 ] ||
   e2e_fail "Esc did not stop programming after a whole block: $(cat "$E2E_STATE/sim.log")"
+[ "$frames" = "$stopped_after" ] ||
+  e2e_fail "the radio got $frames blocks, the screen said $stopped_after: $(cat "$E2E_STATE/sim.log")"
 grep -q "the radio has sent its image" "$E2E_STATE/sim.log" || e2e_fail "the radio did not send: $(cat "$E2E_STATE/sim.log")"
 grep -q "problem" "$E2E_STATE/sim.log" && e2e_fail "the simulator found problems: $(cat "$E2E_STATE/sim.log")"
 

@@ -147,8 +147,9 @@ class ThreadNotingPacing final : public platform::PacingSystem {
   }
   void set_normal() override { normal_on = std::this_thread::get_id(); }
   int set_least_timer_slack() override { return 0; }
-  int lock_memory() override { return 0; }
-  void unlock_memory() override {}
+  int lock_range(const void*, std::size_t) override { return 0; }
+  void unlock_range(const void*, std::size_t) override {}
+  bool thread_stack(platform::MemoryRange&) override { return false; }
   int priority_limit() override { return 0; }
 };
 
