@@ -78,8 +78,12 @@ void tell_ani_totals(const FleetAni& ani, const AniCodes& codes, std::ostream& e
   }
   if (codes.is_list()) {
     const std::size_t fresh = codes.left() - missed.size();
+    // Beside the codes not programmed, the others.
+    const std::string other = missed.empty() ? "" : " other";
     err << "qm590: " << ani.list_file << ": "
-        << (fresh == 0 ? std::string("no ANI code is left") : codes_text(fresh) + " left") << "\n";
+        << (fresh == 0 ? "no" + other + " ANI code is left"
+                       : std::to_string(fresh) + other + (fresh == 1 ? " ANI code" : " ANI codes") + " left")
+        << "\n";
   }
 }
 

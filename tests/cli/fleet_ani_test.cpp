@@ -90,7 +90,7 @@ TEST_F(FleetAniCodes, EachRadioIsToldItsCodeAndAListEnds) {
 
   err.str("");
   tell_ani_totals(ani, codes, err);
-  EXPECT_EQ(err.str(), "qm590: 1 ANI code not programmed: 1204\nqm590: " + ani.list_file + ": no ANI code is left\n");
+  EXPECT_EQ(err.str(), "qm590: 1 ANI code not programmed: 1204\nqm590: " + ani.list_file + ": no other ANI code is left\n");
 
   err.str("");
   ASSERT_TRUE(take_batch_codes(ani, codes, ports, batch, err));
@@ -207,7 +207,7 @@ TEST_F(FleetAniProgram, AFailedRadiosCodeGoesFirstInTheNextBatch) {
                    " only\nqm590: " + devices[0] + ": ANI code 1202\nqm590: " + devices[1] + ": ANI code 1204\n"))
       << err.str();
   // 1204 failed too and was never programmed; the list has nothing else.
-  EXPECT_TRUE(said("qm590: 1 ANI code not programmed: 1204\nqm590: " + list + ": no ANI code is left\n")) << err.str();
+  EXPECT_TRUE(said("qm590: 1 ANI code not programmed: 1204\nqm590: " + list + ": no other ANI code is left\n")) << err.str();
 }
 
 TEST_F(FleetAniProgram, AUsedUpListEndsTheRunWithoutAsking) {
