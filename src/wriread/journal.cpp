@@ -108,13 +108,13 @@ std::string journal_folder() {
 
 std::string journal_line(const JournalEntry& e, const std::string& time, const std::string& image_name) {
   std::string line = field(time) + "\t" + journal_what_name(e.what) + "\t" + field(outcome_text(e)) + "\t" +
-                     field(e.device) + "\t" + field(e.data_file);
-  if (!e.ani_code.empty()) line += "\tANI code " + field(e.ani_code);
-  line += "\t" + amount_text(e);
+                     field(e.device) + "\t" + field(e.data_file) + "\t" + amount_text(e);
   if (e.what == JournalWhat::program && e.bytes > 0) {
     line += "\tmean byte period " + milliseconds(e.mean_byte_period) + "\tlargest lateness " +
             milliseconds(e.largest_lateness);
   }
+  // Fields that are not always there name themselves, before the image.
+  if (!e.ani_code.empty()) line += "\tANI code " + field(e.ani_code);
   return line + "\t" + field(image_name) + "\n";
 }
 

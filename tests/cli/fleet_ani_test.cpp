@@ -178,8 +178,8 @@ TEST_F(FleetAniProgram, EachRadioOfTheBatchGetsTheImageWithItsCode) {
     EXPECT_EQ(passes_of(bytes, box_bytes, image_with(codes[i])), std::size_t{program_passes});
     bool named = false;
     for (const std::string& entry : journal)
-      named = named || (entry.find("\t" + devices[i] + "\t" + fixture + "\tANI code " + codes[i] + "\t7 passes sent") !=
-                        std::string::npos);
+      named = named || (entry.find("\t" + devices[i] + "\t" + fixture + "\t7 passes sent\t") != std::string::npos &&
+                        entry.find("\tANI code " + std::string(codes[i]) + "\t") != std::string::npos);
     EXPECT_TRUE(named) << "the journal names " << devices[i] << "'s code";
   }
   EXPECT_FALSE(said("not programmed")) << err.str();

@@ -491,7 +491,7 @@ TEST_F(TransferCommand, VerifyWithAniComparesWithThatCode) {
   EXPECT_EQ(output.str(), "the radio holds " + fixture + "\n");
   const std::vector<std::string> lines = state.journal_lines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("\tverify\tcompleted\t" + device + "\t" + fixture + "\tANI code 12*0007\t17424 bytes"),
+  EXPECT_NE(lines[0].find("\tverify\tcompleted\t" + device + "\t" + fixture + "\t17424 bytes received\tANI code 12*0007\t"),
             std::string::npos) << lines[0];
 
   // Another code, or the file's own, is a difference.
