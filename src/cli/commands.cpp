@@ -72,12 +72,15 @@ const std::vector<Command>& commands() {
        .options = {{"--wide", nullptr, "the wider table, with the values spelled out"}},
        .example = "qm590 show FLEET.DAT"},
       {.name = "program",
-       .arguments = "FILE.DAT [--port DEVICE...] [--repeat | --yes]",
+       .arguments = "FILE.DAT [--port DEVICE...] [--ani FIRST | --ani-list FILE] [--repeat | --yes]",
        .summary = "programs the radio through the PB770 box on DEVICE (else the kept COM1, then COM2); several "
-                  "DEVICEs side by side, --repeat batch after batch; Ctrl-C, SIGTERM or SIGHUP stop it after the block in "
+                  "DEVICEs side by side, --repeat batch after batch, each radio with its own ANI code from FIRST "
+                  "up or from FILE; Ctrl-C, SIGTERM or SIGHUP stop it after the block in "
                   "progress (status 1 for Ctrl-C, 128 + the signal's number for a signal)",
        .run = program_command_line,
        .options = {{"--port", "DEVICE", "the serial device of a PB770 box; again for each further radio"},
+                   {"--ani", "FIRST", "gives the radios FIRST, FIRST+1, ... for their ANI codes, in port order"},
+                   {"--ani-list", "FILE", "gives the radios the ANI codes of FILE, one a line, in order"},
                    {"--repeat", nullptr, "asks after each batch whether to program the next radios"},
                    yes_option},
        .example = "qm590 program FLEET.DAT --port /dev/ttyUSB0"},
@@ -100,11 +103,13 @@ const std::vector<Command>& commands() {
        .run = ports_command,
        .options = {{"--set", "com1|com2 DEVICE|none", "keeps the device (or none) for COM1 or COM2"}}},
       {.name = "verify",
-       .arguments = "FILE.DAT [--port DEVICE] [--yes]",
+       .arguments = "FILE.DAT [--port DEVICE] [--ani CODE] [--yes]",
        .summary = "reads the radio through the PB770 box on DEVICE (else the kept port) and says whether it holds "
-                  "FILE.DAT; differences as FILE -> RADIO",
+                  "FILE.DAT (with CODE for its ANI code); differences as FILE -> RADIO",
        .run = verify_command_line,
-       .options = {{"--port", "DEVICE", "the serial device of the PB770 box"}, yes_option},
+       .options = {{"--port", "DEVICE", "the serial device of the PB770 box"},
+                   {"--ani", "CODE", "the ANI code the radio was given in a fleet"},
+                   yes_option},
        .example = "qm590 verify FLEET.DAT --port /dev/ttyUSB0"},
       {.name = "diff",
        .arguments = "A.DAT B.DAT",

@@ -14,6 +14,7 @@
 
 #include "cli/command_support.h"
 #include "cli/data_diff.h"
+#include "cli/fleet_ani.h"
 #include "cli/ports_command.h"
 #include "files/data_file.h"
 #include "model/app_config.h"
@@ -22,6 +23,7 @@
 #include "platform/dos_files.h"
 #include "platform/ports_conf.h"
 #include "platform/serial_ports.h"
+#include "wriread/ani_codes.h"
 #include "wriread/data_check.h"
 #include "wriread/radio_image.h"
 #include "wriread/serial_port.h"
@@ -53,6 +55,8 @@ struct Arguments {
   std::vector<std::string> devices;  // program: every --port, in order
   bool yes = false;
   bool repeat = false;
+  std::string ani;       // --ani: verify, the radio's code; program, the first of the radios' codes
+  std::string ani_list;  // program: --ani-list FILE, the radios' codes
 };
 
 // command_succeeded when the arguments are good, else the usage error's status.
@@ -61,6 +65,8 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
   const std::string name = command_name(direction);
   auto usage = [&](const std::string& message) { return usage_error(name, message, err); };
   bool have_port = false;
+  const bool takes_ani = direction != TransferDirection::read;
+  const bool takes_ani_list = direction == TransferDirection::program;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--port" || arg.starts_with("--port=")) {
@@ -81,6 +87,21 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
       if (!have_port) a.device = device;
       a.devices.push_back(device);
       have_port = true;
+    } else if ((takes_ani && (arg == "--ani" || arg.starts_with("--ani="))) ||
+               (takes_ani_list && (arg == "--ani-list" || arg.starts_with("--ani-list=")))) {
+      const bool list = arg.starts_with("--ani-list");
+      const std::string option = list ? "--ani-list" : "--ani";
+      if (!a.ani.empty() || !a.ani_list.empty())
+        return usage(a.ani.empty() == list ? option + " is given twice" : "--ani and --ani-list cannot go together");
+      std::string value;
+      if (arg == option) {
+        if (i + 1 >= args.size()) return usage(option + (list ? " needs a file of ANI codes" : " needs an ANI code"));
+        value = args[++i];
+      } else {
+        value = arg.substr(option.size() + 1);
+      }
+      if (value.empty()) return usage(option + (list ? " needs a file of ANI codes" : " needs an ANI code"));
+      (list ? a.ani_list : a.ani) = value;
     } else if (arg == "--yes") {
       a.yes = true;
     } else if (arg == "--repeat" && direction == TransferDirection::program) {
@@ -321,6 +342,23 @@ class BatchFace final : public TransferFace {
   bool results_said_ = false;
 };
 
+// verify --ani CODE: the radio is expected to hold the data file with that
+// code for its ANI code, as a fleet Program gave it.
+bool use_own_ani_code(const Arguments& a, std::ostream& err) {
+  const std::string code = typed_ani_code(a.ani);
+  std::string problem = ani_code_problem(code);
+  if (!problem.empty()) {
+    command_failure("--ani " + a.ani, problem, err);
+    return false;
+  }
+  if (problem = ani_refusal(); !problem.empty()) {
+    command_failure(a.file, problem, err);
+    return false;
+  }
+  programming_data.common.ani_code = code;
+  return true;
+}
+
 }  // namespace
 
 bool same_device(const std::string& a, const std::string& b) {
@@ -364,11 +402,15 @@ std::string progress_bar(const std::string& what, std::size_t done, std::size_t 
 
 namespace {
 
-// Each port's entry, from its outcome. A journal that cannot be written is
-// said in one line and changes nothing else.
-void keep_journal(TransferDirection direction, const TransferRun& run, const std::string& file, std::ostream& err) {
-  for (const PortOutcome& o : run.ports) {
-    const JournalResult kept = keep_in_journal(journal_what(direction), o, file);
+// Each port's entry, from its outcome, with the port's own ANI code when it
+// had one. A journal that cannot be written is said in one line and changes
+// nothing else.
+void keep_journal(TransferDirection direction, const TransferRun& run, const std::string& file, std::ostream& err,
+                  const std::vector<std::string>& ani_codes = {}) {
+  for (std::size_t i = 0; i < run.ports.size(); ++i) {
+    const PortOutcome& o = run.ports[i];
+    const JournalResult kept =
+        keep_in_journal(journal_what(direction), o, file, i < ani_codes.size() ? ani_codes[i] : std::string());
     if (!kept.ok()) err << "qm590: " << kept.message << "\n";
   }
 }
@@ -394,15 +436,36 @@ bool next_batch(std::istream& in, std::ostream& err, const std::function<void()>
   }
 }
 
-// Program on every port, batch after batch with --repeat.
-int run_program(const Arguments& a, const std::vector<TransferPort>& ports, BatchFace& face, std::istream& in,
+// Program on every port, batch after batch with --repeat; with --ani or
+// --ani-list each radio gets the image with its own ANI code.
+int run_program(const Arguments& a, const std::vector<TransferPort>& all_ports, BatchFace& face, std::istream& in,
                 std::ostream& err, const std::function<void()>& discard_typed) {
+  const FleetAni ani{.first = a.ani, .list_file = a.ani_list};
+  AniCodes codes;
+  if (ani.given() && !prepare_fleet_ani(ani, a.file, codes, err)) return command_failed;
   int batches = 0, programmed = 0, failed = 0, stopped = 0;
   int status = command_succeeded;
   for (;;) {
-    const TransferRun run = program_sequence(ports, face);
+    std::vector<TransferPort> ports = all_ports;
+    std::vector<std::string> batch;  // the code of each port
+    ProgramOptions options;
+    if (ani.given()) {
+      if (!take_batch_codes(ani, codes, a.devices, batch, err)) {
+        if (batches == 0) return command_failed;  // before any radio byte
+        status = command_failed;
+        break;
+      }
+      ports.resize(batch.size());  // a list's last codes go to the first ports
+      options.port_image = [&batch](std::size_t port, RadioImage& image) { put_ani_code(image, batch[port]); };
+    }
+    const TransferRun run = program_sequence(ports, face, options);
     face.said_or_say(run);
-    keep_journal(TransferDirection::program, run, a.file, err);
+    keep_journal(TransferDirection::program, run, a.file, err, batch);
+    if (ani.given()) {
+      std::vector<bool> done;
+      for (const PortOutcome& o : run.ports) done.push_back(o.result == TransferResult::completed);
+      codes.give_back(batch, done);
+    }
     if (run.result == TransferResult::data_refused) return command_failed;
     if (run.result == TransferResult::cancelled) {
       err << "qm590: cancelled\n";
@@ -417,13 +480,16 @@ int run_program(const Arguments& a, const std::vector<TransferPort>& ports, Batc
       stopped += o.result == TransferResult::stopped;
     }
     if (run.result != TransferResult::completed) status = stopped_status(run);
-    if (run.result == TransferResult::stopped || !a.repeat || !next_batch(in, err, discard_typed)) break;
+    if (run.result == TransferResult::stopped || !a.repeat) break;
+    if (ani.given() && !codes_for_another_batch(ani, codes, err)) break;
+    if (!next_batch(in, err, discard_typed)) break;
   }
   if (a.repeat) {
     err << "qm590: " << batches << (batches == 1 ? " batch: " : " batches: ") << programmed
         << (programmed == 1 ? " radio" : " radios") << " programmed, " << failed << " failed, " << stopped
         << " stopped\n";
   }
+  if (ani.given()) tell_ani_totals(ani, codes, err);
   return status;
 }
 
@@ -455,6 +521,7 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
     // Only data that can be programmed can be held by a radio.
     DataCheck check;
     if (!passes_data_check(a.file, check, err)) return command_failed;
+    if (!a.ani.empty() && !use_own_ani_code(a, err)) return command_failed;
     programmed_image(programming_data, file_image);
     set_defaults();  // the radio's data are read as read reads them
   }
@@ -476,7 +543,7 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
     comparison = compare_images(file_image, radio);
     run.ports.front().verdict = verify_verdict(*comparison);
   }
-  keep_journal(direction, run, a.file, err);
+  keep_journal(direction, run, a.file, err, {typed_ani_code(a.ani)});
   switch (run.result) {
     case TransferResult::completed: break;
     case TransferResult::cancelled: err << "qm590: cancelled\n"; return command_failed;

@@ -253,6 +253,8 @@ std::string journal_line(const JournalEntry& e, const std::string& time, const s
     line += "\tmean byte period " + milliseconds(e.mean_byte_period) + "\tlargest lateness " +
             milliseconds(e.largest_lateness);
   }
+  // Fields that are not always there name themselves, before the image.
+  if (!e.ani_code.empty()) line += "\tANI code " + field(e.ani_code);
   return line + "\t" + field(image_name) + "\n";
 }
 

@@ -49,6 +49,7 @@ struct JournalEntry {
   std::string time;       // the local time it ended, as local_time() gives it; empty: now
   std::string device;     // the line, as the messages name it
   std::string data_file;  // empty when there is none
+  std::string ani_code;   // the radio's own ANI code in place of the data file's; empty for none
   // Program: the bytes sent (whole passes and blocks follow from them), the
   // mean time from one byte's write to the next and the largest lateness of
   // a write after its due time. Read and verify: the bytes received.

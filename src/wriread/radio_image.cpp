@@ -207,11 +207,6 @@ RadioBlock encode_channel_count() {
   return b;
 }
 
-bool ani_code_sent() {
-  const CommonData& c = programming_data.common;
-  return c.dtmf_signalling == on && c.ani_transmit_timing != ani_timing_off;
-}
-
 RadioBlock encode_ani_code(std::size_t first, PassState& pass) {
   RadioBlock b{};
   if (!ani_code_sent()) return b;
@@ -289,7 +284,45 @@ RadioBlock encode_transmit(const ChannelRecord& r, PassState& pass) {
   return b;
 }
 
+// Where the frame of the block at `address` lies in a whole image.
+std::ptrdiff_t frame_offset(uint16_t address) {
+  return static_cast<std::ptrdiff_t>(block_number(address) - 1) * static_cast<std::ptrdiff_t>(frame_size);
+}
+
+void put_frame(RadioImage& image, uint16_t address, const RadioBlock& block) {
+  const BlockFrame frame = frame_block(address, block);
+  std::copy(frame.begin(), frame.end(), image.begin() + frame_offset(address));
+}
+
+// Byte +offset of the block at `address`, as its two tagged nibbles carry it.
+uint8_t framed_byte(const RadioImage& image, uint16_t address, std::size_t offset) {
+  const auto at = static_cast<std::size_t>(frame_offset(address)) + 4 + 2 * offset;
+  return static_cast<uint8_t>((image[at] & 0x0F) << 4 | (image[at + 1] & 0x0F));
+}
+
+void put_framed_byte(RadioImage& image, uint16_t address, std::size_t offset, uint8_t value) {
+  const auto at = static_cast<std::size_t>(frame_offset(address)) + 4 + 2 * offset;
+  image[at] = static_cast<uint8_t>(0x40 | value >> 4);
+  image[at + 1] = static_cast<uint8_t>(0x50 | (value & 0x0F));
+}
+
 }  // namespace
+
+bool ani_code_sent() {
+  const CommonData& c = programming_data.common;
+  return c.dtmf_signalling == on && c.ani_transmit_timing != ani_timing_off;
+}
+
+void put_ani_code(RadioImage& image, const std::string& code) {
+  for (const std::size_t first : {std::size_t{0}, block_size}) {
+    RadioBlock digits{};
+    put_code_digits(digits, code, first);
+    put_frame(image, static_cast<uint16_t>(ani_code_block + first), digits);
+  }
+  put_framed_byte(image, code_length_block, 10, byte_of(trimmed_length(code)));  // +10: ANI code length
+  const uint8_t flags = framed_byte(image, dtmf_block, 9);                         // +9: code flags
+  put_framed_byte(image, dtmf_block, 9, static_cast<uint8_t>((flags & ~0x04) | (code.empty() ? 0 : 0x04)));
+}
 
 bool is_fine_step(double step_khz) { return step_khz > 2.49 && step_khz < 2.51; }
 
@@ -438,10 +471,7 @@ BlockFrame frame_block(uint16_t address, const RadioBlock& block) {
 RadioImage encode_image() {
   RadioImage image{};
   PassState pass;
-  for (int k = 1; k <= block_count; ++k) {
-    const BlockFrame frame = frame_block(block_address(k), encode_block(k, pass));
-    std::copy(frame.begin(), frame.end(), image.begin() + static_cast<std::ptrdiff_t>((k - 1) * frame_size));
-  }
+  for (int k = 1; k <= block_count; ++k) put_frame(image, block_address(k), encode_block(k, pass));
   return image;
 }
 

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace qm590 {
 
@@ -116,6 +117,15 @@ RadioBlock encode_block(int k, PassState& pass);
 BlockFrame frame_block(uint16_t address, const RadioBlock& block);
 // One whole pass: every block, encoded from a fresh pass state and framed.
 RadioImage encode_image();
+
+// Whether programming_data sends its ANI code (blocks 0x0280 and 0x0290):
+// DTMF signalling ON and an ANI transmit timing other than ANI OFF.
+bool ani_code_sent();
+// The image of the same data with another ANI code in place of its own. A
+// code changes only blocks 0x0280 and 0x0290, its length (0x0320 +10) and
+// its flag (0x0330 +9), so one encoded image serves every radio of a fleet.
+// The image must come from data that sends its ANI code (ani_code_sent).
+void put_ani_code(RadioImage& image, const std::string& code);
 
 // The frequency the synthesizer runs on: f itself for transmit; for receive
 // 44.95 MHz below f in band U and above it otherwise. Whole hertz.

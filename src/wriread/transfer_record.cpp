@@ -2,11 +2,13 @@
 
 namespace qm590 {
 
-JournalEntry journal_entry(JournalWhat what, const PortOutcome& o, const std::string& data_file) {
+JournalEntry journal_entry(JournalWhat what, const PortOutcome& o, const std::string& data_file,
+                           const std::string& ani_code) {
   JournalEntry e;
   e.what = what;
   e.device = o.device;
   e.data_file = data_file;
+  e.ani_code = ani_code;
   e.time = o.ended;
   e.verdict = o.verdict;
   if (what == JournalWhat::program) {
@@ -31,9 +33,10 @@ JournalEntry journal_entry(JournalWhat what, const PortOutcome& o, const std::st
   return e;
 }
 
-JournalResult keep_in_journal(JournalWhat what, const PortOutcome& o, const std::string& data_file) {
+JournalResult keep_in_journal(JournalWhat what, const PortOutcome& o, const std::string& data_file,
+                              const std::string& ani_code) {
   if (!o.line_set_up) return {};
-  return journal_record(journal_entry(what, o, data_file), o.image);
+  return journal_record(journal_entry(what, o, data_file, ani_code), o.image);
 }
 
 }  // namespace qm590

@@ -143,7 +143,7 @@ TEST(CommandArguments, AValueNeverBeginsWithADash) {
   const LineRun r = run_line({"program", "F.DAT", "--port", "--yes"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "qm590: program: --port needs a value (DEVICE); --yes begins with - and is never taken as one\n"
-                   "usage: qm590 program FILE.DAT [--port DEVICE...] [--repeat | --yes]\n");
+                   "usage: qm590 program FILE.DAT [--port DEVICE...] [--ani FIRST | --ani-list FILE] [--repeat | --yes]\n");
   // A lone "-" is standard output, a value like any other.
   ProgramOptions options;
   std::string error;

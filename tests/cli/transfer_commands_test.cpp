@@ -482,6 +482,66 @@ TEST_F(TransferCommand, VerifyNeedsDataThatPassesTheCheck) {
   EXPECT_TRUE(state.journal_lines().empty());
 }
 
+TEST_F(TransferCommand, VerifyWithAniComparesWithThatCode) {
+  platform::ManualClock clock;
+  ProgrammingData radio = fixture_data();  // ANI code 12345, PTT ON
+  radio.common.ani_code = "12*0007";
+  radio_sends(image_of(radio));
+  EXPECT_EQ(run(TransferDirection::verify, {fixture, "--port", device, "--yes", "--ani", "12*0007"}), 0) << err.str();
+  EXPECT_EQ(output.str(), "the radio holds " + fixture + "\n");
+  const std::vector<std::string> lines = state.journal_lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\tverify\tholds\t" + device + "\t" + fixture + "\t17424 bytes received\tANI code 12*0007\t"),
+            std::string::npos) << lines[0];
+
+  // Another code, or the file's own, is a difference.
+  for (const std::vector<std::string>& ani : {std::vector<std::string>{"--ani=12*0008"}, std::vector<std::string>{}}) {
+    radio_sends(image_of(radio));
+    std::vector<std::string> args = {fixture, "--port", device, "--yes"};
+    args.insert(args.end(), ani.begin(), ani.end());
+    EXPECT_EQ(run(TransferDirection::verify, args), 1) << err.str();
+    EXPECT_NE(output.str().find("ANI code"), std::string::npos) << output.str();
+    EXPECT_EQ(output.str().find("the radio holds"), std::string::npos);
+  }
+}
+
+TEST_F(TransferCommand, VerifyWithAniRefusesBeforeReading) {
+  testing::TempDir dir;
+  ProgrammingData data = fixture_data();
+  data.common.ani_transmit_timing = ani_timing_off;
+  dir.write("ANIOFF.DAT", format_data_file(data));
+  data.common.ani_transmit_timing = ani_timing_ptt_on;
+  data.common.dtmf_signalling = off;
+  dir.write("NODTMF.DAT", format_data_file(data));
+  const std::string ani_off = (dir.path() / "ANIOFF.DAT").string();
+  const std::string no_dtmf = (dir.path() / "NODTMF.DAT").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{ani_off, "--ani", "1201"}, "qm590: " + ani_off + ": ANI Transmit Timing is ANI OFF, so the radio sends no ANI code; "
+                                   "set it to PTT ON, PTT OFF or PTT ON/OFF (Common Data, ANI/EMERGENCY) to give each radio "
+                                   "its own code\n"},
+      {{no_dtmf, "--ani", "1201"}, "qm590: " + no_dtmf + ": DTMF Signalling is OFF, so the radio sends no ANI code; "
+                                   "it must be ON to give each radio its own code\n"},
+      {{fixture, "--ani", "12e1"},
+       "qm590: --ani 12e1: invalid ANI code 12E1: ANI code should only contain 0-9, A-D, *, #\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--port", device, "--yes"});
+    EXPECT_EQ(run(TransferDirection::verify, args), 1);
+    EXPECT_EQ(err.str(), c.message);
+    EXPECT_TRUE(line.events().empty()) << "the radio was not read";
+  }
+  EXPECT_EQ(run(TransferDirection::verify, {fixture, "--ani", "1", "--ani", "2", "--port", device}), 2);
+  EXPECT_TRUE(said("--ani is given twice")) << err.str();
+  EXPECT_EQ(run(TransferDirection::read, {fixture, "--ani", "1", "--port", device}), 2);
+  EXPECT_TRUE(said("unknown option --ani")) << err.str();
+  EXPECT_TRUE(state.journal_lines().empty());
+}
+
 TEST_F(TransferCommand, ProgramAndReadAreKeptInTheJournalWithTheirImages) {
   platform::ManualClock clock;
   const ProgrammingData data = fixture_data();

@@ -86,6 +86,9 @@ TEST(JournalLine, EveryKindOfTransfer) {
          e.bytes = 0;
        }),
        "program\tfailed: /dev/pts/7: permission denied\t/dev/pts/7\tFLEET.DAT\t0 passes sent\tA.img"},
+      {"a fleet radio's own ANI code comes before the image", with([](JournalEntry& e) { e.ani_code = "12*0007"; }),
+       "program\tcompleted\t/dev/pts/7\tFLEET.DAT\t7 passes sent\tmean byte period 5.493 ms\t"
+       "largest lateness 0.120 ms\tANI code 12*0007\tA.img"},
       {"a read has no data file before it is saved", with([](JournalEntry& e) {
          e.what = JournalWhat::read;
          e.data_file.clear();
