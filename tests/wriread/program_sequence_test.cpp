@@ -185,8 +185,11 @@ TEST_F(ProgramSequence, AStopDuringTheBoxSetUpSendsNoRadioByte) {
   const TransferRun run = program_sequence(ports_on(lines), face);
   EXPECT_EQ(run.result, TransferResult::stopped);
   EXPECT_EQ(run.stop_cause, SIGTERM);
+  // The line the signal came on stops inside its set-up; the other may have
+  // finished its own meanwhile. No line gets a radio byte.
+  EXPECT_LT(lines[0].memory.written().size(), box_bytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_LT(lines[i].memory.written().size(), box_bytes) << i;
+    EXPECT_LE(lines[i].memory.written().size(), box_bytes) << i;
     EXPECT_EQ(stop_text(run.ports[i]), "stopped by SIGTERM during the box set-up") << i;
     EXPECT_TRUE(run.ports[i].line_set_up) << "the journal keeps it";
   }
