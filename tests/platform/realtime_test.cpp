@@ -151,6 +151,9 @@ TEST(Pacing, OnlyTheAskingThreadIsRaised) {
 // The real system: a sender on a small stack locks that stack and its frames
 // and nothing else of the process, however large the process is.
 TEST(Pacing, TheRealLockHoldsTheStackAndTheFramesOnly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer answers mlock without locking anything";
+#endif
   static uint8_t frames[17424];
   long locked_kib = -1;
   bool locked = false;
