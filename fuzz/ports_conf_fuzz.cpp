@@ -24,8 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const KeptPorts kept = parse_ports_conf(text, warning);
   require(warning.find('\n') == std::string::npos);
   for (const auto& device : kept.device) require(device.empty() || keepable_device(device));
+  // What it keeps, written as --set writes it, reads back the same.
+  std::string written;
+  for (std::size_t i = 0; i < kept.device.size(); ++i)
+    if (!kept.device[i].empty()) written = ports_conf_with(written, i, kept.device[i]);
   std::string again_warning;
-  const KeptPorts again = parse_ports_conf(ports_conf_text(kept), again_warning);
+  const KeptPorts again = parse_ports_conf(written, again_warning);
   require(again.device == kept.device && again_warning.empty());
+  // Setting one port keeps what the text says of the other.
+  const KeptPorts set = parse_ports_conf(ports_conf_with(text, 0, "none"), again_warning);
+  require(set.device[0] == "none" && set.device[1] == kept.device[1]);
   return 0;
 }
