@@ -6,6 +6,7 @@
 #include "dialogs/help.h"
 #include "editors/channel_dialogs.h"
 #include "editors/value_display.h"
+#include "model/channel_field.h"
 #include "model/defaults.h"
 #include "model/entry_rules.h"
 #include "model/number_text.h"
@@ -38,20 +39,20 @@ constexpr ButtonPlace button_places[button_total] = {
     {"Page Down: Next Ch.", 17, 34}, {"End: Copy", 17, 60},
 };
 
-// Fields.
-constexpr int rx_frequency_field = 1;
-constexpr int rx_tone_type_field = 2;
-constexpr int tx_frequency_field = 3;
-constexpr int tx_tone_type_field = 4;
-constexpr int time_out_field = 5;
-constexpr int inhibit_field = 6;
-constexpr int lock_out_field = 7;
-constexpr int emergency_flag_field = 8;
-constexpr int low_power_field = 9;
-constexpr int ani_emergency_field = 10;
-constexpr int emergency_code_field = 11;
-constexpr int rx_tone_field = 14;
-constexpr int tx_tone_field = 15;
+// Fields, by the numbers the editor opens them under.
+constexpr int rx_frequency_field = field_number(ChannelField::rx_frequency);
+constexpr int rx_tone_type_field = field_number(ChannelField::rx_tone_type);
+constexpr int tx_frequency_field = field_number(ChannelField::tx_frequency);
+constexpr int tx_tone_type_field = field_number(ChannelField::tx_tone_type);
+constexpr int time_out_field = field_number(ChannelField::time_out);
+constexpr int inhibit_field = field_number(ChannelField::inhibit);
+constexpr int lock_out_field = field_number(ChannelField::lock_out);
+constexpr int emergency_flag_field = field_number(ChannelField::emergency_flag);
+constexpr int low_power_field = field_number(ChannelField::low_power);
+constexpr int ani_emergency_field = field_number(ChannelField::ani_emergency);
+constexpr int emergency_code_field = field_number(ChannelField::emergency_code);
+constexpr int rx_tone_field = field_number(ChannelField::rx_tone);
+constexpr int tx_tone_field = field_number(ChannelField::tx_tone);
 
 constexpr const char* field_labels[] = {
     "RX Frequency                :", "RX Tone Type       [+/-]    :",

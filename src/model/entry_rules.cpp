@@ -73,39 +73,39 @@ Refusal field_refusal(int field, int16_t rx_tone_type, int16_t tx_tone_type,
                       int16_t tx_time_out_timer, int16_t tx_inhibit_timer, int16_t lock_out,
                       int16_t ani_emergency, const std::string& text) {
   const CommonData& common = programming_data.common;
-  switch (field) {
-    case 1:
+  switch (static_cast<ChannelField>(field)) {
+    case ChannelField::rx_frequency:
       if (check_frequency(text) != 0) return out_of_band(rx_out_of_band_u, rx_out_of_band_v);
       break;
-    case 2:
+    case ChannelField::rx_tone_type:
       if (equals_zero(text) && rx_tone_type > tone_none) return rx_tone_without_frequency;
       break;
-    case 3:
+    case ChannelField::tx_frequency:
       if (check_frequency(text) != 0) return out_of_band(tx_out_of_band_u, tx_out_of_band_v);
       break;
-    case 4:
+    case ChannelField::tx_tone_type:
       if (equals_zero(text) && tx_tone_type > tone_none) return tx_tone_without_frequency;
       break;
-    case 5:
+    case ChannelField::time_out:
       if (common.time_out_timer == off && tx_time_out_timer == on) return time_out_common_off;
       if (equals_zero(text) && tx_time_out_timer > off) return time_out_without_frequency;
       break;
-    case 6:
+    case ChannelField::inhibit:
       if (common.time_out_timer == off && tx_inhibit_timer == on) return inhibit_common_off;
       if (equals_zero(text) && tx_inhibit_timer > off) return inhibit_without_frequency;
       if (tx_inhibit_timer > off && tx_time_out_timer == off) return inhibit_without_time_out;
       break;
-    case 7:
+    case ChannelField::lock_out:
       if (lock_out == tone_busy_lock_out && rx_tone_type == tone_none) {
         return tone_lock_out_without_tone;
       }
       break;
-    case 10:
+    case ChannelField::ani_emergency:
       if (ani_emergency == ani_emergency_ani && common.ani_transmit_timing == ani_timing_off) {
         return ani_without_dtmf_ani;
       }
       break;
-    case 11:
+    case ChannelField::emergency_code:
       if (find_bad_code_character(text) != 0) return bad_emergency_code;
       break;
     default:

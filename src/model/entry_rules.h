@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/channel_field.h"
+
 namespace qm590 {
 
 // The number a text begins with (leading blanks skipped, an optional sign,
@@ -32,9 +34,10 @@ struct FieldRefusal {
   bool refused() const { return text != nullptr; }
 };
 
-// The channel editor's rule for one field. The six values are the working
-// copy's; text is the RX frequency text for fields 1 and 2, the TX frequency
-// text for 3 to 6 and the emergency code for 11. Fields without a rule always
+// The channel editor's rule for one field (a ChannelField's number). The six
+// values are the working copy's; text is the RX frequency text for fields 1
+// and 2, the TX frequency text for 3 to 6 and the emergency code for 11.
+// Fields without a rule always
 // pass. A frequency may set the band, as check_frequency does.
 FieldRefusal channel_field_refusal(int field, int16_t rx_tone_type, int16_t tx_tone_type,
                                    int16_t tx_time_out_timer, int16_t tx_inhibit_timer,
