@@ -28,9 +28,9 @@
 #include "model/defaults.h"
 #include "model/programming_data.h"
 #include "platform/clock.h"
-#include "wriread/data_check.h"
+#include "image/data_check.h"
 #include "platform/batch_io.h"
-#include "wriread/transfer.h"
+#include "transfer/transfer.h"
 #include "whole_run.h"
 
 

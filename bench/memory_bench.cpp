@@ -12,7 +12,7 @@
 
 #include "platform/batch_io.h"
 #include "platform/clock.h"
-#include "wriread/transfer.h"
+#include "transfer/transfer.h"
 #include "whole_run.h"
 
 namespace {

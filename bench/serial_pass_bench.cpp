@@ -35,9 +35,9 @@
 #include "platform/realtime.h"
 #include "platform/serial_device.h"
 #include "platform/serial_line.h"
-#include "wriread/radio_image.h"
-#include "wriread/serial_port.h"
-#include "wriread/transfer.h"
+#include "image/radio_image.h"
+#include "link/serial_port.h"
+#include "transfer/transfer.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include "model/defaults.h"
 #include "model/programming_data.h"
-#include "wriread/data_check.h"
-#include "wriread/transfer.h"
+#include "image/data_check.h"
+#include "transfer/transfer.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ports_conf.h"
+#include "link/ports_conf.h"
 
 namespace {
 

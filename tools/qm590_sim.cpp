@@ -32,8 +32,8 @@
 #include "model/programming_data.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
-#include "wriread/data_check.h"
-#include "wriread/radio_image.h"
+#include "image/data_check.h"
+#include "image/radio_image.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 #include "dialogs/wait_box.h"
 #include "editors/channel_editor.h"
 #include "editors/common_editor.h"
+#include "file_dialogs/load_data.h"
 #include "files/data_file.h"
 #include "files/data_sheet.h"
-#include "files/file_chooser.h"
-#include "files/save_dialog.h"
+#include "file_dialogs/file_chooser.h"
+#include "file_dialogs/save_dialog.h"
 #include "model/app_config.h"
 #include "model/defaults.h"
 #include "platform/dos_files.h"
@@ -19,9 +20,9 @@
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
-#include "wriread/journal.h"
-#include "wriread/transfer.h"
-#include "wriread/transfer_record.h"
+#include "journal/journal.h"
+#include "transfer/transfer.h"
+#include "transfer/transfer_record.h"
 
 namespace qm590 {
 namespace {

@@ -14,7 +14,7 @@
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
-#include "wriread/serial_port.h"
+#include "link/serial_port.h"
 
 namespace qm590 {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "model/app_config.h"
-#include "platform/ports_conf.h"
+#include "link/ports_conf.h"
 
 namespace qm590 {
 

@@ -11,7 +11,7 @@
 #include "model/entry_rules.h"
 #include "model/value_text.h"
 #include "platform/text_escape.h"
-#include "wriread/data_check.h"
+#include "image/data_check.h"
 
 namespace qm590 {
 

@@ -12,7 +12,7 @@
 
 #include "model/programming_data.h"
 #include "platform/dos_files.h"
-#include "wriread/data_check.h"
+#include "image/data_check.h"
 
 namespace qm590 {
 

@@ -8,9 +8,9 @@
 #include "model/entry_rules.h"
 #include "model/number_text.h"
 #include "model/value_text.h"
-#include "wriread/data_check.h"
-#include "wriread/image_decode.h"
-#include "wriread/radio_image.h"
+#include "image/data_check.h"
+#include "image/image_decode.h"
+#include "image/radio_image.h"
 
 namespace qm590 {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/programming_data.h"
-#include "wriread/radio_image.h"
+#include "image/radio_image.h"
 
 namespace qm590 {
 

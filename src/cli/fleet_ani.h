@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "wriread/ani_codes.h"
+#include "image/ani_codes.h"
 
 namespace qm590 {
 

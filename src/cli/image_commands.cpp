@@ -7,9 +7,9 @@
 #include "files/data_file.h"
 #include "model/defaults.h"
 #include "model/programming_data.h"
-#include "wriread/data_check.h"
-#include "wriread/image_decode.h"
-#include "wriread/radio_image.h"
+#include "image/data_check.h"
+#include "image/image_decode.h"
+#include "image/radio_image.h"
 
 namespace qm590 {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "wriread/radio_image.h"
+#include "image/radio_image.h"
 
 namespace qm590 {
 

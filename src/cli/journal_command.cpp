@@ -5,8 +5,8 @@
 #include "cli/command_support.h"
 #include "cli/image_commands.h"
 #include "platform/text_escape.h"
-#include "wriread/journal.h"
-#include "wriread/radio_image.h"
+#include "journal/journal.h"
+#include "image/radio_image.h"
 
 namespace qm590 {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "app/startup.h"
 #include "cli/command_support.h"
-#include "platform/ports_conf.h"
+#include "link/ports_conf.h"
 #include "platform/text_escape.h"
-#include "wriread/serial_port.h"
+#include "link/serial_port.h"
 
 namespace qm590 {
 namespace {

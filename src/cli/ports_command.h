@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial_ports.h"
+#include "link/port_inventory.h"
 
 namespace qm590 {
 

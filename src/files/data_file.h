@@ -19,6 +19,13 @@
 
 namespace qm590 {
 
+// The name of the current data file, a DOS name without a path. The chooser
+// sets it to the name picked, to no_data_file when the directory holds no data
+// file, or to the empty text when the operator cancelled; Save sets it from
+// its dialog.
+extern std::string data_file_name;
+inline constexpr std::string_view no_data_file = "NO FILE";
+
 inline constexpr std::string_view data_file_tag = "QM590";
 inline constexpr int data_file_line_count = 204;
 inline constexpr int data_file_settings_lines = 22;  // the tag, band, emergency channel, common data
@@ -54,8 +61,6 @@ bool write_data_file();
 // file_error: the three disk conditions by their messages, a link to a missing
 // file and anything else (a directory or a pipe of that name) by their own.
 void report_write_failure(platform::DiskError error);
-// The File menu's Load: choose a data file and read it into the data.
-void load_data();
 // Whether the data holds what no data file holds: true once it differs from
 // what a file held at the last Load or Save, or from the start-up data.
 bool data_unsaved();

@@ -22,7 +22,7 @@
 #include "support/screen_recorder.h"
 #include "support/temp_dir.h"
 #include "toolkit/menu.h"
-#include "wriread/serial_port.h"
+#include "link/serial_port.h"
 
 namespace qm590 {
 namespace {

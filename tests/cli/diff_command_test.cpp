@@ -14,9 +14,9 @@
 #include "support/command_run.h"
 #include "support/fixture_files.h"
 #include "support/temp_dir.h"
-#include "wriread/data_check.h"
-#include "wriread/image_decode.h"
-#include "wriread/radio_image.h"
+#include "image/data_check.h"
+#include "image/image_decode.h"
+#include "image/radio_image.h"
 
 namespace qm590 {
 namespace {

@@ -19,10 +19,10 @@
 #include "support/state_home.h"
 #include "support/stepped_clock.h"
 #include "support/temp_dir.h"
-#include "wriread/data_check.h"
-#include "wriread/radio_image.h"
-#include "wriread/serial_port.h"
-#include "wriread/transfer.h"
+#include "image/data_check.h"
+#include "image/radio_image.h"
+#include "link/serial_port.h"
+#include "transfer/transfer.h"
 
 namespace qm590 {
 namespace {

@@ -22,8 +22,8 @@
 #include "support/command_run.h"
 #include "support/fifo_guard.h"
 #include "support/temp_dir.h"
-#include "wriread/image_fixtures.h"
-#include "wriread/radio_image.h"
+#include "image/image_fixtures.h"
+#include "image/radio_image.h"
 
 namespace qm590 {
 namespace {

@@ -15,10 +15,10 @@
 #include "support/fixture_files.h"
 #include "support/state_home.h"
 #include "support/temp_dir.h"
-#include "wriread/data_check.h"
-#include "wriread/image_decode.h"
-#include "wriread/journal.h"
-#include "wriread/radio_image.h"
+#include "image/data_check.h"
+#include "image/image_decode.h"
+#include "journal/journal.h"
+#include "image/radio_image.h"
 
 namespace qm590 {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <sstream>
 
-#include "platform/ports_conf.h"
+#include "link/ports_conf.h"
 #include "platform/serial_device.h"
 #include "support/fake_machine.h"
 #include "support/temp_dir.h"

@@ -17,8 +17,8 @@
 #include "support/state_home.h"
 #include "support/stepped_clock.h"
 #include "support/temp_dir.h"
-#include "wriread/serial_port.h"
-#include "wriread/transfer.h"
+#include "link/serial_port.h"
+#include "transfer/transfer.h"
 
 namespace qm590 {
 namespace {

@@ -25,12 +25,12 @@
 #include "support/fixture_files.h"
 #include "support/state_home.h"
 #include "support/temp_dir.h"
-#include "wriread/data_check.h"
-#include "wriread/image_decode.h"
-#include "wriread/journal.h"
-#include "wriread/radio_image.h"
-#include "wriread/serial_port.h"
-#include "wriread/transfer.h"
+#include "image/data_check.h"
+#include "image/image_decode.h"
+#include "journal/journal.h"
+#include "image/radio_image.h"
+#include "link/serial_port.h"
+#include "transfer/transfer.h"
 
 namespace qm590 {
 namespace {

@@ -20,7 +20,7 @@
 #include "support/sim_process.h"
 #include "support/state_home.h"
 #include "support/temp_dir.h"
-#include "wriread/serial_port.h"
+#include "link/serial_port.h"
 
 namespace qm590 {
 namespace {

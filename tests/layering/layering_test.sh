@@ -9,17 +9,22 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Bottom to top. A subfolder (platform/ncurses) belongs to its top folder.
+# The command line shows no file dialog: cli/ may not include file_dialogs/.
 allowed_for() {
   case $1 in
     platform) echo "" ;;
     toolkit) echo "platform" ;;
     model) echo "platform" ;;
     dialogs) echo "toolkit model platform" ;;
-    wriread) echo "dialogs toolkit model platform" ;;
+    image) echo "dialogs toolkit model platform" ;;
+    link) echo "platform" ;;
+    journal) echo "image model platform" ;;
+    transfer) echo "journal link image dialogs toolkit model platform" ;;
     files) echo "dialogs toolkit model platform" ;;
+    file_dialogs) echo "files dialogs toolkit model platform" ;;
     editors) echo "dialogs toolkit model platform" ;;
-    app) echo "editors files wriread dialogs toolkit model platform" ;;
-    cli) echo "app editors files wriread dialogs toolkit model platform" ;;
+    app) echo "editors file_dialogs files transfer journal link image dialogs toolkit model platform" ;;
+    cli) echo "app editors files transfer journal link image dialogs toolkit model platform" ;;
     *) return 1 ;;
   esac
 }
@@ -53,29 +58,35 @@ self_test() {
   local tree out
   tree=$(mktemp -d)
   trap 'rm -rf "$tree"' RETURN
-  mkdir -p "$tree/platform/ncurses" "$tree/model" "$tree/dialogs" "$tree/cli"
+  mkdir -p "$tree/platform/ncurses" "$tree/model" "$tree/dialogs" "$tree/link" "$tree/transfer" "$tree/cli"
   printf '#include "platform/terminal.h"\n' >"$tree/platform/ncurses/term.cpp"
   printf '#include "platform/clock.h"\n#include "model/defaults.h"\n' >"$tree/model/defaults.cpp"
   printf '#include "model/defaults.h"\n#include "toolkit/window.h"\n' >"$tree/dialogs/help.cpp"
-  printf '#include "app/startup.h"\n#include "qm590_version.h"\n' >"$tree/cli/main.cpp"
+  printf '#include "platform/serial_line.h"\n' >"$tree/link/serial_port.cpp"
+  printf '#include "link/serial_port.h"\n#include "journal/journal.h"\n#include "image/radio_image.h"\n' >"$tree/transfer/transfer.cpp"
+  printf '#include "app/startup.h"\n#include "files/data_file.h"\n#include "qm590_version.h"\n' >"$tree/cli/main.cpp"
   check "$tree" >/dev/null || { echo "self-test: a sound tree was refused"; return 1; }
 
   printf '#include "toolkit/window.h"\n' >>"$tree/model/defaults.cpp"
   printf '  #  include "cli/commands.h"\n' >>"$tree/platform/ncurses/term.cpp"
+  printf '#include "transfer/transfer.h"\n' >>"$tree/link/serial_port.cpp"
+  printf '#include "file_dialogs/save_dialog.h"\n' >>"$tree/cli/main.cpp"
   if out=$(check "$tree"); then
     echo "self-test: bad includes passed"
     return 1
   fi
   local expected
   for expected in "model/defaults.cpp: includes toolkit/window.h, which model/ may not include" \
-                  "platform/ncurses/term.cpp: includes cli/commands.h, which platform/ may not include"; do
+                  "platform/ncurses/term.cpp: includes cli/commands.h, which platform/ may not include" \
+                  "link/serial_port.cpp: includes transfer/transfer.h, which link/ may not include" \
+                  "cli/main.cpp: includes file_dialogs/save_dialog.h, which cli/ may not include"; do
     if ! grep -qxF "$expected" <<<"$out"; then
       echo "self-test: missing \"$expected\" in:"
       echo "$out"
       return 1
     fi
   done
-  [[ $(wc -l <<<"$out") -eq 2 ]] || { echo "self-test: more than the two bad includes reported:"; echo "$out"; return 1; }
+  [[ $(wc -l <<<"$out") -eq 4 ]] || { echo "self-test: more than the four bad includes reported:"; echo "$out"; return 1; }
 }
 
 if [[ ${1:-} == --self-test ]]; then

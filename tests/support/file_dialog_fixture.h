@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "files/file_chooser.h"
+#include "file_dialogs/file_chooser.h"
 #include "model/defaults.h"
 #include "support/headless_fixture.h"
 #include "support/screen_recorder.h"

@@ -20,8 +20,8 @@
 #include "platform/clock.h"
 #include "platform/serial_device.h"
 #include "support/temp_dir.h"
-#include "wriread/data_check.h"
-#include "wriread/radio_image.h"
+#include "image/data_check.h"
+#include "image/radio_image.h"
 
 namespace qm590 {
 namespace {

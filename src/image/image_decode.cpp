@@ -1,0 +1,412 @@
+#include "image/image_decode.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "model/defaults.h"
+#include "model/number_text.h"
+#include "model/programming_data.h"
+#include "image/data_check.h"
+
+namespace qm590 {
+namespace {
+
+// Block k from its frame: the low nibbles of the 32 data bytes after the
+// four address bytes.
+RadioBlock unpack_block(const RadioImage& image, uint16_t address) {
+  const std::size_t at = static_cast<std::size_t>(block_number(address) - 1) * frame_size + 4;
+  RadioBlock block{};
+  for (std::size_t i = 0; i < block_size; ++i)
+    block[i] = static_cast<uint8_t>((image[at + 2 * i] & 0x0F) << 4 | (image[at + 2 * i + 1] & 0x0F));
+  return block;
+}
+
+// The 2.5 kHz grid of the fine step.
+constexpr int64_t fine_step_hz = 2500;
+
+int64_t floor_div(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// 2.5 kHz mode: whether a frequency programs the divider R and the word
+// given, as Program would.
+bool programs_word(int64_t hz, Conversion conversion, int32_t divider, const DividerWord& word) {
+  const double mhz = static_cast<double>(hz) / 1e6;
+  if (!is_programmed_frequency(mhz)) return false;
+  PassState pass;
+  reference_divider(mhz, conversion, pass);
+  return pass.channel_divider == divider && frequency_word(mhz, conversion, pass) == word;
+}
+
+// 2.5 kHz mode: the frequency in Hz, of the four decimals the editors take,
+// nearest to the one the divider and the word make (hz_times_r: that one in
+// Hz, times R) that programs them again; 0 when there is none within half
+// the comparison step.
+int64_t off_grid_frequency(int64_t hz_times_r, Conversion conversion, int32_t divider, const DividerWord& word) {
+  constexpr int64_t place_hz = 100;  // the fourth decimal of a frequency in MHz
+  const int64_t nearest = floor_div(floor_div(2 * hz_times_r + divider, 2 * int64_t{divider}) + place_hz / 2, place_hz);
+  const int64_t places = std::min<int64_t>(reference_oscillator_hz / divider / (2 * place_hz) + 1, 60);
+  for (int64_t k = 0; k <= 2 * places; ++k) {
+    const int64_t at = nearest + (k % 2 == 1 ? (k + 1) / 2 : -k / 2);  // 0, +1, -1, +2, ...
+    if (programs_word(at * place_hz, conversion, divider, word)) return at * place_hz;
+  }
+  return 0;
+}
+
+bool is_missing_frequency(const RadioBlock& b) { return b[0] == 0 && b[1] == 2 && b[2] == 0 && b[3] == 0; }
+
+// A channel number 1..13 from a byte, 0 for anything else.
+int16_t channel_number(uint8_t value) { return value <= channel_total ? int16_t{value} : int16_t{0}; }
+
+// Battery save times come back in 8.192 ms units and go to the nearest
+// 50 ms, a remainder of exactly 25 going down.
+int16_t battery_save_ms(uint8_t units) {
+  const auto ms = static_cast<int32_t>(std::floor(units * 8.192 + 0.5));
+  const int32_t rest = ms % 50;
+  return static_cast<int16_t>(ms - rest + (rest > 25 ? 50 : 0));
+}
+
+double decoded_reference_step(uint16_t field) {
+  if (field & 1) return 2.5;
+  const int dividers = field / 4;
+  if (dividers == 0) return 0.0;  // no step can be known
+  const double step = 12600.0 / dividers;
+  if (step > 4.5 && step < 5.5) return 5.0;
+  if (step > 6.0 && step < 6.5) return 6.25;
+  if (step > 12.0 && step < 13.0) return 12.5;
+  if (step > 24.5 && step < 25.5) return 25.0;
+  return step;
+}
+
+void decode_common(const RadioBlock& b) {
+  CommonData& c = programming_data.common;
+  const CommonData start;  // the values of a fresh start
+  c.extra_switch_3 = (b[0] & 0x02) ? 2 : 1;  // +0: the two switches
+  c.extra_switch_2 = (b[0] & 0x01) ? 1 : 2;
+  reference_step = decoded_reference_step(static_cast<uint16_t>(b[1] << 8 | b[2]));  // +1, +2
+  if (b[3] == 0) {  // +3..+5: battery save
+    c.battery_save = off;
+    c.battery_save_on_time = start.battery_save_on_time;
+    c.battery_save_off_time = start.battery_save_off_time;
+    c.battery_save_resume_time = start.battery_save_resume_time;
+  } else {
+    c.battery_save = on;
+    c.battery_save_off_time = battery_save_ms(b[3]);
+    c.battery_save_on_time = battery_save_ms(b[4]);
+    c.battery_save_resume_time = static_cast<int16_t>(b[5] * 2);
+  }
+  if (b[6] == 0) {  // +6, +7: time-out timer
+    c.time_out_timer = off;
+    c.tx_time_out_time = start.tx_time_out_time;
+    c.tx_inhibit_time = start.tx_inhibit_time;
+  } else {
+    c.time_out_timer = on;
+    c.tx_time_out_time = b[6] * 2 / 60.0;
+    c.tx_inhibit_time = static_cast<int16_t>(b[7] * 2);
+  }
+  c.extra_time_1 = b[8] / 10.0;   // +8
+  c.extra_time_2 = b[11] / 10.0;  // +11
+  if (b[14] == 0x90) programming_data.band = band_v;  // +14: any other value keeps the band
+  if (b[14] == 0x91) programming_data.band = band_u;
+}
+
+// +0: the channel count Program writes, 13; a count the editors cannot use
+// keeps the one that follows from the emergency channel.
+void decode_channel_count(const RadioBlock& b) {
+  if (b[0] == 12 || b[0] == 13) channel_count = b[0];
+}
+
+// One priority mark as the image carries it: the highest channel that has
+// it (block 0x00B0) and how many channels have it (block 0x00A0).
+struct PriorityMark {
+  int16_t mark;
+  int16_t highest;  // 0: none named
+  int count;
+};
+
+// The image names only the highest channel of each mark; the others of its
+// count cannot be known. They go to the lowest-numbered free channels below
+// it, which gives the radio the same counts and the same named channels. The
+// mark named lower chooses first, so that the higher one still finds room.
+void decode_priority_marks(const RadioBlock& counts, const RadioBlock& named) {
+  PriorityMark marks[] = {{2, channel_number(named[2]), counts[2]}, {3, channel_number(named[4]), counts[4]}};
+  if (marks[1].highest != 0 && (marks[0].highest == 0 || marks[1].highest < marks[0].highest))
+    std::swap(marks[0], marks[1]);
+  for (const PriorityMark& m : marks) {
+    if (m.highest == 0) continue;
+    ChannelTable& channels = programming_data.channels;
+    channels[m.highest].priority_mark = m.mark;
+    int left = m.count - 1;
+    for (int n = 1; n < m.highest && left > 0; ++n) {
+      if (channels[n].priority_mark != 1) continue;
+      channels[n].priority_mark = m.mark;
+      --left;
+    }
+  }
+}
+
+constexpr std::size_t code_places = 2 * block_size;
+
+// A DTMF code from its two blocks and its length (at most 32). The digit 0,
+// a blank and a place past the end share the code 0, and the length counts
+// the code without its leading and trailing blanks; so the code is read as
+// `length` places, each a digit (0 for the code 0), from the first place,
+// or, when digits other than 0 lie past the length, ending at the last of
+// them, after as many blanks as the code had in front. Either programs the
+// same blocks and the same length again.
+std::string code_text(const RadioBlock& first, const RadioBlock& second, uint8_t length) {
+  auto code_at = [&](std::size_t i) { return i < block_size ? first[i] : second[i - block_size]; };
+  const std::size_t count = std::min<std::size_t>(length, code_places);
+  std::size_t start = 0;
+  std::size_t lowest = code_places, highest = 0;  // the places of the digits other than 0
+  for (std::size_t i = 0; i < code_places; ++i) {
+    if (code_at(i) == 0) continue;
+    lowest = std::min(lowest, i);
+    highest = i;
+  }
+  if (lowest < code_places && highest >= count && highest - lowest < count) start = highest + 1 - count;
+  std::string text(start, ' ');
+  for (std::size_t i = start; i < start + count; ++i) text += dtmf_char(code_at(i));
+  return text;
+}
+
+// An ANI code whose blocks the image does not hold (DTMF signalling or ANI
+// OFF): only its length is known. A mark that no DTMF code may hold stands
+// for each character, so that it programs the same length again and the ANI
+// dialog asks for the code itself before ANI is turned on.
+std::string unknown_ani_code(uint8_t length) {
+  return std::string(std::min<std::size_t>(length, code_places), unknown_code_character);
+}
+
+bool is_zero_block(const RadioBlock& b) {
+  return std::all_of(b.begin(), b.end(), [](uint8_t byte) { return byte == 0; });
+}
+
+// Signalling OFF is the block of zeros that Program writes for it; any other
+// block is read as it stands, a first delay below 10 ms too.
+void decode_dtmf(const RadioBlock& b) {
+  CommonData& c = programming_data.common;
+  const CommonData start;  // the values of a fresh start
+  if (is_zero_block(b)) {  // DTMF signalling OFF
+    c.dtmf_signalling = off;
+    c.dtmf_flag = start.dtmf_flag;
+    c.first_delay = start.first_delay;
+    c.tone_on = start.tone_on;
+    c.tone_off = start.tone_off;
+    c.ani_transmit_timing = start.ani_transmit_timing;
+    c.ani_code = "   ";
+    return;
+  }
+  c.dtmf_signalling = on;
+  c.dtmf_flag = static_cast<int16_t>(b[0] + 1);       // +0
+  c.first_delay = static_cast<int16_t>(b[1] * 10);    // +1
+  // +4: a timing the radio does not have reads as ANI OFF.
+  c.ani_transmit_timing = b[4] <= 3 ? static_cast<int16_t>(b[4] + 1) : ani_timing_off;
+  const uint8_t speed = b[2];  // +2: the speed code, 1..10
+  if (speed >= 1 && speed <= 2 * dtmf_speeds.size()) {
+    const DtmfSpeed& pair = dtmf_speeds[(speed - 1u) / 2];
+    c.tone_on = pair.tone_on;
+    c.tone_off = speed % 2 == 1 ? pair.tone_off : pair.tone_on;
+  } else {
+    c.tone_on = dtmf_speeds.back().tone_on;
+    c.tone_off = dtmf_speeds.back().tone_on;
+  }
+}
+
+// A tone from +4, +14 and +15; a tone outside the tables reads as NO TONE.
+void decode_tone(const RadioBlock& b, int16_t& type, int16_t& index) {
+  type = tone_none;
+  index = 1;
+  if (b[4] == 0 && b[14] == 0 && b[15] == 0) return;
+  if (b[4] != 0) {
+    if (b[4] > ctcss_tone_count) return;
+    type = tone_ctcss;
+    index = b[4];
+    return;
+  }
+  const int dcs = dcs_index(static_cast<uint16_t>((b[14] & 0x0F) << 8 | b[15]));
+  if (dcs == 0) return;
+  type = (b[14] & 0x80) ? tone_dcs_invert : tone_dcs_noninvert;
+  index = static_cast<int16_t>(dcs);
+}
+
+int32_t divider_of(const RadioBlock& b) { return (b[0] << 8 | b[1]) / 4; }
+
+// A channel without a receive frequency keeps the empty values, unless its
+// transmit block holds a frequency: a channel that only transmits.
+void decode_channel(const RadioBlock& rb, const RadioBlock& tb, ChannelRecord& r) {
+  const bool fine = is_fine_step(reference_step);
+  if (!is_missing_frequency(rb)) {
+    r.rx_frequency = frequency_from_word(rb[1] & 1, rb[2], rb[3], Conversion::receive, fine ? divider_of(rb) : 0);
+    decode_tone(rb, r.rx_tone_type, r.rx_tone_index);
+    for (std::size_t i = 0; i < 3; ++i) r.tag_text[i] = rb[10 + i] == 0 ? ' ' : static_cast<char>(rb[10 + i]);
+  } else if (is_missing_frequency(tb)) {
+    return;
+  }
+
+  r.tx_frequency = is_missing_frequency(tb) ? 0.0
+                   : frequency_from_word(tb[1] & 1, tb[2], tb[3], Conversion::transmit,
+                                         fine ? divider_of(tb) : 0);
+  decode_tone(tb, r.tx_tone_type, r.tx_tone_index);
+  const uint8_t flags = tb[9];
+  r.tx_time_out_timer = (flags & 0x02) ? on : off;
+  r.tx_inhibit_timer = (flags & 0x04) ? on : off;
+  r.lock_out = (flags & 0x10) ? tone_busy_lock_out : (flags & 0x08) ? busy_lock_out : lock_out_off;
+  r.tx_low_power = (flags & 0x40) ? on : off;
+  const uint8_t signalling = tb[10];
+  r.ani_emergency = (signalling & 0x04)   ? ani_emergency_emergency
+                    : (signalling & 0x08) ? ani_emergency_ani
+                                          : ani_emergency_off;
+}
+
+// The ANI code after the DTMF settings: its blocks hold it only while
+// signalling is ON and ANI is not OFF. There, a length of 0 is the empty
+// code; the code flag (block 0x0330 +9, 0x04) tells a blank from no
+// character at all.
+void decode_ani_code(const RadioBlock& first, const RadioBlock& second, uint8_t length, uint8_t code_flags) {
+  CommonData& c = programming_data.common;
+  const bool sent = c.dtmf_signalling == on && c.ani_transmit_timing != ani_timing_off;
+  if (!sent) {
+    if (length != 0) c.ani_code = unknown_ani_code(length);
+    else if (c.dtmf_signalling == on) c.ani_code = " ";
+    return;  // signalling OFF has left its blanks
+  }
+  c.ani_code = code_text(first, second, length);
+  if (c.ani_code.empty() && (code_flags & 0x04) != 0) c.ani_code = " ";
+}
+
+}  // namespace
+
+void decode_image(const RadioImage& image) {
+  erase_channels(clear_all_silently);
+  decode_common(unpack_block(image, common_block));
+  programming_data.common.ctcss_reverse_burst =
+      unpack_block(image, reverse_burst_block)[0] == 2 ? off : on;
+
+  // +7: the emergency channel; a number that names no channel is not taken.
+  const RadioBlock counts = unpack_block(image, emergency_count_block);
+  programming_data.emergency_channel = channel_number(counts[7]);
+  update_channel_count();
+  const RadioBlock named = unpack_block(image, channel_count_block);
+  decode_channel_count(named);
+  decode_priority_marks(counts, named);
+
+  const RadioBlock lengths = unpack_block(image, code_length_block);
+  const std::string emergency_code = code_text(unpack_block(image, emergency_code_block),
+                                               unpack_block(image, emergency_code_block + 0x10), lengths[11]);
+  if (!emergency_code.empty()) {  // +11: a length of 0 is no emergency code
+    int16_t& emergency = programming_data.emergency_channel;
+    if (emergency == 0) emergency = channel_a;
+    ChannelRecord& record = programming_data.channels[emergency];
+    record.emergency_code = fixed_text(emergency_code, emergency_code_length);
+    record.ani_emergency = ani_emergency_emergency;
+  }
+  const RadioBlock dtmf = unpack_block(image, dtmf_block);
+  decode_dtmf(dtmf);
+  decode_ani_code(unpack_block(image, ani_code_block), unpack_block(image, ani_code_block + 0x10), lengths[10],
+                  dtmf[9]);
+
+  for (int n = 1; n <= channel_total; ++n)
+    decode_channel(unpack_block(image, receive_block(n)), unpack_block(image, transmit_block(n)),
+                   programming_data.channels[n]);
+  current_channel = 1;
+}
+
+double frequency_from_word(uint8_t bit16, uint8_t high, uint8_t low, Conversion conversion,
+                           int32_t channel_divider) {
+  int64_t m = int64_t{bit16 & 1} << 16 | int64_t{high} << 8 | low;
+  const bool band_is_u = programming_data.band == band_u;
+  if (!band_is_u) m = ((m / 2) & 0xFFC0) | (m & 0x3F);  // undo the band V packing
+  // The receive synthesizer runs 44.95 MHz below the frequency in band U, above it otherwise.
+  const int64_t offset_sign = conversion == Conversion::transmit ? 0 : band_is_u ? 1 : -1;
+
+  double mhz = 0.0;
+  if (is_fine_step(reference_step)) {
+    // Step 12.6 MHz / R: f = (M 12.6 MHz +- 44.95 MHz R) / R, worked in whole Hz times R.
+    if (channel_divider < 1) return 0.0;
+    const int64_t hz_times_r =
+        m * reference_oscillator_hz + offset_sign * intermediate_frequency_hz * channel_divider;
+    // The divider puts the synthesizer within 1250 Hz of a 2.5 kHz channel; the
+    // channel meant is the nearest one, a tie going up.
+    const int64_t grid_times_r = fine_step_hz * channel_divider;
+    const int64_t channels = floor_div(2 * hz_times_r + grid_times_r, 2 * grid_times_r);
+    const DividerWord word{static_cast<uint8_t>(bit16 & 1), high, low};
+    if (!programs_word(channels * fine_step_hz, conversion, channel_divider, word)) {
+      // No frequency the check lets through: a channel that only transmits,
+      // whose frequency the check does not look at.
+      if (const int64_t hz = off_grid_frequency(hz_times_r, conversion, channel_divider, word))
+        return static_cast<double>(hz) / 1e6;
+    }
+    mhz = static_cast<double>(channels * fine_step_hz) / 1e6;
+  } else {
+    const double step = reference_step;
+    if (!(step > 0.0 && std::isfinite(step))) return 0.0;
+    const double step_mhz_units = step * 1e6;  // the step in mHz
+    if (step_mhz_units == std::floor(step_mhz_units) && step_mhz_units < 1e13) {
+      const int64_t millihertz = m * static_cast<int64_t>(step_mhz_units) +
+                                 offset_sign * intermediate_frequency_hz * 1000;
+      mhz = static_cast<double>(millihertz) / 1e9;
+    } else {
+      mhz = static_cast<double>(m) * step / 1000 + static_cast<double>(offset_sign) * 44.95;
+    }
+  }
+  return round_frequency(mhz);
+}
+
+double round_frequency(double mhz) {
+  if (!std::isfinite(mhz)) return 0.0;
+  const std::string text = number_text(mhz);  // sign position, then 16 significant digits
+  const bool negative = text[0] == '-';
+  const std::string digits = text.substr(1);
+  if (digits.find('e') != std::string::npos) {
+    // Below 0.0001 the four decimals are 0; at 1e16 and above there are none.
+    return std::fabs(mhz) < 1.0 ? 0.0 : std::strtod(text.c_str(), nullptr);
+  }
+  const auto point = digits.find('.');
+  const std::string whole = point == std::string::npos ? digits : digits.substr(0, point);
+  std::string fraction = point == std::string::npos ? "" : digits.substr(point + 1, 4);
+  fraction.resize(4, '0');
+
+  int64_t integer = 0;
+  std::from_chars(whole.data(), whole.data() + whole.size(), integer);  // "" (".5") stays 0
+  auto raise = [&](std::size_t places) {  // the first `places` digits, plus 1
+    const int value = std::stoi(fraction.substr(0, places)) + 1;
+    std::string raised = std::to_string(value);
+    raised.insert(0, places - raised.size(), '0');
+    fraction = raised + std::string(4 - places, '0');
+  };
+  if (fraction == "9999") {
+    ++integer;
+    fraction = "0000";
+  } else if (fraction.ends_with("999")) {
+    raise(1);
+  } else if (fraction.ends_with("99")) {
+    raise(2);
+  } else if (fraction.ends_with("9")) {
+    raise(3);
+  } else if (fraction.ends_with("1")) {
+    fraction[3] = '0';
+  }
+  const std::string result = std::to_string(integer) + "." + fraction;
+  double value = 0.0;
+  std::from_chars(result.data(), result.data() + result.size(), value);
+  return negative ? -value : value;
+}
+
+int dcs_index(uint16_t word) {
+  for (int i = 1; i <= dcs_code_count; ++i)
+    if (dcs_word(i) == word) return i;
+  return 0;
+}
+
+std::string dtmf_char(uint8_t code) {
+  static constexpr char characters[] = "0123456789ABCD*#";
+  if (code > 15) return "";
+  return std::string(1, characters[code]);
+}
+
+}  // namespace qm590

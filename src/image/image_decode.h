@@ -1,0 +1,53 @@
+#pragma once
+// Turning the image that the radio sends into programming data: the blocks
+// of the radio image read back, divider words turned into frequencies and
+// rounded to the four decimals the editors show.
+//
+// Whatever the bytes hold, what is stored stays inside the tables and ranges
+// the editors and the data file rely on: a channel number that names no
+// channel is not taken, a tone outside the tables reads as NO TONE, and a
+// frequency whose step cannot be known (a reference field or divider field
+// of 0) reads as none.
+
+#include <cstdint>
+#include <string>
+
+#include "image/radio_image.h"
+
+namespace qm590 {
+
+// Decodes a whole received image into programming_data, reference_step,
+// channel_count and current_channel. The address and tag nibbles are not
+// checked. What an image programmed from data that pass the data check
+// holds comes back so that it programs the very same image again; what it
+// does not hold cannot come back: the flags of a channel without a transmit
+// frequency, the DTMF settings while signalling is OFF, the digits of an ANI
+// code that is not sent, and which channels beside the highest shared a
+// priority mark.
+void decode_image(const RadioImage& image_buffer);
+
+// Stands for each character of an ANI code whose digits the image does not
+// hold (signalling or ANI OFF, only the length is sent). No DTMF code may
+// hold it, so the ANI dialog refuses it once ANI is turned on.
+inline constexpr char unknown_code_character = '_';
+
+// The frequency in MHz of a divider word, from band, reference_step and, in
+// 2.5 kHz mode, the channel's divider R; rounded by round_frequency. 0 when
+// the step is not known. In 2.5 kHz mode the divider only comes close to the
+// frequency, so the word gives the nearest frequency of the 2.5 kHz grid
+// (a tie going up); when that one would not program the same divider and
+// word (a transmit-only frequency, which the data check does not look at),
+// the nearest frequency of four decimals that does, not rounded.
+double frequency_from_word(uint8_t bit16, uint8_t high, uint8_t low, Conversion conversion,
+                           int32_t channel_divider);
+// Cuts f to four decimals of its 16-digit text and repairs the nines that
+// the division leaves ("149.9999998" gives 150.0, "150.0049999" 150.005) and
+// a last 1 ("150.0001" gives 150.0).
+double round_frequency(double mhz);
+// The dcs_codes index 1..104 of a 12-bit DCS word, 0 when it is none of them.
+int dcs_index(uint16_t word);
+// The character of a DTMF digit code inside a code's length: "0" for 0,
+// "" for codes above 15.
+std::string dtmf_char(uint8_t code);
+
+}  // namespace qm590

@@ -1,0 +1,504 @@
+// Programming a data set and reading it back gives the data back, except for
+// what the image does not carry; read_back (image_fixtures.h) lists those
+// differences one by one. And a radio read and programmed again is the same
+// radio: for every data set that passes the check, the read-back encodes to
+// the very bytes that were programmed. Data sets come from a generator over
+// bands, steps, tones, emergency channels and codes, from random data sets
+// as the editors make them and as data files may hold them, and from the
+// data files in tests/data.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "files/data_file.h"
+#include "model/defaults.h"
+#include "model/entry_rules.h"
+#include "support/programming_data_print.h"
+#include "image/data_check.h"
+#include "image/image_decode.h"
+#include "image/image_fixtures.h"
+#include "image/radio_image.h"
+
+namespace qm590 {
+namespace {
+
+using testing::ImageTest;
+using testing::read_back;
+
+// Program then read, as the radio would: the check, one pass, a read from
+// the start values.
+ProgrammingData program_and_read(const ProgrammingData& data, double& step) {
+  programming_data = data;
+  const DataCheck check = find_reference_step(data.channels, data.band);
+  EXPECT_EQ(check.result, check_passed);
+  step = check.step;
+  reference_step = check.step;
+  const RadioImage image = encode_image();
+  set_defaults();
+  reference_step = 0.0;
+  decode_image(image);
+  EXPECT_EQ(reference_step, step) << "the step read back";
+  EXPECT_EQ(channel_count, 13);
+  EXPECT_EQ(current_channel, 1);
+  return programming_data;
+}
+
+void expect_round_trip(const ProgrammingData& data, const std::string& name) {
+  SCOPED_TRACE(name);
+  double step = 0.0;
+  const ProgrammingData expected = read_back(data);
+  EXPECT_EQ(program_and_read(data, step), expected);
+  // What a read gives is programmed and read again unchanged.
+  EXPECT_EQ(program_and_read(expected, step), expected);
+}
+
+// Cloning: the image of a data set, decoded and encoded again, is the same
+// image byte for byte, and what was decoded passes the check. `data` must
+// pass the check.
+void expect_same_radio(const ProgrammingData& data, const std::string& name) {
+  SCOPED_TRACE(name);
+  programming_data = data;
+  const DataCheck check = find_reference_step(data.channels, data.band);
+  ASSERT_EQ(check.result, check_passed);
+  reference_step = check.step;
+  const RadioImage programmed = encode_image();
+  set_defaults();
+  reference_step = 0.0;
+  decode_image(programmed);
+  const ProgrammingData read = programming_data;
+  const DataCheck again = find_reference_step(read.channels, read.band);
+  ASSERT_EQ(again.result, check_passed) << "the read-back is refused, channel " << again.channel;
+  reference_step = again.step;
+  const RadioImage reprogrammed = encode_image();
+  for (int k = 1; k <= block_count; ++k) {
+    const auto at = static_cast<std::ptrdiff_t>((k - 1) * frame_size);
+    EXPECT_TRUE(std::equal(programmed.begin() + at, programmed.begin() + at + frame_size, reprogrammed.begin() + at))
+        << "block 0x" << std::hex << block_address(k);
+  }
+}
+
+// ---- Generated data sets ----
+
+struct BandPlan {
+  const char* name;
+  int16_t band;
+  double step;
+  std::vector<double> frequencies;  // at least one needs exactly this step
+};
+
+const BandPlan plans[] = {
+    {"band U 6.25 kHz", band_u, 6.25, {450.0125, 455.0375, 402.0, 512.0, 470.0625, 433.0}},
+    {"band U 5 kHz", band_u, 5.0, {450.005, 460.015, 402.0, 511.995, 440.0, 470.0}},
+    {"band V 5 kHz", band_v, 5.0, {150.0, 138.005, 174.995, 162.55, 145.0, 141.0}},
+    {"band V 6.25 kHz", band_v, 6.25, {150.0125, 155.0375, 170.0625, 140.0875, 160.0, 175.0}},
+    // Frequencies whose closest dividers read back to the same four decimals.
+    {"band V 2.5 kHz", band_v, 2.5,
+     {139.9725, 142.2575, 144.3575, 145.9325, 147.0075, 152.1275, 155.1975, 163.5725, 168.2975,
+      169.7925, 170.8425, 171.3675, 150.0, 150.0125}},
+};
+
+const char* const ani_codes[] = {"1203", "0", "00#0", "A0B0*#9", " ", "", "0123456789ABCD*#0123456789ABCD*#", "7"};
+const char* const emergency_codes[] = {"911", "0", "*0#0", "12345678901234567890123456789012", "D"};
+const char* const tags[] = {"    ", "AB  ", "X1Y ", "Q Z9", "7   "};
+const std::pair<int16_t, int16_t> tone_pairs[] = {{80, 40},   {80, 80},   {160, 80},  {160, 160},
+                                                  {300, 160}, {300, 300}, {600, 300}, {600, 600},
+                                                  {1200, 600}, {1200, 1200}};
+
+template <class T, std::size_t N>
+const T& pick(std::mt19937& random, const T (&options)[N]) {
+  return options[std::uniform_int_distribution<std::size_t>(0, N - 1)(random)];
+}
+int pick(std::mt19937& random, std::initializer_list<int> options) {
+  return options.begin()[std::uniform_int_distribution<std::size_t>(0, options.size() - 1)(random)];
+}
+int16_t between(std::mt19937& random, int low, int high, int step = 1) {
+  return static_cast<int16_t>(low + step * std::uniform_int_distribution<int>(0, (high - low) / step)(random));
+}
+
+void random_tone(std::mt19937& random, int16_t& type, int16_t& index) {
+  type = between(random, tone_none, tone_dcs_noninvert);
+  index = type == tone_none ? 1 : between(random, 1, tone_index_range(type));
+}
+
+// The battery save and time-out timers, over the ranges of their dialogs.
+void random_timers(std::mt19937& random, CommonData& c) {
+  c.battery_save = between(random, off, on);
+  c.battery_save_on_time = between(random, 50, 2000, 50);
+  c.battery_save_off_time = between(random, 200, 2000, 50);
+  c.battery_save_resume_time = between(random, 2, 500, 2);
+  c.time_out_timer = between(random, off, on);
+  c.tx_time_out_time = between(random, 1, 17) * 0.5;
+  c.tx_inhibit_time = between(random, 2, 500, 2);
+}
+
+// The values no dialog shows, as data files carry them.
+void random_extras(std::mt19937& random, CommonData& c) {
+  c.extra_time_1 = between(random, 0, 255) / 10.0;
+  c.extra_switch_2 = between(random, 1, 2);
+  c.extra_time_2 = between(random, 0, 255) / 10.0;
+  c.extra_switch_3 = between(random, 1, 2);
+}
+
+ProgrammingData generated(const BandPlan& plan, int emergency, unsigned seed) {
+  std::mt19937 random(seed);
+  ProgrammingData d;
+  d.band = plan.band;
+  d.emergency_channel = static_cast<int16_t>(emergency);
+  CommonData& c = d.common;
+  random_timers(random, c);
+  random_extras(random, c);
+  c.ctcss_reverse_burst = between(random, off, on);
+  c.dtmf_signalling = seed % 7 == 0 ? off : on;
+  c.dtmf_flag = between(random, 1, 2);
+  c.first_delay = between(random, 50, 2550, 50);
+  std::tie(c.tone_on, c.tone_off) = pick(random, tone_pairs);
+  c.ani_transmit_timing = between(random, ani_timing_off, ani_timing_ptt_on_off);
+  c.ani_code = pick(random, ani_codes);
+
+  // One channel of each shape, the rest at random; the first always has a
+  // frequency that needs the plan's step.
+  for (int n = 1; n <= channel_total; ++n) {
+    ChannelRecord& r = d.channels[n];
+    auto frequency = [&] { return plan.frequencies[std::uniform_int_distribution<std::size_t>(0, plan.frequencies.size() - 1)(random)]; };
+    const int shape = n <= 5 ? n : between(random, 1, 5);
+    r.rx_frequency = n == 1 ? plan.frequencies[0] : shape == 4 ? 0.0 : frequency();
+    r.tx_frequency = shape == 1 ? r.rx_frequency  // simplex
+                     : shape == 3 ? 0.0           // receive only
+                                  : frequency();  // duplex, or alone on an empty channel
+    random_tone(random, r.rx_tone_type, r.rx_tone_index);
+    random_tone(random, r.tx_tone_type, r.tx_tone_index);
+    r.tx_time_out_timer = between(random, off, on);
+    r.tx_inhibit_timer = between(random, off, on);
+    r.lock_out = between(random, lock_out_off, tone_busy_lock_out);
+    r.tx_low_power = between(random, off, on);
+    r.ani_emergency = between(random, ani_emergency_off, ani_emergency_ani);
+    r.tag_text = pick(random, tags);
+    if (shape == 5) r.rx_frequency = 0.0;  // an empty channel with its other fields set
+  }
+  if (emergency != 0) {
+    ChannelRecord& e = d.channels[emergency];
+    e.ani_emergency = ani_emergency_emergency;
+    e.emergency_code = fixed_text(pick(random, emergency_codes), emergency_code_length);
+  }
+  d.channels[between(random, 1, 13)].priority_mark = 2;
+  d.channels[between(random, 1, 13)].priority_mark = 3;
+  return d;
+}
+
+class RoundTrip : public ImageTest {};
+
+TEST_F(RoundTrip, GeneratedDataSets) {
+  unsigned seed = 1;
+  for (const BandPlan& plan : plans)
+    for (int emergency = 0; emergency <= channel_total; ++emergency, ++seed) {
+      const ProgrammingData data = generated(plan, emergency, seed);
+      const std::string name = std::string(plan.name) + ", emergency channel " + std::to_string(emergency) +
+                               ", seed " + std::to_string(seed);
+      expect_round_trip(data, name);
+      expect_same_radio(data, name);
+      double step = 0.0;
+      program_and_read(data, step);
+      EXPECT_EQ(step, plan.step) << plan.name;
+    }
+}
+
+// The data files of tests/data that pass the check, by name.
+std::vector<std::pair<std::string, ProgrammingData>> programmable_data_files() {
+  std::vector<std::pair<std::string, ProgrammingData>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(QM590_TEST_DATA)) {
+    if (entry.path().extension() != ".dat") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    set_defaults();
+    ProgrammingData data = programming_data;
+    EXPECT_TRUE(read_data_file(bytes, data)) << entry.path();
+    if (find_reference_step(data.channels, data.band).result != check_passed) continue;  // not programmable
+    files.emplace_back(entry.path().filename().string(), data);
+  }
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return files;
+}
+
+TEST_F(RoundTrip, DataFiles) {
+  const auto files = programmable_data_files();
+  EXPECT_FALSE(files.empty());
+  for (const auto& [name, data] : files) {
+    SCOPED_TRACE(name);
+    double step = 0.0;
+    EXPECT_EQ(program_and_read(data, step), read_back(data));
+    expect_same_radio(data, name);
+  }
+}
+
+// ---- Random data sets as the editors make them ----
+
+const char dtmf_digits[] = "0123456789ABCD*#";
+
+// A code as typed: DTMF characters with blanks between them; `blank` when
+// it has no character.
+std::string random_code(std::mt19937& random, const std::string& blank) {
+  const int length = between(random, 0, 32);
+  std::string code;
+  for (int i = 0; i < length; ++i)
+    code += i > 0 && between(random, 0, 5) == 0 ? ' ' : dtmf_digits[between(random, 0, 15)];
+  code = trim_right_blanks(code);
+  return code.empty() ? blank : code;
+}
+
+// Frequencies of a band on a step the band has, with the four decimals the
+// editor takes (so 6.25 kHz comes with the multiples of 12.5 kHz; a fifth
+// decimal from a data file would be cut by the read, as the editors show it).
+class FrequencyPlan {
+ public:
+  FrequencyPlan(std::mt19937& random, int16_t band)
+      : random_(random),
+        step_hz_(band == band_u ? pick(random, {5000, 12500}) : pick(random, {2500, 5000, 12500})),
+        low_(band == band_u ? 402'000'000 : 138'000'000),
+        high_(band == band_u ? 512'000'000 : 175'000'000) {}
+  double operator()() {
+    const auto steps = std::uniform_int_distribution<int64_t>(0, (high_ - low_) / step_hz_)(random_);
+    return static_cast<double>(low_ + steps * step_hz_) / 1e6;
+  }
+
+ private:
+  std::mt19937& random_;
+  int step_hz_;
+  int64_t low_, high_;
+};
+
+ProgrammingData editor_data(unsigned seed) {
+  std::mt19937 random(seed);
+  ProgrammingData d;
+  d.band = between(random, band_u, band_v);
+  FrequencyPlan frequency(random, d.band);
+  CommonData& c = d.common;
+  random_timers(random, c);
+  c.ctcss_reverse_burst = between(random, off, on);
+  c.first_delay = between(random, 50, 2550, 50);
+  std::tie(c.tone_on, c.tone_off) = pick(random, tone_pairs);
+  c.ani_transmit_timing = between(random, ani_timing_off, ani_timing_ptt_on_off);
+  c.ani_code = random_code(random, " ");
+  d.emergency_channel = between(random, 0, channel_total);
+  for (int n = 1; n <= channel_total; ++n) {
+    ChannelRecord& r = d.channels[n];
+    if (between(random, 0, 4) == 0 && n != 1) continue;  // empty, as the editor stores it
+    r.rx_frequency = frequency();
+    const int shape = between(random, 0, 2);
+    r.tx_frequency = shape == 0 ? r.rx_frequency : shape == 1 ? 0.0 : frequency();
+    random_tone(random, r.rx_tone_type, r.rx_tone_index);
+    if (r.tx_frequency != 0.0) {
+      random_tone(random, r.tx_tone_type, r.tx_tone_index);
+      r.tx_time_out_timer = c.time_out_timer == on ? between(random, off, on) : off;
+      r.tx_inhibit_timer = r.tx_time_out_timer == on ? between(random, off, on) : off;
+      r.tx_low_power = between(random, off, on);
+    }
+    r.lock_out = between(random, lock_out_off, r.rx_tone_type == tone_none ? busy_lock_out : tone_busy_lock_out);
+    r.ani_emergency = between(random, ani_emergency_off, n == d.emergency_channel ? ani_emergency_emergency
+                                                                                  : ani_emergency_ani);
+  }
+  if (d.emergency_channel != 0) {
+    ChannelRecord& e = d.channels[d.emergency_channel];
+    e.emergency_code = fixed_text(random_code(random, ""), emergency_code_length);
+  }
+  return d;
+}
+
+TEST_F(RoundTrip, RandomEditorDataSetsProgramTheSameRadioAgain) {
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    const ProgrammingData data = editor_data(seed);
+    // A 2.5 kHz frequency that no divider reaches is refused by the check.
+    if (find_reference_step(data.channels, data.band).result != check_passed) continue;
+    expect_same_radio(data, "seed " + std::to_string(seed));
+  }
+}
+
+// ---- Random data sets as data files may hold them ----
+
+// A code of up to 32 places with blanks anywhere: in front, inside and
+// behind; now and then none, or no character at all.
+std::string code_with_blanks(std::mt19937& random) {
+  if (between(random, 0, 9) == 0) return "";
+  const int length = between(random, 0, 32);
+  const int blanks = between(random, 0, 3);  // in tenths of the places
+  std::string code;
+  for (int i = 0; i < length; ++i) code += between(random, 0, 9) < blanks ? ' ' : dtmf_digits[between(random, 0, 15)];
+  return code;
+}
+
+// Any value of the model's tables and the dialogs' ranges, on channels of
+// every shape, whatever the editors would refuse: several channels to a
+// priority mark (the emergency channel and its copy on channel A among
+// them), channels that only receive or only transmit with every flag set,
+// DTMF signalling OFF with its settings, ANI OFF with a code, and codes with
+// blanks.
+ProgrammingData file_data(unsigned seed) {
+  std::mt19937 random(seed);
+  ProgrammingData d;
+  d.band = between(random, band_u, band_v);
+  FrequencyPlan frequency(random, d.band);
+  CommonData& c = d.common;
+  random_timers(random, c);
+  random_extras(random, c);
+  c.ctcss_reverse_burst = between(random, off, on);
+  c.dtmf_signalling = between(random, off, on);
+  c.dtmf_flag = between(random, 1, 2);
+  c.first_delay = between(random, 50, 2550, 50);
+  std::tie(c.tone_on, c.tone_off) = pick(random, tone_pairs);
+  c.ani_transmit_timing = between(random, ani_timing_off, ani_timing_ptt_on_off);
+  c.ani_code = code_with_blanks(random);
+  const int marked = between(random, 0, 2);  // 0: no marks, 1: a few, 2: many
+  for (int n = 1; n <= channel_total; ++n) {
+    ChannelRecord& r = d.channels[n];
+    enum { empty, simplex, duplex, receive_only, transmit_only, empty_with_values };
+    const int shape = n == 1 ? between(random, simplex, receive_only) : between(random, empty, empty_with_values);
+    if (shape != empty) {
+      r.rx_frequency = shape == transmit_only || shape == empty_with_values ? 0.0 : frequency();
+      r.tx_frequency = shape == simplex ? r.rx_frequency : shape == receive_only ? 0.0 : frequency();
+      if (shape == empty_with_values) r.tx_frequency = 0.0;
+      // The check does not look at a transmit-only frequency: it may lie off every step.
+      if (shape == transmit_only && between(random, 0, 1) == 0)
+        r.tx_frequency = static_cast<double>(frequency_hz(r.tx_frequency) + 100 * between(random, 1, 24)) / 1e6;
+      random_tone(random, r.rx_tone_type, r.rx_tone_index);
+      random_tone(random, r.tx_tone_type, r.tx_tone_index);
+      r.tx_time_out_timer = between(random, off, on);
+      r.tx_inhibit_timer = between(random, off, on);
+      r.lock_out = between(random, lock_out_off, tone_busy_lock_out);
+      r.tx_low_power = between(random, off, on);
+      r.ani_emergency = between(random, ani_emergency_off, ani_emergency_emergency);
+      for (char& t : r.tag_text) t = static_cast<char>(between(random, 0, 3) == 0 ? ' ' : between(random, '!', '~'));
+    }
+    if (between(random, 0, 3) < marked) r.priority_mark = between(random, 2, 3);
+  }
+  d.emergency_channel = between(random, 0, channel_total);
+  if (d.emergency_channel != 0) {
+    ChannelRecord& e = d.channels[d.emergency_channel];
+    e.emergency_code = fixed_text(code_with_blanks(random), emergency_code_length);
+    if (between(random, 0, 1) == 0) e.ani_emergency = ani_emergency_emergency;
+    if (d.emergency_channel < channel_a && between(random, 0, 1) == 0) {
+      ProgrammingData saved = programming_data;  // channel A as the editor copies it
+      programming_data = d;
+      refresh_channel_a();
+      d = programming_data;
+      programming_data = saved;
+    }
+  }
+  return d;
+}
+
+// The property of a clone over random data sets that pass the check. The
+// values no image carries come back otherwise, and the image is still the
+// same: the flags and tones of a channel without a transmit frequency, the
+// DTMF settings while signalling is OFF, the digits of an ANI code while
+// signalling or ANI is OFF (a mark stands for each), which channels below
+// the highest shared a priority mark, the fourth tag character, and the
+// values of a channel without any frequency.
+TEST_F(RoundTrip, RandomDataSetsThatPassTheCheckCloneByteForByte) {
+  int passed = 0;
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    const ProgrammingData data = file_data(seed);
+    // A 2.5 kHz frequency that no divider reaches is refused by the check.
+    if (find_reference_step(data.channels, data.band).result != check_passed) continue;
+    ++passed;
+    expect_same_radio(data, "seed " + std::to_string(seed));
+  }
+  EXPECT_GT(passed, 200);  // the generator makes data that the check passes
+}
+
+// One value of a data set changed at random, within the model's tables;
+// frequencies come from `frequencies`, so that the data keep their step.
+void random_edit(std::mt19937& random, ProgrammingData& d, const std::vector<double>& frequencies) {
+  ChannelRecord& r = d.channels[between(random, 1, channel_total)];
+  auto frequency = [&] { return frequencies[std::uniform_int_distribution<std::size_t>(0, frequencies.size() - 1)(random)]; };
+  CommonData& c = d.common;
+  switch (between(random, 0, 12)) {
+    case 0: r.rx_frequency = frequency(); break;
+    case 1: r.tx_frequency = between(random, 0, 2) == 0 ? r.rx_frequency : frequency(); break;
+    case 2: random_tone(random, r.rx_tone_type, r.rx_tone_index); break;
+    case 3: random_tone(random, r.tx_tone_type, r.tx_tone_index); break;
+    case 4:
+      r.tx_time_out_timer = between(random, off, on);
+      r.tx_inhibit_timer = between(random, off, on);
+      r.tx_low_power = between(random, off, on);
+      break;
+    case 5: r.lock_out = between(random, lock_out_off, tone_busy_lock_out); break;
+    case 6: r.ani_emergency = between(random, ani_emergency_off, ani_emergency_emergency); break;
+    case 7: r.priority_mark = between(random, 1, 3); break;
+    case 8:
+      d.emergency_channel = between(random, 0, channel_total);
+      if (d.emergency_channel != 0)
+        d.channels[d.emergency_channel].emergency_code = fixed_text(code_with_blanks(random), emergency_code_length);
+      break;
+    case 9: c.ani_code = code_with_blanks(random); break;
+    case 10: c.ani_transmit_timing = between(random, ani_timing_off, ani_timing_ptt_on_off); break;
+    case 11:
+      c.dtmf_signalling = between(random, off, on);
+      c.dtmf_flag = between(random, 1, 2);
+      c.first_delay = between(random, 50, 2550, 50);
+      break;
+    default:
+      for (char& t : r.tag_text) t = static_cast<char>(between(random, 0, 2) == 0 ? ' ' : between(random, '!', '~'));
+      break;
+  }
+}
+
+TEST_F(RoundTrip, RandomEditsOfTheDataFilesCloneByteForByte) {
+  std::mt19937 random(590);
+  for (const auto& [name, data] : programmable_data_files()) {
+    std::vector<double> frequencies = {0.0};
+    for (int n = 1; n <= channel_total; ++n)
+      for (double f : {data.channels[n].rx_frequency, data.channels[n].tx_frequency})
+        if (f > 0.0) frequencies.push_back(f);
+    for (int edit = 1; edit <= 75; ++edit) {
+      ProgrammingData edited = data;
+      for (int changes = between(random, 1, 3); changes > 0; --changes) random_edit(random, edited, frequencies);
+      if (find_reference_step(edited.channels, edited.band).result != check_passed) continue;
+      expect_same_radio(edited, name + ", edit " + std::to_string(edit));
+    }
+  }
+}
+
+// Every 2.5 kHz channel of band V that the check lets through reads back as
+// itself, at both conversions, although its divider only comes close to it.
+TEST_F(RoundTrip, FineStepFrequenciesReadBackOnTheirGrid) {
+  programming_data.band = band_v;
+  reference_step = 2.5;
+  for (int64_t hz = 138'000'000; hz <= 175'000'000; hz += 2500) {
+    const double mhz = static_cast<double>(hz) / 1e6;
+    for (Conversion conversion : {Conversion::receive, Conversion::transmit}) {
+      if (!fine_step_reachable(synthesizer_hz(mhz, conversion, band_v))) continue;
+      PassState pass;
+      const DividerField field = reference_divider(mhz, conversion, pass);
+      const DividerWord word = frequency_word(mhz, conversion, pass);
+      ASSERT_EQ(pass.channel_divider, (field[0] << 8 | field[1]) / 4);
+      EXPECT_EQ(frequency_from_word(word.bit16, word.high, word.low, conversion, pass.channel_divider), mhz)
+          << hz << (conversion == Conversion::receive ? " receive" : " transmit");
+    }
+  }
+}
+
+// 150.0025 MHz: the closest dividers are 21 Hz (transmit, R 1452) and 2 Hz
+// (receive, R 1541) below it; the read gives the 2.5 kHz channel back.
+TEST_F(RoundTrip, FineStepDividersWithAnErrorReadBackOnTheChannel) {
+  ProgrammingData data;
+  data.band = band_v;
+  data.channels[1].rx_frequency = 150.0025;
+  data.channels[1].tx_frequency = 150.0025;
+  double step = 0.0;
+  const ProgrammingData read = program_and_read(data, step);
+  EXPECT_EQ(step, 2.5);
+  EXPECT_EQ(read.channels[1].rx_frequency, 150.0025);
+  EXPECT_EQ(read.channels[1].tx_frequency, 150.0025);
+}
+
+}  // namespace
+}  // namespace qm590
