@@ -91,17 +91,17 @@ std::string short_tone(int16_t type, int16_t index) {
 
 std::vector<std::string> channel_row(const ProgrammingData& data, int channel) {
   const ChannelRecord& r = data.channels[channel];
-  std::string ani = shown_value(kind_ani_emergency, r.ani_emergency);
+  std::string ani = trimmed_value_text(kind_ani_emergency, r.ani_emergency);
   if (r.ani_emergency == ani_emergency_emergency) ani += " " + trim_blanks(r.emergency_code);
   return {channel_title(channel),
           frequency_text(r.rx_frequency),
           shown_tone(r.rx_tone_type, r.rx_tone_index),
           frequency_text(r.tx_frequency),
           shown_tone(r.tx_tone_type, r.tx_tone_index),
-          shown_value(kind_on_off, r.tx_low_power),
-          shown_value(kind_lock_out, r.lock_out),
-          shown_value(kind_on_off, r.tx_time_out_timer) + "/" + shown_value(kind_on_off, r.tx_inhibit_timer),
-          shown_value(kind_no_yes, channel == data.emergency_channel ? on : off),
+          trimmed_value_text(kind_on_off, r.tx_low_power),
+          trimmed_value_text(kind_lock_out, r.lock_out),
+          trimmed_value_text(kind_on_off, r.tx_time_out_timer) + "/" + trimmed_value_text(kind_on_off, r.tx_inhibit_timer),
+          trimmed_value_text(kind_no_yes, channel == data.emergency_channel ? on : off),
           ani,
           priority_text(r.priority_mark),
           trim_right_blanks(r.tag_text)};
@@ -120,9 +120,9 @@ std::vector<std::string> short_row(const ProgrammingData& data, int channel) {
           short_tone(r.rx_tone_type, r.rx_tone_index),
           frequency_text(r.tx_frequency),
           short_tone(r.tx_tone_type, r.tx_tone_index),
-          shown_value(kind_on_off, r.tx_low_power),
+          trimmed_value_text(kind_on_off, r.tx_low_power),
           word(lock_words, r.lock_out),
-          shown_value(kind_on_off, r.tx_time_out_timer) + "/" + shown_value(kind_on_off, r.tx_inhibit_timer),
+          trimmed_value_text(kind_on_off, r.tx_time_out_timer) + "/" + trimmed_value_text(kind_on_off, r.tx_inhibit_timer),
           word(ani_words, r.ani_emergency),
           priority_text(r.priority_mark),
           trim_right_blanks(r.tag_text)};
@@ -147,26 +147,26 @@ std::string short_notes(const ProgrammingData& data) {
 std::vector<std::vector<std::string>> common_rows(const ProgrammingData& data) {
   const CommonData& c = data.common;
   const char* band = data.band == band_u ? "U (402-512 MHz)" : data.band == band_v ? "V (138-175 MHz)" : "not set";
-  std::string battery = shown_value(kind_on_off, c.battery_save);
+  std::string battery = trimmed_value_text(kind_on_off, c.battery_save);
   if (c.battery_save != off) {
-    battery += ": ON Time " + shown_value(kind_integer_time, c.battery_save_on_time) + " msec., OFF Time " +
-               shown_value(kind_integer_time, c.battery_save_off_time) + " msec., RESUME Time " +
-               shown_value(kind_integer_time, c.battery_save_resume_time) + " sec.";
+    battery += ": ON Time " + trimmed_value_text(kind_integer_time, c.battery_save_on_time) + " msec., OFF Time " +
+               trimmed_value_text(kind_integer_time, c.battery_save_off_time) + " msec., RESUME Time " +
+               trimmed_value_text(kind_integer_time, c.battery_save_resume_time) + " sec.";
   }
-  std::string time_out = shown_value(kind_on_off, c.time_out_timer);
+  std::string time_out = trimmed_value_text(kind_on_off, c.time_out_timer);
   if (c.time_out_timer != off) {
-    time_out += ": TX Time-out Time " + shown_value(kind_minutes, 0, c.tx_time_out_time, 4) + " min., TX Inhibit Time " +
-                shown_value(kind_integer_time, c.tx_inhibit_time) + " sec.";
+    time_out += ": TX Time-out Time " + trimmed_value_text(kind_minutes, 0, c.tx_time_out_time, 4) + " min., TX Inhibit Time " +
+                trimmed_value_text(kind_integer_time, c.tx_inhibit_time) + " sec.";
   }
-  std::string dtmf = "First Delay " + shown_value(kind_integer_time, c.first_delay) + " msec., Tone On " +
-                     shown_value(kind_integer_time, c.tone_on) + " msec., Tone Off " +
-                     shown_value(kind_integer_time, c.tone_off) + " msec., ANI Transmit Timing " +
-                     shown_value(kind_ani_timing, c.ani_transmit_timing);
+  std::string dtmf = "First Delay " + trimmed_value_text(kind_integer_time, c.first_delay) + " msec., Tone On " +
+                     trimmed_value_text(kind_integer_time, c.tone_on) + " msec., Tone Off " +
+                     trimmed_value_text(kind_integer_time, c.tone_off) + " msec., ANI Transmit Timing " +
+                     trimmed_value_text(kind_ani_timing, c.ani_transmit_timing);
   if (c.ani_transmit_timing != ani_timing_off) dtmf += ", ANI code " + trim_blanks(c.ani_code);
   return {{"Band", band},
           {"Battery Save Timer", battery},
           {"Time-out Timer", time_out},
-          {"CTCSS Reverse Burst", shown_value(kind_on_off, c.ctcss_reverse_burst)},
+          {"CTCSS Reverse Burst", trimmed_value_text(kind_on_off, c.ctcss_reverse_burst)},
           {"ANI/EMERGENCY", dtmf}};
 }
 

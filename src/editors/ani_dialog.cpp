@@ -132,7 +132,7 @@ class AniDialogRun final : public SettingsDialog {
   void draw_value(int n, int mode) {
     if (n < 1 || n > ani_timing_field) return;  // the code draws itself
     const AniField& f = option_fields[n - 1];
-    show_value(mode, f.kind, f.row, value_col, f.width, value(n), 0.0);
+    draw_value_text(mode, f.kind, f.row, value_col, f.width, value(n), 0.0);
   }
 
   void draw(int n, int mode) override {

@@ -297,12 +297,12 @@ void ChannelEditor::display_field(int field, int mode) {
   int16_t tone_type = field == rx_tone_field ? w_.rx_tone_type : w_.tx_tone_type;
   show_field_label(mode, dialog_channel_data, field, tone_type);
   ValuePlace v = value_place(w_, field);
-  if (v.kind != 0) show_value(mode, v.kind, v.row, v.col, v.width, v.value, 0);
+  if (v.kind != 0) draw_value_text(mode, v.kind, v.row, v.col, v.width, v.value, 0);
 }
 
 void ChannelEditor::highlight_value(int field) {
   ValuePlace v = value_place(w_, field);
-  if (v.kind != 0) show_value(draw_highlighted, v.kind, v.row, v.col, v.width, v.value, 0);
+  if (v.kind != 0) draw_value_text(draw_highlighted, v.kind, v.row, v.col, v.width, v.value, 0);
 }
 
 // The field focus moves (from a button or another field) to a field.

@@ -88,7 +88,7 @@ class CommonEditor final : public SettingsDialog {
 
   void draw_value(int row, int mode) {
     if (row == ani_row) return;  // the row has no value
-    show_value(mode, kind_on_off, window_row(row), value_col, 3, switch_of(row), 0.0);
+    draw_value_text(mode, kind_on_off, window_row(row), value_col, 3, switch_of(row), 0.0);
   }
 
   void draw(int row, int mode) override {

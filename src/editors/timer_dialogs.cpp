@@ -12,12 +12,12 @@ namespace qm590 {
 
 namespace {
 
-// One time of a dialog. The value is drawn by show_value over an edit field of
+// One time of a dialog. The value is drawn by draw_value_text over an edit field of
 // one blank, which only takes the focus and the clicks.
 struct TimerField {
   const char* label;  // at column 3 of its row
   int row;
-  int kind, col, width;  // the value as show_value draws it
+  int kind, col, width;  // the value as draw_value_text draws it
   int length;            // the edit field
   int16_t CommonData::*integer;  // the value, or else
   double CommonData::*real;      // the real one, stepped by step_time_out_time
@@ -117,7 +117,7 @@ class TimerDialogRun final : public SettingsDialog {
 
   void draw_value(int n, int mode) {
     const TimerField& f = field(n);
-    show_value(mode, f.kind, f.row, f.col, f.width, f.integer ? working_.*f.integer : 0,
+    draw_value_text(mode, f.kind, f.row, f.col, f.width, f.integer ? working_.*f.integer : 0,
                f.real ? working_.*f.real : 0.0);
   }
 

@@ -78,7 +78,7 @@ class SwappedColours {
 
 }  // namespace
 
-void show_value(int mode, int kind, int row, int col, int width, int value, double real) {
+void draw_value_text(int mode, int kind, int row, int col, int width, int value, double real) {
   ui_mouse_hide();
   ui_locate(row, col);
   ui_print(-print_cut, std::string(static_cast<std::size_t>(width < -3 ? 0 : width + 3), ' '));
@@ -113,10 +113,10 @@ void show_field_label(int mode, int dialog, int field, int tone_type) {
 TypedList tone_typed_list(int16_t tone_type) {
   TypedList list;
   if (tone_type == tone_ctcss) {
-    for (int i = 1; i <= ctcss_tone_count; ++i) list.push_back({shown_value(kind_ctcss_tone, i)});
+    for (int i = 1; i <= ctcss_tone_count; ++i) list.push_back({trimmed_value_text(kind_ctcss_tone, i)});
   } else if (tone_type == tone_dcs_invert || tone_type == tone_dcs_noninvert) {
     for (int i = 1; i <= dcs_code_count; ++i) {
-      const std::string code = shown_value(kind_dcs_code, i);
+      const std::string code = trimmed_value_text(kind_dcs_code, i);
       list.push_back({code, std::string(code.size() < 3 ? 3 - code.size() : 0, '0') + code});
     }
   }
@@ -136,7 +136,7 @@ TypedList minutes_typed_list(double minimum, double maximum, double step) {
   const auto count = static_cast<int>(std::lround((maximum - minimum) / step)) + 1;
   for (int n = 0; n < count; ++n) {
     const double minutes = minimum + n * step;
-    const std::string shown = shown_value(kind_minutes, 0, minutes);
+    const std::string shown = trimmed_value_text(kind_minutes, 0, minutes);
     if (shown.starts_with('.')) list.push_back({shown, "0" + shown});
     else list.push_back({shown});
   }

@@ -13,7 +13,7 @@
 
 namespace qm590 {
 
-// Drawing modes of show_value and show_field_label.
+// Drawing modes of draw_value_text and show_field_label.
 inline constexpr int draw_normal = 1;
 inline constexpr int draw_highlighted = 2;
 
@@ -26,7 +26,7 @@ inline constexpr int dialog_channel_data = 6;
 
 // Blanks the value area (width + 3 cells) at row, col of the current window
 // and draws the kind's text (value_text) there, in swapped colours in mode 2.
-void show_value(int mode, int kind, int row, int col, int width, int value, double real);
+void draw_value_text(int mode, int kind, int row, int col, int width, int value, double real);
 
 struct FieldLabel {
   int row = 0, col = 0;

@@ -533,15 +533,15 @@ namespace {
 
 // The column that sets a field of the channel editor, for its refusal.
 Column field_column(int field, const RecordReader& reader) {
-  switch (field) {
-    case 1: return frequency_column;
-    case 2: return tone_column;
-    case 3: return reader.cell(duplex_column).empty() ? frequency_column : offset_column;
-    case 4: return same_words(reader.cell(duplex_column), "off") ? duplex_column : offset_column;
-    case 5: return time_out_column;
-    case 6: return inhibit_column;
-    case 7: return lock_out_column;
-    case 10: return ani_emergency_column;
+  switch (static_cast<ChannelField>(field)) {
+    case ChannelField::rx_frequency: return frequency_column;
+    case ChannelField::rx_tone_type: return tone_column;
+    case ChannelField::tx_frequency: return reader.cell(duplex_column).empty() ? frequency_column : offset_column;
+    case ChannelField::tx_tone_type: return same_words(reader.cell(duplex_column), "off") ? duplex_column : offset_column;
+    case ChannelField::time_out: return time_out_column;
+    case ChannelField::inhibit: return inhibit_column;
+    case ChannelField::lock_out: return lock_out_column;
+    case ChannelField::ani_emergency: return ani_emergency_column;
     default: return emergency_code_column;
   }
 }

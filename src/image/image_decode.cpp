@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "image/image_layout.h"
 #include "model/defaults.h"
 #include "model/number_text.h"
 #include "model/programming_data.h"
@@ -85,33 +86,34 @@ double decoded_reference_step(uint16_t field) {
 void decode_common(const RadioBlock& b) {
   CommonData& c = programming_data.common;
   const CommonData start;  // the values of a fresh start
-  c.extra_switch_3 = (b[0] & 0x02) ? 2 : 1;  // +0: the two switches
-  c.extra_switch_2 = (b[0] & 0x01) ? 1 : 2;
-  reference_step = decoded_reference_step(static_cast<uint16_t>(b[1] << 8 | b[2]));  // +1, +2
-  if (b[3] == 0) {  // +3..+5: battery save
+  c.extra_switch_3 = (b[common_bytes::switches] & common_bytes::switch_3_is_2) ? 2 : 1;  // +0: the two switches
+  c.extra_switch_2 = (b[common_bytes::switches] & common_bytes::switch_2_is_1) ? 1 : 2;
+  reference_step = decoded_reference_step(
+      static_cast<uint16_t>(b[common_bytes::reference_field] << 8 | b[common_bytes::reference_field + 1]));  // +1, +2
+  if (b[common_bytes::battery_save_off_time] == 0) {  // +3..+5: battery save
     c.battery_save = off;
     c.battery_save_on_time = start.battery_save_on_time;
     c.battery_save_off_time = start.battery_save_off_time;
     c.battery_save_resume_time = start.battery_save_resume_time;
   } else {
     c.battery_save = on;
-    c.battery_save_off_time = battery_save_ms(b[3]);
-    c.battery_save_on_time = battery_save_ms(b[4]);
-    c.battery_save_resume_time = static_cast<int16_t>(b[5] * 2);
+    c.battery_save_off_time = battery_save_ms(b[common_bytes::battery_save_off_time]);
+    c.battery_save_on_time = battery_save_ms(b[common_bytes::battery_save_on_time]);
+    c.battery_save_resume_time = static_cast<int16_t>(b[common_bytes::battery_save_resume] * 2);
   }
-  if (b[6] == 0) {  // +6, +7: time-out timer
+  if (b[common_bytes::time_out_time] == 0) {  // +6, +7: time-out timer
     c.time_out_timer = off;
     c.tx_time_out_time = start.tx_time_out_time;
     c.tx_inhibit_time = start.tx_inhibit_time;
   } else {
     c.time_out_timer = on;
-    c.tx_time_out_time = b[6] * 2 / 60.0;
-    c.tx_inhibit_time = static_cast<int16_t>(b[7] * 2);
+    c.tx_time_out_time = b[common_bytes::time_out_time] * 2 / 60.0;
+    c.tx_inhibit_time = static_cast<int16_t>(b[common_bytes::inhibit_time] * 2);
   }
-  c.extra_time_1 = b[8] / 10.0;   // +8
-  c.extra_time_2 = b[11] / 10.0;  // +11
-  if (b[14] == 0x90) programming_data.band = band_v;  // +14: any other value keeps the band
-  if (b[14] == 0x91) programming_data.band = band_u;
+  c.extra_time_1 = b[common_bytes::extra_time_1] / 10.0;   // +8
+  c.extra_time_2 = b[common_bytes::extra_time_2] / 10.0;  // +11
+  if (b[common_bytes::band] == common_bytes::band_v_code) programming_data.band = band_v;  // +14: any other value keeps the band
+  if (b[common_bytes::band] == common_bytes::band_u_code) programming_data.band = band_u;
 }
 
 // +0: the channel count Program writes, 13; a count the editors cannot use
@@ -202,11 +204,12 @@ void decode_dtmf(const RadioBlock& b) {
     return;
   }
   c.dtmf_signalling = on;
-  c.dtmf_flag = static_cast<int16_t>(b[0] + 1);       // +0
-  c.first_delay = static_cast<int16_t>(b[1] * 10);    // +1
+  c.dtmf_flag = static_cast<int16_t>(b[dtmf_bytes::flag] + 1);       // +0
+  c.first_delay = static_cast<int16_t>(b[dtmf_bytes::first_delay] * 10);    // +1
   // +4: a timing the radio does not have reads as ANI OFF.
-  c.ani_transmit_timing = b[4] <= 3 ? static_cast<int16_t>(b[4] + 1) : ani_timing_off;
-  const uint8_t speed = b[2];  // +2: the speed code, 1..10
+  c.ani_transmit_timing =
+      b[dtmf_bytes::ani_timing] <= 3 ? static_cast<int16_t>(b[dtmf_bytes::ani_timing] + 1) : ani_timing_off;
+  const uint8_t speed = b[dtmf_bytes::speed];  // +2: the speed code, 1..10
   if (speed >= 1 && speed <= 2 * dtmf_speeds.size()) {
     const DtmfSpeed& pair = dtmf_speeds[(speed - 1u) / 2];
     c.tone_on = pair.tone_on;
@@ -221,16 +224,16 @@ void decode_dtmf(const RadioBlock& b) {
 void decode_tone(const RadioBlock& b, int16_t& type, int16_t& index) {
   type = tone_none;
   index = 1;
-  if (b[4] == 0 && b[14] == 0 && b[15] == 0) return;
-  if (b[4] != 0) {
-    if (b[4] > ctcss_tone_count) return;
+  if (b[tone_bytes::ctcss] == 0 && b[tone_bytes::dcs_high] == 0 && b[tone_bytes::dcs_low] == 0) return;
+  if (b[tone_bytes::ctcss] != 0) {
+    if (b[tone_bytes::ctcss] > ctcss_tone_count) return;
     type = tone_ctcss;
-    index = b[4];
+    index = b[tone_bytes::ctcss];
     return;
   }
-  const int dcs = dcs_index(static_cast<uint16_t>((b[14] & 0x0F) << 8 | b[15]));
+  const int dcs = dcs_index(static_cast<uint16_t>((b[tone_bytes::dcs_high] & 0x0F) << 8 | b[tone_bytes::dcs_low]));
   if (dcs == 0) return;
-  type = (b[14] & 0x80) ? tone_dcs_invert : tone_dcs_noninvert;
+  type = (b[tone_bytes::dcs_high] & tone_bytes::dcs_invert) ? tone_dcs_invert : tone_dcs_noninvert;
   index = static_cast<int16_t>(dcs);
 }
 
@@ -252,14 +255,16 @@ void decode_channel(const RadioBlock& rb, const RadioBlock& tb, ChannelRecord& r
                    : frequency_from_word(tb[1] & 1, tb[2], tb[3], Conversion::transmit,
                                          fine ? divider_of(tb) : 0);
   decode_tone(tb, r.tx_tone_type, r.tx_tone_index);
-  const uint8_t flags = tb[9];
-  r.tx_time_out_timer = (flags & 0x02) ? on : off;
-  r.tx_inhibit_timer = (flags & 0x04) ? on : off;
-  r.lock_out = (flags & 0x10) ? tone_busy_lock_out : (flags & 0x08) ? busy_lock_out : lock_out_off;
-  r.tx_low_power = (flags & 0x40) ? on : off;
-  const uint8_t signalling = tb[10];
-  r.ani_emergency = (signalling & 0x04)   ? ani_emergency_emergency
-                    : (signalling & 0x08) ? ani_emergency_ani
+  const uint8_t flags = tb[transmit_bytes::flags];
+  r.tx_time_out_timer = (flags & transmit_bytes::time_out) ? on : off;
+  r.tx_inhibit_timer = (flags & transmit_bytes::inhibit) ? on : off;
+  r.lock_out = (flags & transmit_bytes::tone_busy_lock_out) ? tone_busy_lock_out
+               : (flags & transmit_bytes::busy_lock_out)    ? busy_lock_out
+                                                        : lock_out_off;
+  r.tx_low_power = (flags & transmit_bytes::low_power) ? on : off;
+  const uint8_t signalling = tb[transmit_bytes::signalling];
+  r.ani_emergency = (signalling & transmit_bytes::emergency) ? ani_emergency_emergency
+                    : (signalling & transmit_bytes::ani)     ? ani_emergency_ani
                                           : ani_emergency_off;
 }
 
@@ -276,7 +281,7 @@ void decode_ani_code(const RadioBlock& first, const RadioBlock& second, uint8_t 
     return;  // signalling OFF has left its blanks
   }
   c.ani_code = code_text(first, second, length);
-  if (c.ani_code.empty() && (code_flags & 0x04) != 0) c.ani_code = " ";
+  if (c.ani_code.empty() && (code_flags & dtmf_bytes::ani_code_kept) != 0) c.ani_code = " ";
 }
 
 }  // namespace
@@ -297,7 +302,7 @@ void decode_image(const RadioImage& image) {
 
   const RadioBlock lengths = unpack_block(image, code_length_block);
   const std::string emergency_code = code_text(unpack_block(image, emergency_code_block),
-                                               unpack_block(image, emergency_code_block + 0x10), lengths[11]);
+                                               unpack_block(image, emergency_code_block + 0x10), lengths[length_bytes::emergency_code]);
   if (!emergency_code.empty()) {  // +11: a length of 0 is no emergency code
     int16_t& emergency = programming_data.emergency_channel;
     if (emergency == 0) emergency = channel_a;
@@ -307,8 +312,8 @@ void decode_image(const RadioImage& image) {
   }
   const RadioBlock dtmf = unpack_block(image, dtmf_block);
   decode_dtmf(dtmf);
-  decode_ani_code(unpack_block(image, ani_code_block), unpack_block(image, ani_code_block + 0x10), lengths[10],
-                  dtmf[9]);
+  decode_ani_code(unpack_block(image, ani_code_block), unpack_block(image, ani_code_block + 0x10), lengths[length_bytes::ani_code],
+                  dtmf[dtmf_bytes::code_flags]);
 
   for (int n = 1; n <= channel_total; ++n)
     decode_channel(unpack_block(image, receive_block(n)), unpack_block(image, transmit_block(n)),

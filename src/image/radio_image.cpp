@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "image/image_layout.h"
 #include "model/programming_data.h"
 #include "image/data_check.h"
 
@@ -126,9 +127,9 @@ void put_frequency(RadioBlock& block, std::size_t at, double mhz, Conversion con
 
 void put_tone(RadioBlock& block, int16_t tone_type, int16_t index) {
   const ToneCode tone = tone_code(tone_type, index);
-  block[4] = tone.ctcss;
-  block[14] = tone.dcs_high;
-  block[15] = tone.dcs_low;
+  block[tone_bytes::ctcss] = tone.ctcss;
+  block[tone_bytes::dcs_high] = tone.dcs_high;
+  block[tone_bytes::dcs_low] = tone.dcs_low;
 }
 
 uint16_t reference_field() {
@@ -144,22 +145,22 @@ uint8_t battery_save_units(int16_t ms) { return byte_of(rounded_quotient(int64_t
 RadioBlock encode_common() {
   const CommonData& c = programming_data.common;
   RadioBlock b{};
-  b[0] = static_cast<uint8_t>(0x70 | (c.extra_switch_3 == 2 ? 0x02 : 0) |
-                              (c.extra_switch_2 == 1 ? 0x01 : 0));  // +0: the two switches
-  put_word(b, 1, reference_field());                               // +1, +2: reference field
+  b[common_bytes::switches] = static_cast<uint8_t>(common_bytes::switches_base | (c.extra_switch_3 == 2 ? common_bytes::switch_3_is_2 : 0) |
+                                             (c.extra_switch_2 == 1 ? common_bytes::switch_2_is_1 : 0));  // +0: the two switches
+  put_word(b, common_bytes::reference_field, reference_field());                               // +1, +2: reference field
   if (c.battery_save != off) {
-    b[3] = battery_save_units(c.battery_save_off_time);  // +3: OFF time
-    b[4] = battery_save_units(c.battery_save_on_time);   // +4: ON time
-    b[5] = byte_of(c.battery_save_resume_time / 2);      // +5: RESUME time, 2 s units
+    b[common_bytes::battery_save_off_time] = battery_save_units(c.battery_save_off_time);  // +3: OFF time
+    b[common_bytes::battery_save_on_time] = battery_save_units(c.battery_save_on_time);   // +4: ON time
+    b[common_bytes::battery_save_resume] = byte_of(c.battery_save_resume_time / 2);      // +5: RESUME time, 2 s units
   }
   if (c.time_out_timer != off) {
-    b[6] = byte_of(round_half_even(c.tx_time_out_time * 60.0) / 2);  // +6: time-out, 2 s units
-    b[7] = byte_of(c.tx_inhibit_time / 2);                          // +7: inhibit, 2 s units
+    b[common_bytes::time_out_time] = byte_of(round_half_even(c.tx_time_out_time * 60.0) / 2);  // +6: time-out, 2 s units
+    b[common_bytes::inhibit_time] = byte_of(c.tx_inhibit_time / 2);                          // +7: inhibit, 2 s units
   }
-  b[8] = byte_of(round_half_even(c.extra_time_1 * 10.0));  // +8: 0.1 s units
+  b[common_bytes::extra_time_1] = byte_of(round_half_even(c.extra_time_1 * 10.0));  // +8: 0.1 s units
   b[9] = 6;
-  if (c.extra_switch_2 == 2) b[11] = byte_of(round_half_even(c.extra_time_2 * 10.0));  // +11
-  b[14] = is_band_u() ? 0x91 : 0x90;  // +14: band
+  if (c.extra_switch_2 == 2) b[common_bytes::extra_time_2] = byte_of(round_half_even(c.extra_time_2 * 10.0));  // +11
+  b[common_bytes::band] = is_band_u() ? common_bytes::band_u_code : common_bytes::band_v_code;  // +14: band
   b[15] = 0xAA;
   return b;
 }
@@ -227,9 +228,9 @@ RadioBlock encode_emergency_code(std::size_t first, PassState& pass) {
 RadioBlock encode_code_lengths() {
   const int emergency = emergency_channel_number();
   RadioBlock b{};
-  b[10] = byte_of(trimmed_length(programming_data.common.ani_code));  // +10: ANI code length
+  b[length_bytes::ani_code] = byte_of(trimmed_length(programming_data.common.ani_code));  // +10: ANI code length
   if (emergency)  // +11: emergency code length
-    b[11] = byte_of(trimmed_length(programming_data.channels[emergency].emergency_code));
+    b[length_bytes::emergency_code] = byte_of(trimmed_length(programming_data.channels[emergency].emergency_code));
   return b;
 }
 
@@ -237,13 +238,13 @@ RadioBlock encode_dtmf(const PassState& pass) {
   const CommonData& c = programming_data.common;
   RadioBlock b{};
   if (c.dtmf_signalling == off) return b;
-  b[0] = c.dtmf_flag == 2 ? 1 : 0;                        // +0: DTMF flag
-  b[1] = byte_of(c.first_delay / 10);                     // +1: first delay, 10 ms units
-  b[2] = dtmf_speed_code(c.tone_on, c.tone_off);          // +2: speed code
+  b[dtmf_bytes::flag] = c.dtmf_flag == 2 ? 1 : 0;                        // +0: DTMF flag
+  b[dtmf_bytes::first_delay] = byte_of(c.first_delay / 10);                     // +1: first delay, 10 ms units
+  b[dtmf_bytes::speed] = dtmf_speed_code(c.tone_on, c.tone_off);          // +2: speed code
   b[3] = 2;
-  b[4] = byte_of(c.ani_transmit_timing - 1);              // +4: ANI transmit timing
-  b[9] = static_cast<uint8_t>((pass.ani_code_written && !c.ani_code.empty() ? 0x04 : 0) |
-                              (pass.emergency_code_written ? 0x08 : 0));  // +9: code flags
+  b[dtmf_bytes::ani_timing] = byte_of(c.ani_transmit_timing - 1);              // +4: ANI transmit timing
+  b[dtmf_bytes::code_flags] = static_cast<uint8_t>((pass.ani_code_written && !c.ani_code.empty() ? dtmf_bytes::ani_code_kept : 0) |
+                                        (pass.emergency_code_written ? dtmf_bytes::emergency_code_kept : 0));  // +9: code flags
   return b;
 }
 
@@ -272,15 +273,15 @@ RadioBlock encode_transmit(const ChannelRecord& r, PassState& pass) {
   } else {
     put_frequency(b, 5, r.rx_frequency, Conversion::transmit, pass);  // +5..+8: receive, no offset
   }
-  b[9] = static_cast<uint8_t>((simplex ? 0x01 : 0) | (r.tx_time_out_timer == on ? 0x02 : 0) |
-                              (r.tx_inhibit_timer == on ? 0x04 : 0) |
-                              (r.lock_out == busy_lock_out ? 0x08 : 0) |
-                              (r.lock_out == tone_busy_lock_out ? 0x10 : 0) |
-                              (r.tx_low_power == on ? 0x40 : 0));  // +9: channel flags
-  b[10] = static_cast<uint8_t>(
-      (r.tx_tone_type == tone_dcs_invert || r.tx_tone_type == tone_dcs_noninvert ? 0x01 : 0) |
-      (r.ani_emergency == ani_emergency_emergency ? 0x04 : 0) |
-      (r.ani_emergency == ani_emergency_ani ? 0x08 : 0));  // +10: signalling flags
+  b[transmit_bytes::flags] = static_cast<uint8_t>((simplex ? transmit_bytes::simplex : 0) | (r.tx_time_out_timer == on ? transmit_bytes::time_out : 0) |
+                                    (r.tx_inhibit_timer == on ? transmit_bytes::inhibit : 0) |
+                                    (r.lock_out == busy_lock_out ? transmit_bytes::busy_lock_out : 0) |
+                                    (r.lock_out == tone_busy_lock_out ? transmit_bytes::tone_busy_lock_out : 0) |
+                                    (r.tx_low_power == on ? transmit_bytes::low_power : 0));  // +9: channel flags
+  b[transmit_bytes::signalling] = static_cast<uint8_t>(
+      (r.tx_tone_type == tone_dcs_invert || r.tx_tone_type == tone_dcs_noninvert ? transmit_bytes::dcs : 0) |
+      (r.ani_emergency == ani_emergency_emergency ? transmit_bytes::emergency : 0) |
+      (r.ani_emergency == ani_emergency_ani ? transmit_bytes::ani : 0));  // +10: signalling flags
   return b;
 }
 
@@ -319,9 +320,10 @@ void put_ani_code(RadioImage& image, const std::string& code) {
     put_code_digits(digits, code, first);
     put_frame(image, static_cast<uint16_t>(ani_code_block + first), digits);
   }
-  put_framed_byte(image, code_length_block, 10, byte_of(trimmed_length(code)));  // +10: ANI code length
-  const uint8_t flags = framed_byte(image, dtmf_block, 9);                         // +9: code flags
-  put_framed_byte(image, dtmf_block, 9, static_cast<uint8_t>((flags & ~0x04) | (code.empty() ? 0 : 0x04)));
+  put_framed_byte(image, code_length_block, length_bytes::ani_code, byte_of(trimmed_length(code)));  // +10: ANI code length
+  const uint8_t flags = framed_byte(image, dtmf_block, dtmf_bytes::code_flags);                         // +9: code flags
+  put_framed_byte(image, dtmf_block, dtmf_bytes::code_flags,
+                  static_cast<uint8_t>((flags & ~dtmf_bytes::ani_code_kept) | (code.empty() ? 0 : dtmf_bytes::ani_code_kept)));
 }
 
 bool is_fine_step(double step_khz) { return step_khz > 2.49 && step_khz < 2.51; }

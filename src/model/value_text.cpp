@@ -65,14 +65,14 @@ std::string value_text(int kind, int value, double real, int width) {
   return k->texts[static_cast<std::size_t>(i)];
 }
 
-std::string shown_value(int kind, int value, double real, int width) {
+std::string trimmed_value_text(int kind, int value, double real, int width) {
   return trim_blanks(value_text(kind, value, real, width));
 }
 
 std::string shown_tone(int16_t type, int16_t index) {
-  if (type <= tone_none) return shown_value(kind_tone_type, tone_none);
-  const std::string tone = shown_value(type == tone_ctcss ? kind_ctcss_tone : kind_dcs_code, index);
-  return shown_value(kind_tone_type, type) + " " + (tone.empty() ? "?" : tone);
+  if (type <= tone_none) return trimmed_value_text(kind_tone_type, tone_none);
+  const std::string tone = trimmed_value_text(type == tone_ctcss ? kind_ctcss_tone : kind_dcs_code, index);
+  return trimmed_value_text(kind_tone_type, type) + " " + (tone.empty() ? "?" : tone);
 }
 
 }  // namespace qm590

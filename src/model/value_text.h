@@ -27,7 +27,7 @@ std::string value_text(int kind, int value, double real, int width);
 // The same text without the blanks around it, as a line of text shows it:
 // "ON", "PTT ON/OFF", "100.0". width as above (the TIME-OUT TIMER window's
 // minutes are cut to 4).
-std::string shown_value(int kind, int value, double real = 0.0, int width = 4);
+std::string trimmed_value_text(int kind, int value, double real = 0.0, int width = 4);
 // A tone in one text: its type and, with a tone, the CTCSS tone or DCS code
 // ("NO TONE", "CTCSS 100.0", "DCS INVERT 23"); "?" for an index outside the
 // type's table.

@@ -330,7 +330,7 @@ TEST_F(ChannelEditor, TypedTonesAndCodes) {
     const ChannelRecord& after = programming_data.channels[1];
     const int kind = c.tone_type == tone_ctcss ? kind_ctcss_tone : kind_dcs_code;
     const int16_t typed_index = rx ? after.rx_tone_index : after.tx_tone_index;
-    EXPECT_EQ(" " + shown_value(kind, typed_index) + " ", c.shown) << "stored";
+    EXPECT_EQ(" " + trimmed_value_text(kind, typed_index) + " ", c.shown) << "stored";
     EXPECT_EQ(rx ? after.tx_tone_index : after.rx_tone_index, c.index) << "the other way";
     EXPECT_EQ(after.rx_tone_type, c.tone_type);
     EXPECT_EQ(after.tx_tone_type, c.tone_type);
@@ -352,7 +352,7 @@ TEST_F(ChannelEditor, TypedRxToneIsCopiedToTxAndToneTypesTypeNothing) {
   EXPECT_EQ(at(last(), 6, 68, 7), " 127.3 ");
   const ChannelRecord& r = programming_data.channels[1];
   EXPECT_EQ(r.rx_tone_type, tone_ctcss);
-  EXPECT_EQ(shown_value(kind_ctcss_tone, r.rx_tone_index), "127.3");
+  EXPECT_EQ(trimmed_value_text(kind_ctcss_tone, r.rx_tone_index), "127.3");
   EXPECT_EQ(r.tx_tone_type, tone_ctcss);
   EXPECT_EQ(r.tx_tone_index, r.rx_tone_index);
 }

@@ -178,7 +178,7 @@ TEST_F(ValueDisplay, BlanksTheAreaAndSwapsOnlyTheText) {
     SCOPED_TRACE("kind " + std::to_string(c.kind) + " mode " + std::to_string(c.mode));
     ui_locate(4, 33);
     ui_print(-print_cut, std::string(c.area.size(), 'X'));
-    show_value(c.mode, c.kind, 4, 33, c.width, c.value, c.real);
+    draw_value_text(c.mode, c.kind, 4, 33, c.width, c.value, c.real);
     const int last = 34 + int(c.area.size()) - 1;
     EXPECT_EQ(row(9, 34, last), c.area);
     for (int col = 34; col <= last; ++col) {
