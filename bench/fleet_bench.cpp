@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "image/data_check.h"
 #include "model/defaults.h"
 #include "model/programming_data.h"
-#include "platform/clock.h"
-#include "image/data_check.h"
 #include "platform/batch_io.h"
+#include "platform/clock.h"
 #include "transfer/transfer.h"
 #include "whole_run.h"
 

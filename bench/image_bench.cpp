@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/defaults.h"
-#include "model/programming_data.h"
 #include "image/data_check.h"
 #include "image/image_decode.h"
 #include "image/radio_image.h"
+#include "model/defaults.h"
+#include "model/programming_data.h"
 
 namespace qm590 {
 namespace {

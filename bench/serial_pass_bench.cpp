@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "image/radio_image.h"
+#include "link/serial_port.h"
 #include "model/defaults.h"
 #include "model/programming_data.h"
 #include "platform/batch_io.h"
@@ -35,8 +37,6 @@
 #include "platform/realtime.h"
 #include "platform/serial_device.h"
 #include "platform/serial_line.h"
-#include "image/radio_image.h"
-#include "link/serial_port.h"
 #include "transfer/transfer.h"
 
 namespace {
@@ -50,7 +50,9 @@ constexpr double floor_ms = 0.9 * byte_period_ms;
 
 double ms(Duration d) { return static_cast<double>(d.count()) / 1e6; }
 
-double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+double seconds_of(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
 
 double cpu_seconds(int who) {
   rusage u{};
@@ -269,7 +271,9 @@ std::string fixed(double v, int decimals) {
   return buf;
 }
 
-std::string gaps_text(const Gaps& g) { return fixed(g.min, 3) + " / " + fixed(g.median, 3) + " / " + fixed(g.max, 3); }
+std::string gaps_text(const Gaps& g) {
+  return fixed(g.min, 3) + " / " + fixed(g.median, 3) + " / " + fixed(g.max, 3);
+}
 
 const char* met(bool ok) { return ok ? "met" : "**not met**"; }
 
@@ -289,7 +293,8 @@ std::string idle_verdict(const Figures& idle, bool ok) {
   return met(ok);
 }
 
-void print_report(const Figures& idle, const Figures& loaded, int workers, double seconds, double reference_seconds) {
+void print_report(const Figures& idle, const Figures& loaded, int workers, double seconds,
+                  double reference_seconds) {
   const double mean_error = (loaded.mean_ms / byte_period_ms - 1) * 100;
   const double ratio_idle = idle.cpu_us_per_byte / idle.reference_cpu_us_per_byte;
   const double ratio_loaded = loaded.cpu_us_per_byte / loaded.reference_cpu_us_per_byte;
@@ -330,8 +335,9 @@ void print_report(const Figures& idle, const Figures& loaded, int workers, doubl
   // The idle ratio needs an idle machine; the loaded one has its own load.
   std::printf("| their ratio | %.2f | %.2f | <= 1.2 | idle %s, loaded %s |\n", ratio_idle, ratio_loaded,
               idle_verdict(idle, ratio_idle <= 1.2).c_str(), met(ratio_loaded <= 1.2));
-  std::printf("| processor time per byte of the whole program, frames and pacing set-up included (us) | %s | %s | | |\n\n",
-              fixed(idle.program_cpu_us_per_byte, 2).c_str(), fixed(loaded.program_cpu_us_per_byte, 2).c_str());
+  std::printf(
+      "| processor time per byte of the whole program, frames and pacing set-up included (us) | %s | %s | | |\n\n",
+      fixed(idle.program_cpu_us_per_byte, 2).c_str(), fixed(loaded.program_cpu_us_per_byte, 2).c_str());
   std::printf("Run: `build/bench/serial_pass_bench` (about %.0f s; `bench/run` runs it with the others).\n",
               2 * (6.2 + seconds + reference_seconds));
 }

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "image/data_check.h"
 #include "model/defaults.h"
 #include "model/programming_data.h"
-#include "image/data_check.h"
 #include "transfer/transfer.h"
 
 extern char** environ;
@@ -97,8 +97,8 @@ inline void set_up_data() {
   qm590::programming_data.channels[1].rx_frequency = 450.0;
   qm590::programming_data.channels[1].tx_frequency = 450.0;
   qm590::update_channel_count();
-  const qm590::DataCheck check =
-      qm590::find_reference_step(qm590::programming_data.channels, qm590::programming_data.band);
+  const qm590::DataCheck check = qm590::find_reference_step(qm590::programming_data.channels,
+                                                            qm590::programming_data.band);
   qm590::reference_step = check.step;
 }
 

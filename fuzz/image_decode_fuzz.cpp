@@ -12,11 +12,11 @@
 #include <cstdint>
 
 #include "files/data_file.h"
-#include "model/defaults.h"
-#include "model/programming_data.h"
 #include "image/data_check.h"
 #include "image/image_decode.h"
 #include "image/radio_image.h"
+#include "model/defaults.h"
+#include "model/programming_data.h"
 
 namespace {
 

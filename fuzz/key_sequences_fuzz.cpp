@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // With every byte there at once the decision is the same.
     if (seen < rest.size()) {
       DecodedInput whole = decode_terminal_input(rest, false);
-      require(whole.kind == in.kind && whole.length == in.length && whole.key == in.key && whole.mouse == in.mouse);
+      require(whole.kind == in.kind && whole.length == in.length && whole.key == in.key &&
+              whole.mouse == in.mouse);
     }
     rest.remove_prefix(in.length);
   }

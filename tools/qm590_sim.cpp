@@ -28,12 +28,12 @@
 #include <vector>
 
 #include "files/data_file.h"
+#include "image/data_check.h"
+#include "image/radio_image.h"
 #include "model/defaults.h"
 #include "model/programming_data.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
-#include "image/data_check.h"
-#include "image/radio_image.h"
 
 namespace {
 
@@ -211,8 +211,7 @@ std::string format_ms(double v) {
 
 // The image that Program sends for a data file: loaded onto the default
 // values as Load does, checked for its reference step, encoded.
-bool image_of_data_file(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& image,
-                        std::string& why) {
+bool image_of_data_file(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& image, std::string& why) {
   qm590::set_defaults();
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (!qm590::read_data_file(text, qm590::programming_data)) {
@@ -335,8 +334,8 @@ void Simulator::box_byte(uint8_t b, TimePoint t, const LineSettings& s) {
   last_box_char_ = t;
   if (!warned_format_ && (s.data_bits != 8 || s.stop_bits != 1)) {
     warned_format_ = true;
-    problem("the box expects 8 data bits and 1 stop bit; the line has " +
-            std::to_string(s.data_bits) + " and " + std::to_string(s.stop_bits));
+    problem("the box expects 8 data bits and 1 stop bit; the line has " + std::to_string(s.data_bits) + " and " +
+            std::to_string(s.stop_bits));
   }
   if (b != '\r') {
     box_text_.push_back(static_cast<char>(b));
@@ -350,15 +349,14 @@ void Simulator::box_byte(uint8_t b, TimePoint t, const LineSettings& s) {
     problem("box command line " + std::to_string(line + 1) + " (\"" + box_text_ +
             "\") after the three of the set-up");
   } else if (box_text_ != box_lines[line]) {
-    problem("box command line " + std::to_string(line + 1) + " is \"" + box_text_ +
-            "\", expected \"" + box_lines[line] + "\"");
+    problem("box command line " + std::to_string(line + 1) + " is \"" + box_text_ + "\", expected \"" +
+            box_lines[line] + "\"");
   }
   box_text_.clear();
   if (box_lines_ == 3) {
     box_done_ = true;
     char buf[160];
-    std::snprintf(buf, sizeof buf,
-                  "box set-up received in %.3f s, shortest gap between characters %.1f ms",
+    std::snprintf(buf, sizeof buf, "box set-up received in %.3f s, shortest gap between characters %.1f ms",
                   seconds(t - box_start_), ms(shortest_box_gap_));
     note(buf);
     if (!o_.send_file.empty() || o_.echo) {
@@ -377,8 +375,8 @@ void Simulator::radio_byte(uint8_t b, TimePoint t, const LineSettings& s) {
   if (pass_.empty() && frame_.empty() && !hunting_) {
     if (!box_done_) problem("image data before the box set-up was complete");
     if (s.data_bits != 8 || s.stop_bits != 2)
-      problem("the radio expects 8 data bits and 2 stop bits; the line has " +
-              std::to_string(s.data_bits) + " and " + std::to_string(s.stop_bits));
+      problem("the radio expects 8 data bits and 2 stop bits; the line has " + std::to_string(s.data_bits) +
+              " and " + std::to_string(s.stop_bits));
   }
   if (hunting_) {
     if ((b & 0xF0) != 0x60) return;
@@ -391,11 +389,9 @@ void Simulator::radio_byte(uint8_t b, TimePoint t, const LineSettings& s) {
                             std::to_string(passes_ + 1) + ", byte " + std::to_string(pos + 1);
   static const uint8_t header_tags[] = {0x60, 0x70, 0x80, 0x90};
   if (pos < 4) {
-    const bool tag_ok = (b & 0xF0) == header_tags[pos] && (pos != 0 || (b & 0x0E) == 0) &&
-                        (pos != 3 || b == 0x90);
+    const bool tag_ok = (b & 0xF0) == header_tags[pos] && (pos != 0 || (b & 0x0E) == 0) && (pos != 3 || b == 0x90);
     if (!tag_ok) {
-      problem(where + " is " + hex(b) + ", not an address byte with the tag " +
-              hex(header_tags[pos]));
+      problem(where + " is " + hex(b) + ", not an address byte with the tag " + hex(header_tags[pos]));
       pass_ok_ = false;
       // Start again at the next byte that can begin a frame, this one
       // included when it can.
@@ -407,8 +403,7 @@ void Simulator::radio_byte(uint8_t b, TimePoint t, const LineSettings& s) {
       return;
     }
     if (pos == 3) {
-      const uint16_t address = static_cast<uint16_t>(((frame_[0] & 0x01) << 12) |
-                                                     ((frame_[1] & 0x0F) << 8) |
+      const uint16_t address = static_cast<uint16_t>(((frame_[0] & 0x01) << 12) | ((frame_[1] & 0x0F) << 8) |
                                                      ((frame_[2] & 0x0F) << 4));
       if (address == 0 && !pass_.empty()) {
         note("pass " + std::to_string(passes_ + 1) + " cut short after " +
@@ -421,8 +416,7 @@ void Simulator::radio_byte(uint8_t b, TimePoint t, const LineSettings& s) {
         frame_ = head;
         next_address_ = 0;
       } else if (address != next_address_) {
-        problem(where + ": address " + hex(address, 4) + " out of order, expected " +
-                hex(next_address_, 4));
+        problem(where + ": address " + hex(address, 4) + " out of order, expected " + hex(next_address_, 4));
         pass_ok_ = false;
       }
       next_address_ = address;
@@ -450,13 +444,11 @@ void Simulator::pass_done() {
   ++session_passes_;
   const bool whole = pass_.size() == pass_size;
   if (!whole) {
-    problem("pass " + std::to_string(passes_) + " ended at address " + hex(last_address, 4) +
-            " after " + std::to_string(pass_.size() / frame_size) + " frames, not " +
-            std::to_string(block_count));
+    problem("pass " + std::to_string(passes_) + " ended at address " + hex(last_address, 4) + " after " +
+            std::to_string(pass_.size() / frame_size) + " frames, not " + std::to_string(block_count));
   }
   std::vector<double> gaps;
-  for (std::size_t i = 1; i < pass_times_.size(); ++i)
-    gaps.push_back(ms(pass_times_[i] - pass_times_[i - 1]));
+  for (std::size_t i = 1; i < pass_times_.size(); ++i) gaps.push_back(ms(pass_times_[i] - pass_times_[i - 1]));
   for (std::size_t i = 0; i < pass_times_.size(); ++i) {
     // Microseconds: pacing is judged from these, a byte period is 5492.5 us.
     char at[32];
@@ -466,16 +458,14 @@ void Simulator::pass_done() {
   if (!gaps.empty()) {
     std::vector<double> sorted = gaps;
     std::sort(sorted.begin(), sorted.end());
-    const double mean = seconds(pass_times_.back() - pass_times_.front()) * 1e3 /
-                        static_cast<double>(gaps.size());
+    const double mean = seconds(pass_times_.back() - pass_times_.front()) * 1e3 / static_cast<double>(gaps.size());
     const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
     char buf[200];
     std::snprintf(buf, sizeof buf,
                   "pass %d: %zu frames in %.3f s, byte period mean %s, 99th percentile %s, "
                   "longest %s",
-                  passes_, pass_.size() / frame_size,
-                  seconds(pass_times_.back() - pass_times_.front()), format_ms(mean).c_str(),
-                  format_ms(p99).c_str(), format_ms(sorted.back()).c_str());
+                  passes_, pass_.size() / frame_size, seconds(pass_times_.back() - pass_times_.front()),
+                  format_ms(mean).c_str(), format_ms(p99).c_str(), format_ms(sorted.back()).c_str());
     note(buf);
   }
   if (whole && pass_ok_) {
@@ -499,9 +489,8 @@ void Simulator::pass_done() {
 void Simulator::end_radio_traffic() {
   hunting_ = false;
   if (pass_.empty() && frame_.empty()) return;
-  note("pass " + std::to_string(passes_ + 1) + " cut short after " +
-       std::to_string(pass_.size() / frame_size) + " frames and " + std::to_string(frame_.size()) +
-       " bytes");
+  note("pass " + std::to_string(passes_ + 1) + " cut short after " + std::to_string(pass_.size() / frame_size) +
+       " frames and " + std::to_string(frame_.size()) + " bytes");
   pass_.clear();
   pass_times_.clear();
   frame_.clear();
@@ -511,8 +500,7 @@ void Simulator::end_radio_traffic() {
 
 void Simulator::start_send() {
   send_at_.reset();
-  const std::vector<uint8_t>& image =
-      o_.echo && !last_pass_.empty() ? last_pass_ : stored_image_;
+  const std::vector<uint8_t>& image = o_.echo && !last_pass_.empty() ? last_pass_ : stored_image_;
   if (image.empty()) {
     note("nothing to send yet (no pass received to echo)");
     return;
@@ -561,8 +549,7 @@ void Simulator::write_outputs() {
       note("no whole pass received; " + o_.image_out + " not written");
     } else {
       std::ofstream out(o_.image_out, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(last_pass_.data()),
-                static_cast<std::streamsize>(last_pass_.size()));
+      out.write(reinterpret_cast<const char*>(last_pass_.data()), static_cast<std::streamsize>(last_pass_.size()));
       if (!out) problem(o_.image_out + ": cannot write the image");
     }
   }
@@ -583,8 +570,8 @@ int Simulator::run() {
       return 2;
     }
     // A raw image begins with the address bytes of block 0x0000.
-    const bool raw = stored_image_.size() >= 3 && stored_image_[0] == 0x60 &&
-                     stored_image_[1] == 0x70 && stored_image_[2] == 0x80;
+    const bool raw = stored_image_.size() >= 3 && stored_image_[0] == 0x60 && stored_image_[1] == 0x70 &&
+                     stored_image_[2] == 0x80;
     std::string why;
     if (!raw && !image_of_data_file(std::vector<uint8_t>(stored_image_), stored_image_, why)) {
       std::cerr << "qm590-sim: " << o_.send_file << ": " << why << "\n";
@@ -631,8 +618,8 @@ int Simulator::run() {
   }
   end_radio_traffic();
   write_outputs();
-  std::cerr << "qm590-sim: " << passes_ << (passes_ == 1 ? " pass" : " passes") << " received, "
-            << sends_ << (sends_ == 1 ? " image" : " images") << " sent, " << problems_
+  std::cerr << "qm590-sim: " << passes_ << (passes_ == 1 ? " pass" : " passes") << " received, " << sends_
+            << (sends_ == 1 ? " image" : " images") << " sent, " << problems_
             << (problems_ == 1 ? " problem" : " problems") << "\n";
   return problems_ == 0 ? 0 : 1;
 }

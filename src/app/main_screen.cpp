@@ -6,11 +6,12 @@
 #include "dialogs/wait_box.h"
 #include "editors/channel_editor.h"
 #include "editors/common_editor.h"
+#include "file_dialogs/file_chooser.h"
 #include "file_dialogs/load_data.h"
+#include "file_dialogs/save_dialog.h"
 #include "files/data_file.h"
 #include "files/data_sheet.h"
-#include "file_dialogs/file_chooser.h"
-#include "file_dialogs/save_dialog.h"
+#include "journal/journal.h"
 #include "model/app_config.h"
 #include "model/defaults.h"
 #include "platform/dos_files.h"
@@ -20,7 +21,6 @@
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
-#include "journal/journal.h"
 #include "transfer/transfer.h"
 #include "transfer/transfer_record.h"
 
@@ -190,13 +190,12 @@ int ended_by_signal = 0;
 
 void build_menu_bar(bool colour) {
   set_entries(command_entries);
-  if (port_mask == 1 || port_mask == 3)
-    menu_set_entry(menu_setup, setup_first_port, menu_enabled, com1_entry, 5);
-  else if (port_mask == 2)
-    menu_set_entry(menu_setup, setup_first_port, menu_enabled, com2_entry, 5);
+  if (port_mask == 1 || port_mask == 3) menu_set_entry(menu_setup, setup_first_port, menu_enabled, com1_entry, 5);
+  else if (port_mask == 2) menu_set_entry(menu_setup, setup_first_port, menu_enabled, com2_entry, 5);
   if (port_mask == 3) menu_set_entry(menu_setup, setup_second_port, menu_enabled, com2_entry, 5);
 
-  menu_set_state(menu_setup, app_config.monitor == monitor_monochrome ? setup_monochrome : setup_colour, menu_marked);
+  menu_set_state(menu_setup, app_config.monitor == monitor_monochrome ? setup_monochrome : setup_colour,
+                 menu_marked);
   if (port_mask == 1 || port_mask == 2) menu_set_state(menu_setup, setup_first_port, menu_marked);
   if (port_mask == 3)
     menu_set_state(menu_setup, app_config.com_port == 1 ? setup_first_port : setup_second_port, menu_marked);

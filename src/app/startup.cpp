@@ -5,6 +5,7 @@
 #include "app/main_screen.h"
 #include "dialogs/wait_box.h"
 #include "files/data_file.h"
+#include "link/serial_port.h"
 #include "model/defaults.h"
 #include "model/number_text.h"
 #include "platform/dos_files.h"
@@ -14,7 +15,6 @@
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
-#include "link/serial_port.h"
 
 namespace qm590 {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/app_config.h"
 #include "link/ports_conf.h"
+#include "model/app_config.h"
 
 namespace qm590 {
 

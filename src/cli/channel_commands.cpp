@@ -7,11 +7,11 @@
 #include "editors/channel_editor.h"
 #include "files/channel_csv.h"
 #include "files/data_file.h"
+#include "image/data_check.h"
 #include "model/defaults.h"
 #include "model/entry_rules.h"
 #include "model/value_text.h"
 #include "platform/text_escape.h"
-#include "image/data_check.h"
 
 namespace qm590 {
 
@@ -100,7 +100,8 @@ std::vector<std::string> channel_row(const ProgrammingData& data, int channel) {
           shown_tone(r.tx_tone_type, r.tx_tone_index),
           trimmed_value_text(kind_on_off, r.tx_low_power),
           trimmed_value_text(kind_lock_out, r.lock_out),
-          trimmed_value_text(kind_on_off, r.tx_time_out_timer) + "/" + trimmed_value_text(kind_on_off, r.tx_inhibit_timer),
+          trimmed_value_text(kind_on_off, r.tx_time_out_timer) + "/" +
+              trimmed_value_text(kind_on_off, r.tx_inhibit_timer),
           trimmed_value_text(kind_no_yes, channel == data.emergency_channel ? on : off),
           ani,
           priority_text(r.priority_mark),
@@ -112,7 +113,9 @@ std::vector<std::string> short_row(const ProgrammingData& data, int channel) {
   const ChannelRecord& r = data.channels[channel];
   static const char* const lock_words[] = {"OFF", "BUSY", "TONE"};
   static const char* const ani_words[] = {"OFF", "ANI", "EMERG"};
-  auto word = [](const char* const* words, int16_t value) { return words[value >= 1 && value <= 3 ? value - 1 : 0]; };
+  auto word = [](const char* const* words, int16_t value) {
+    return words[value >= 1 && value <= 3 ? value - 1 : 0];
+  };
   std::string name = channel == channel_total ? "A" : std::to_string(channel);
   if (channel == data.emergency_channel) name += "*";
   return {name,
@@ -122,7 +125,8 @@ std::vector<std::string> short_row(const ProgrammingData& data, int channel) {
           short_tone(r.tx_tone_type, r.tx_tone_index),
           trimmed_value_text(kind_on_off, r.tx_low_power),
           word(lock_words, r.lock_out),
-          trimmed_value_text(kind_on_off, r.tx_time_out_timer) + "/" + trimmed_value_text(kind_on_off, r.tx_inhibit_timer),
+          trimmed_value_text(kind_on_off, r.tx_time_out_timer) + "/" +
+              trimmed_value_text(kind_on_off, r.tx_inhibit_timer),
           word(ani_words, r.ani_emergency),
           priority_text(r.priority_mark),
           trim_right_blanks(r.tag_text)};
@@ -155,8 +159,8 @@ std::vector<std::vector<std::string>> common_rows(const ProgrammingData& data) {
   }
   std::string time_out = trimmed_value_text(kind_on_off, c.time_out_timer);
   if (c.time_out_timer != off) {
-    time_out += ": TX Time-out Time " + trimmed_value_text(kind_minutes, 0, c.tx_time_out_time, 4) + " min., TX Inhibit Time " +
-                trimmed_value_text(kind_integer_time, c.tx_inhibit_time) + " sec.";
+    time_out += ": TX Time-out Time " + trimmed_value_text(kind_minutes, 0, c.tx_time_out_time, 4) +
+                " min., TX Inhibit Time " + trimmed_value_text(kind_integer_time, c.tx_inhibit_time) + " sec.";
   }
   std::string dtmf = "First Delay " + trimmed_value_text(kind_integer_time, c.first_delay) + " msec., Tone On " +
                      trimmed_value_text(kind_integer_time, c.tone_on) + " msec., Tone Off " +
@@ -227,7 +231,8 @@ void report_lines(const std::string& name, const std::vector<CsvProblem>& lines,
     command_failure(shown_name, "line " + std::to_string(lines[i].line) + ": " + kind +
                                     platform::escape_control_bytes(lines[i].reason));
   }
-  if (lines.size() > report_limit) command_failure(shown_name, "and " + std::to_string(lines.size() - report_limit) + " more");
+  if (lines.size() > report_limit)
+    command_failure(shown_name, "and " + std::to_string(lines.size() - report_limit) + " more");
 }
 
 }  // namespace
@@ -238,8 +243,8 @@ std::string channel_overview(const ProgrammingData& data, bool wide) {
     rows.push_back({"CHANNEL", "RX FREQ.", "RX TONE", "TX FREQ.", "TX TONE", "LOW POWER", "LOCKOUT",
                     "TIME-OUT/INHIBIT", "EMERGENCY CH.", "ANI/EMERGENCY", "PRIORITY", "TAG"});
   } else {
-    rows.push_back({"CH", "RX FREQ.", "TONE", "TX FREQ.", "TONE", "LOW", "LOCK", "TOT/INH", "ANI/EM", "PRIOR.",
-                    "TAG"});
+    rows.push_back(
+        {"CH", "RX FREQ.", "TONE", "TX FREQ.", "TONE", "LOW", "LOCK", "TOT/INH", "ANI/EM", "PRIOR.", "TAG"});
   }
   for (int channel = 1; channel <= channel_total; ++channel) {
     if (!is_empty_channel(data.channels[channel]))
@@ -259,7 +264,8 @@ int export_command(const std::vector<std::string>& arguments) {
     return status;
   }
   if (!load_command_data(files.input)) return command_failed;
-  return write_command_output(files.output, format_channel_csv(programming_data, export_form(programming_data, all)))
+  return write_command_output(files.output,
+                              format_channel_csv(programming_data, export_form(programming_data, all)))
              ? command_succeeded
              : command_failed;
 }

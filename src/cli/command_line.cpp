@@ -90,7 +90,9 @@ bool command_arguments(const Command& command, const std::vector<std::string>& a
 // "  --port DEVICE   text" lines, the texts in one column.
 std::string option_lines(const std::vector<const CommandOption*>& options) {
   std::size_t width = 0;
-  auto head = [](const CommandOption& o) { return std::string(o.name) + (o.value ? std::string(" ") + o.value : ""); };
+  auto head = [](const CommandOption& o) {
+    return std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
+  };
   for (const CommandOption* o : options) width = std::max(width, head(*o).size());
   std::string text;
   for (const CommandOption* o : options) {

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <iostream>
 
@@ -91,13 +91,14 @@ int parse_command_files(const CommandForm& form, const std::vector<std::string>&
 int usage_error(const std::string& command, const std::string& message, std::ostream& err) {
   const Command* entry = find_command(command);
   err << "qm590: " << command << ": " << message << "\nusage: qm590 " << command << " "
-            << (entry != nullptr ? entry->arguments : "") << "\n";
+      << (entry != nullptr ? entry->arguments : "") << "\n";
   return command_misused;
 }
 
 int command_failure(const std::string& name, const std::string& reason, std::ostream& err) {
   // Names and reasons come from files, devices and the command line.
-  err << "qm590: " << platform::escape_control_bytes(name) << ": " << platform::escape_control_bytes(reason) << "\n";
+  err << "qm590: " << platform::escape_control_bytes(name) << ": " << platform::escape_control_bytes(reason)
+      << "\n";
   return command_failed;
 }
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "image/data_check.h"
 #include "model/programming_data.h"
 #include "platform/dos_files.h"
-#include "image/data_check.h"
 
 namespace qm590 {
 

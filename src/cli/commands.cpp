@@ -17,7 +17,9 @@ constexpr CommandOption force_option{"--force", nullptr,
                                      "replaces an existing file that its owner may not write (read-only)"};
 constexpr CommandOption yes_option{"--yes", nullptr,
                                    "goes on without asking, for a box and a radio already switched and cabled"};
-CommandOption output_option(const char* value) { return {"-o", value, "the file to write; - for standard output"}; }
+CommandOption output_option(const char* value) {
+  return {"-o", value, "the file to write; - for standard output"};
+}
 
 }  // namespace
 
@@ -62,7 +64,8 @@ const std::vector<Command>& commands() {
        .run = import_command,
        .options = {output_option("FILE.DAT"),
                    {"--base", "BASE.DAT", "the data file whose common data, band and channels the list goes over"},
-                   {"--renumber", nullptr, "takes the records in order as channels 1 to 13, whatever their Location"},
+                   {"--renumber", nullptr,
+                    "takes the records in order as channels 1 to 13, whatever their Location"},
                    force_option},
        .example = "qm590 import repeaters.csv -o NEW.DAT --base FLEET.DAT"},
       {.name = "show",
@@ -122,7 +125,8 @@ const std::vector<Command>& commands() {
        .summary = "lists the transfers kept in the journal, newest first, numbered from the oldest; --restore "
                   "decodes the image of entry N",
        .run = journal_command,
-       .options = {{"--restore", "N", "the entry to decode, 1 being the oldest (also --restore=N)"}, output_option("FILE.DAT"),
+       .options = {{"--restore", "N", "the entry to decode, 1 being the oldest (also --restore=N)"},
+                   output_option("FILE.DAT"),
                    force_option},
        .example = "qm590 journal --restore 1 -o LAST.DAT"},
   };

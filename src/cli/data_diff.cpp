@@ -4,13 +4,13 @@
 
 #include "editors/channel_editor.h"
 #include "editors/value_display.h"
+#include "image/data_check.h"
+#include "image/image_decode.h"
+#include "image/radio_image.h"
 #include "model/defaults.h"
 #include "model/entry_rules.h"
 #include "model/number_text.h"
 #include "model/value_text.h"
-#include "image/data_check.h"
-#include "image/image_decode.h"
-#include "image/radio_image.h"
 
 namespace qm590 {
 namespace {
@@ -72,18 +72,24 @@ void add_tone(Differences& d, const std::string& where, int type_field, int inde
 
 std::string priority_text(int16_t mark) {
   switch (mark) {
-    case 1: return "OFF";  // as the channel list names them
-    case 2: return "FIRST";
-    case 3: return "SECOND";
+    case 1:
+      return "OFF";  // as the channel list names them
+    case 2:
+      return "FIRST";
+    case 3:
+      return "SECOND";
   }
   return std::to_string(mark);
 }
 
 std::string band_text(int16_t band) {
   switch (band) {
-    case band_u: return "U";
-    case band_v: return "V";
-    case band_unset: return "not set";
+    case band_u:
+      return "U";
+    case band_v:
+      return "V";
+    case band_unset:
+      return "not set";
   }
   return std::to_string(band);
 }
@@ -97,13 +103,18 @@ void add_channel(Differences& d, int n, const ProgrammingData& pa, const Program
   add_tone(d, where, 2, 14, a.rx_tone_type, a.rx_tone_index, b.rx_tone_type, b.rx_tone_index);
   d.add(where, field(3), frequency_text(a.tx_frequency), frequency_text(b.tx_frequency));
   add_tone(d, where, 4, 15, a.tx_tone_type, a.tx_tone_index, b.tx_tone_type, b.tx_tone_index);
-  d.add(where, field(5), trimmed_value_text(kind_on_off, a.tx_time_out_timer), trimmed_value_text(kind_on_off, b.tx_time_out_timer));
-  d.add(where, field(6), trimmed_value_text(kind_on_off, a.tx_inhibit_timer), trimmed_value_text(kind_on_off, b.tx_inhibit_timer));
-  d.add(where, field(7), trimmed_value_text(kind_lock_out, a.lock_out), trimmed_value_text(kind_lock_out, b.lock_out));
+  d.add(where, field(5), trimmed_value_text(kind_on_off, a.tx_time_out_timer),
+        trimmed_value_text(kind_on_off, b.tx_time_out_timer));
+  d.add(where, field(6), trimmed_value_text(kind_on_off, a.tx_inhibit_timer),
+        trimmed_value_text(kind_on_off, b.tx_inhibit_timer));
+  d.add(where, field(7), trimmed_value_text(kind_lock_out, a.lock_out),
+        trimmed_value_text(kind_lock_out, b.lock_out));
   d.add(where, field(8), trimmed_value_text(kind_no_yes, pa.emergency_channel == n ? 2 : 1),
         trimmed_value_text(kind_no_yes, pb.emergency_channel == n ? 2 : 1));
-  d.add(where, field(9), trimmed_value_text(kind_on_off, a.tx_low_power), trimmed_value_text(kind_on_off, b.tx_low_power));
-  d.add(where, field(10), trimmed_value_text(kind_ani_emergency, a.ani_emergency), trimmed_value_text(kind_ani_emergency, b.ani_emergency));
+  d.add(where, field(9), trimmed_value_text(kind_on_off, a.tx_low_power),
+        trimmed_value_text(kind_on_off, b.tx_low_power));
+  d.add(where, field(10), trimmed_value_text(kind_ani_emergency, a.ani_emergency),
+        trimmed_value_text(kind_ani_emergency, b.ani_emergency));
   d.add(where, field(11), shown_text(a.emergency_code), shown_text(b.emergency_code));
   d.add(where, "Priority Mark", priority_text(a.priority_mark), priority_text(b.priority_mark));
   d.add(where, "Tag Text", shown_text(a.tag_text), shown_text(b.tag_text));
@@ -114,7 +125,8 @@ void add_common(Differences& d, const ProgrammingData& pa, const ProgrammingData
   const CommonData& b = pb.common;
   const std::string common = "COMMON DATA";
   d.add(common, "Band", band_text(pa.band), band_text(pb.band));
-  d.add(common, label(dialog_common_data, 1), trimmed_value_text(kind_on_off, a.battery_save), trimmed_value_text(kind_on_off, b.battery_save));
+  d.add(common, label(dialog_common_data, 1), trimmed_value_text(kind_on_off, a.battery_save),
+        trimmed_value_text(kind_on_off, b.battery_save));
   const std::string battery = "BATTERY SAVE";
   d.add(battery, label(dialog_battery_save, 1), trimmed_value_text(kind_integer_time, a.battery_save_on_time),
         trimmed_value_text(kind_integer_time, b.battery_save_on_time));
@@ -122,7 +134,8 @@ void add_common(Differences& d, const ProgrammingData& pa, const ProgrammingData
         trimmed_value_text(kind_integer_time, b.battery_save_off_time));
   d.add(battery, label(dialog_battery_save, 3), trimmed_value_text(kind_integer_time, a.battery_save_resume_time),
         trimmed_value_text(kind_integer_time, b.battery_save_resume_time));
-  d.add(common, label(dialog_common_data, 2), trimmed_value_text(kind_on_off, a.time_out_timer), trimmed_value_text(kind_on_off, b.time_out_timer));
+  d.add(common, label(dialog_common_data, 2), trimmed_value_text(kind_on_off, a.time_out_timer),
+        trimmed_value_text(kind_on_off, b.time_out_timer));
   const std::string timer = "TIME-OUT TIMER";
   d.add(timer, label(dialog_time_out_timer, 1), trimmed_value_text(kind_minutes, 0, a.tx_time_out_time),
         trimmed_value_text(kind_minutes, 0, b.tx_time_out_time));
@@ -133,13 +146,15 @@ void add_common(Differences& d, const ProgrammingData& pa, const ProgrammingData
   const std::string dtmf = "DTMF";
   d.add(dtmf, label(dialog_ani_emergency, 1), trimmed_value_text(kind_integer_time, a.first_delay),
         trimmed_value_text(kind_integer_time, b.first_delay));
-  d.add(dtmf, label(dialog_ani_emergency, 2), trimmed_value_text(kind_integer_time, a.tone_on), trimmed_value_text(kind_integer_time, b.tone_on));
+  d.add(dtmf, label(dialog_ani_emergency, 2), trimmed_value_text(kind_integer_time, a.tone_on),
+        trimmed_value_text(kind_integer_time, b.tone_on));
   d.add(dtmf, label(dialog_ani_emergency, 3), trimmed_value_text(kind_integer_time, a.tone_off),
         trimmed_value_text(kind_integer_time, b.tone_off));
   d.add(dtmf, label(dialog_ani_emergency, 4), trimmed_value_text(kind_ani_timing, a.ani_transmit_timing),
         trimmed_value_text(kind_ani_timing, b.ani_transmit_timing));
   d.add(dtmf, label(dialog_ani_emergency, 5), shown_text(a.ani_code), shown_text(b.ani_code));
-  d.add(common, "DTMF Signalling", trimmed_value_text(kind_on_off, a.dtmf_signalling), trimmed_value_text(kind_on_off, b.dtmf_signalling));
+  d.add(common, "DTMF Signalling", trimmed_value_text(kind_on_off, a.dtmf_signalling),
+        trimmed_value_text(kind_on_off, b.dtmf_signalling));
   d.add(common, "DTMF Flag", std::to_string(a.dtmf_flag), std::to_string(b.dtmf_flag));
   d.add(common, "Extra Time 1", number(a.extra_time_1), number(b.extra_time_1));
   d.add(common, "Extra Switch 2", std::to_string(a.extra_switch_2), std::to_string(b.extra_switch_2));
@@ -190,7 +205,9 @@ std::string block_name(int k) {
 // the frame byte whose tag or address differs.
 void add_unexplained_bytes(Differences& d, const RadioImage& file, const RadioImage& radio,
                            const RadioImage* explained) {
-  auto unexplained = [&](std::size_t p) { return radio[p] != file[p] && !(explained && radio[p] == (*explained)[p]); };
+  auto unexplained = [&](std::size_t p) {
+    return radio[p] != file[p] && !(explained && radio[p] == (*explained)[p]);
+  };
   auto same_tag = [&](std::size_t p) { return ((radio[p] ^ file[p]) & 0xF0) == 0; };
   auto data_byte = [](const RadioImage& image, std::size_t p) {
     return static_cast<uint8_t>((image[p] & 0x0F) << 4 | (image[p + 1] & 0x0F));
@@ -257,7 +274,8 @@ std::vector<std::string> radio_differences(ProgrammingData a, ProgrammingData b)
 std::string verify_summary(const std::string& file, const ImageComparison& comparison) {
   if (comparison.holds) return "the radio holds " + file;
   const std::size_t n = comparison.differences.size();
-  return "the radio does not hold " + file + " (" + std::to_string(n) + (n == 1 ? " difference)" : " differences)");
+  return "the radio does not hold " + file + " (" + std::to_string(n) +
+         (n == 1 ? " difference)" : " differences)");
 }
 
 std::string verify_verdict(const ImageComparison& comparison) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "model/programming_data.h"
 #include "image/radio_image.h"
+#include "model/programming_data.h"
 
 namespace qm590 {
 

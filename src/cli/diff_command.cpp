@@ -13,8 +13,9 @@ int diff_command(const std::vector<std::string>& args) {
     if (files.size() == 2) return usage_error("diff", "two data files only, " + arg + " is one too many");
     files.push_back(arg);
   }
-  if (files.size() < 2) return usage_error("diff", files.empty() ? "the two data files are missing"
-                                                                 : "the second data file is missing");
+  if (files.size() < 2)
+    return usage_error("diff",
+                       files.empty() ? "the two data files are missing" : "the second data file is missing");
   ProgrammingData data[2];
   for (int i = 0; i < 2; ++i) {
     if (!load_command_data(files[static_cast<std::size_t>(i)])) return command_misused;

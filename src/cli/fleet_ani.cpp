@@ -55,10 +55,12 @@ bool take_batch_codes(const FleetAni& ani, AniCodes& codes, const std::vector<st
   if (batch.size() < devices.size()) {
     err << "qm590: " << ani.list_file << ": " << codes_text(batch.size()) << " left, for the radio"
         << (batch.size() == 1 ? " on " : "s on ");
-    for (std::size_t i = 0; i < batch.size(); ++i) err << (i == 0 ? "" : i + 1 == batch.size() ? " and " : ", ") << devices[i];
+    for (std::size_t i = 0; i < batch.size(); ++i)
+      err << (i == 0 ? "" : i + 1 == batch.size() ? " and " : ", ") << devices[i];
     err << " only\n";
   }
-  for (std::size_t i = 0; i < batch.size(); ++i) err << "qm590: " << devices[i] << ": ANI code " << batch[i] << "\n";
+  for (std::size_t i = 0; i < batch.size(); ++i)
+    err << "qm590: " << devices[i] << ": ANI code " << batch[i] << "\n";
   return true;
 }
 

@@ -5,11 +5,11 @@
 
 #include "cli/command_support.h"
 #include "files/data_file.h"
-#include "model/defaults.h"
-#include "model/programming_data.h"
 #include "image/data_check.h"
 #include "image/image_decode.h"
 #include "image/radio_image.h"
+#include "model/defaults.h"
+#include "model/programming_data.h"
 
 namespace qm590 {
 namespace {
@@ -36,9 +36,9 @@ bool read_radio_image(const std::string& name, RadioImage& image) {
 bool take_radio_image(const std::string& name, const std::string& bytes, RadioImage& image) {
   if (bytes.size() != radio_image_size) {
     const std::string size = bytes.size() > radio_image_size ? "more than " + std::to_string(radio_image_size)
-                                                              : std::to_string(bytes.size());
-    command_failure(name, "not a radio image: it holds " + size + " bytes, not " +
-                              std::to_string(radio_image_size));
+                                                             : std::to_string(bytes.size());
+    command_failure(name,
+                    "not a radio image: it holds " + size + " bytes, not " + std::to_string(radio_image_size));
     return false;
   }
   if (!bytes.starts_with(sync_bytes)) {
@@ -60,7 +60,8 @@ std::string decoded_data_file(const RadioImage& image) {
 int check_command(const std::vector<std::string>& args) {
   CommandFiles files;
   DataCheck check;
-  if (int status = load_and_check({"check", "data file", false}, args, files, check); status != command_succeeded) {
+  if (int status = load_and_check({"check", "data file", false}, args, files, check);
+      status != command_succeeded) {
     return status;
   }
   return write_command_output("-", step_text(check.step) + "\n") ? command_succeeded : command_failed;
@@ -69,7 +70,8 @@ int check_command(const std::vector<std::string>& args) {
 int encode_command(const std::vector<std::string>& args) {
   CommandFiles files;
   DataCheck check;
-  if (int status = load_and_check({"encode", "data file", true}, args, files, check); status != command_succeeded) {
+  if (int status = load_and_check({"encode", "data file", true}, args, files, check);
+      status != command_succeeded) {
     return status;
   }
   reference_step = check.step;

@@ -4,9 +4,9 @@
 
 #include "cli/command_support.h"
 #include "cli/image_commands.h"
-#include "platform/text_escape.h"
-#include "journal/journal.h"
 #include "image/radio_image.h"
+#include "journal/journal.h"
+#include "platform/text_escape.h"
 
 namespace qm590 {
 namespace {
@@ -55,7 +55,8 @@ int parse_journal_arguments(const std::vector<std::string>& args, JournalArgumen
 void say_skipped(const JournalScan& scan) {
   if (scan.skipped == 0) return;
   std::cerr << "qm590: " << platform::escape_control_bytes(journal_folder()) << "/journal.log: " << scan.skipped
-            << (scan.skipped == 1 ? " line that is not an entry" : " lines that are not entries") << ", passed over\n";
+            << (scan.skipped == 1 ? " line that is not an entry" : " lines that are not entries")
+            << ", passed over\n";
 }
 
 // Newest first, written out as it is read: a long journal never sits in memory.
@@ -85,16 +86,20 @@ int restore_entry(const JournalArguments& a) {
   });
   if (!scan.ok()) return command_failure("journal", scan.message);
   if (found.number == 0) {
-    if (scan.entries == 0) return command_failure("journal", "entry " + std::to_string(a.restore) + " does not exist (" +
-                                                                 journal_empty_text + ")");
-    return command_failure("journal", "entry " + std::to_string(a.restore) + " does not exist (the journal holds " +
-                                          std::to_string(scan.entries) + ")");
+    if (scan.entries == 0)
+      return command_failure("journal", "entry " + std::to_string(a.restore) + " does not exist (" +
+                                            journal_empty_text + ")");
+    return command_failure("journal", "entry " + std::to_string(a.restore) +
+                                          " does not exist (the journal holds " + std::to_string(scan.entries) +
+                                          ")");
   }
   if (found.image.empty()) {
-    return command_failure("journal", "entry " + std::to_string(a.restore) + " has no image (no byte went over the line)");
+    return command_failure("journal",
+                           "entry " + std::to_string(a.restore) + " has no image (no byte went over the line)");
   }
   std::string bytes, message;
-  if (journal_image_bytes(found, radio_image_size + 1, bytes, message) != 0) return command_failure("journal", message);
+  if (journal_image_bytes(found, radio_image_size + 1, bytes, message) != 0)
+    return command_failure("journal", message);
   RadioImage image{};
   if (!take_radio_image(platform::escape_control_bytes(found.image), bytes, image)) return command_failed;
   return write_command_output(a.output, decoded_data_file(image)) ? command_succeeded : command_failed;

@@ -9,8 +9,8 @@
 #include "app/startup.h"
 #include "cli/command_support.h"
 #include "link/ports_conf.h"
-#include "platform/text_escape.h"
 #include "link/serial_port.h"
+#include "platform/text_escape.h"
 
 namespace qm590 {
 namespace {
@@ -65,13 +65,14 @@ void print_table(const std::vector<std::array<std::string, 5>>& rows, std::ostre
     for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
   for (const auto& row : rows) {
     std::string line;
-    for (std::size_t i = 0; i + 1 < row.size(); ++i) line += row[i] + std::string(width[i] - row[i].size() + 2, ' ');
+    for (std::size_t i = 0; i + 1 < row.size(); ++i)
+      line += row[i] + std::string(width[i] - row[i].size() + 2, ' ');
     out << line << row.back() << "\n";
   }
 }
 
-int list_ports(const std::vector<std::string>& named, const platform::SystemView& view, const std::string& conf_path,
-               std::ostream& out, std::ostream& err) {
+int list_ports(const std::vector<std::string>& named, const platform::SystemView& view,
+               const std::string& conf_path, std::ostream& out, std::ostream& err) {
   std::string warning;
   const platform::KeptPorts kept = platform::read_ports_conf(conf_path, warning);
   warn(warning, err);
@@ -89,7 +90,8 @@ int list_ports(const std::vector<std::string>& named, const platform::SystemView
         if (!com[i].empty() && platform::same_device(view, com[i], device))
           ports += (ports.empty() ? "" : ",") + port_name(i);
       rows.push_back({platform::escape_control_bytes(r.device), or_dash(platform::escape_control_bytes(r.by_id)),
-                      or_dash(platform::escape_control_bytes(r.kind)), or_dash(ports), platform::port_state_text(r)});
+                      or_dash(platform::escape_control_bytes(r.kind)), or_dash(ports),
+                      platform::port_state_text(r)});
     }
     print_table(rows, out);
   }
@@ -118,10 +120,12 @@ int set_port(const std::vector<std::string>& args, const platform::SystemView& v
     // Kept as given, links and all, only made absolute: a by-id name finds
     // the same adapter whatever ttyUSB number it has.
     std::error_code ec;
-    if (!device.empty() && device[0] != '/') device = std::filesystem::absolute(device, ec).lexically_normal().string();
+    if (!device.empty() && device[0] != '/')
+      device = std::filesystem::absolute(device, ec).lexically_normal().string();
     if (!platform::keepable_device(device)) return command_failure(args[2], "cannot be kept in ports.conf", err);
     look = platform::look_at_port(view, device);
-    if (look.state == platform::PortState::console) return command_failure(device, platform::port_state_text(look), err);
+    if (look.state == platform::PortState::console)
+      return command_failure(device, platform::port_state_text(look), err);
     std::string reason;
     if (!platform::is_terminal_device(view, device, reason)) return command_failure(device, reason, err);
   }
@@ -145,7 +149,8 @@ int run_ports_command(const std::vector<std::string>& args, const platform::Syst
   if (!args.empty() && args[0] == "--set") return set_port(args, view, conf_path, out, err);
   for (const auto& arg : args) {
     if (arg == "--set") return usage("--set comes first, with a port and a device", err);
-    if (arg.size() > 1 && arg[0] == '-') return usage("unknown option " + platform::escape_control_bytes(arg), err);
+    if (arg.size() > 1 && arg[0] == '-')
+      return usage("unknown option " + platform::escape_control_bytes(arg), err);
   }
   return list_ports(args, view, conf_path, out, err);
 }

@@ -17,17 +17,17 @@
 #include "cli/fleet_ani.h"
 #include "cli/ports_command.h"
 #include "files/data_file.h"
+#include "image/ani_codes.h"
+#include "image/data_check.h"
+#include "image/radio_image.h"
+#include "journal/journal.h"
+#include "link/port_inventory.h"
+#include "link/ports_conf.h"
+#include "link/serial_port.h"
 #include "model/app_config.h"
 #include "model/defaults.h"
 #include "platform/batch_io.h"
 #include "platform/dos_files.h"
-#include "link/ports_conf.h"
-#include "link/port_inventory.h"
-#include "image/ani_codes.h"
-#include "image/data_check.h"
-#include "image/radio_image.h"
-#include "link/serial_port.h"
-#include "journal/journal.h"
 #include "transfer/transfer.h"
 #include "transfer/transfer_record.h"
 
@@ -39,9 +39,12 @@ constexpr std::size_t program_total = program_blocks * frame_size;
 
 JournalWhat journal_what(TransferDirection direction) {
   switch (direction) {
-    case TransferDirection::program: return JournalWhat::program;
-    case TransferDirection::read: return JournalWhat::read;
-    case TransferDirection::verify: return JournalWhat::verify;
+    case TransferDirection::program:
+      return JournalWhat::program;
+    case TransferDirection::read:
+      return JournalWhat::read;
+    case TransferDirection::verify:
+      return JournalWhat::verify;
   }
   return JournalWhat::program;
 }
@@ -92,10 +95,12 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
       const bool list = arg.starts_with("--ani-list");
       const std::string option = list ? "--ani-list" : "--ani";
       if (!a.ani.empty() || !a.ani_list.empty())
-        return usage(a.ani.empty() == list ? option + " is given twice" : "--ani and --ani-list cannot go together");
+        return usage(a.ani.empty() == list ? option + " is given twice"
+                                           : "--ani and --ani-list cannot go together");
       std::string value;
       if (arg == option) {
-        if (i + 1 >= args.size()) return usage(option + (list ? " needs a file of ANI codes" : " needs an ANI code"));
+        if (i + 1 >= args.size())
+          return usage(option + (list ? " needs a file of ANI codes" : " needs an ANI code"));
         value = args[++i];
       } else {
         value = arg.substr(option.size() + 1);
@@ -145,11 +150,13 @@ std::string clock_time(const std::string& local_time) {
 std::string result_text(const PortOutcome& o) {
   const std::string at = " at " + clock_time(o.ended);
   switch (o.result) {
-    case TransferResult::completed: return "completed" + at;
+    case TransferResult::completed:
+      return "completed" + at;
     case TransferResult::stopped:
     case TransferResult::cancelled:
       return stop_text(o) + at + (o.record.bytes > 0 ? "; the radio may hold a partial image" : "");
-    default: return "failed" + at + ": " + o.reason + " (" + stop_place(o.blocks) + ")";
+    default:
+      return "failed" + at + ": " + o.reason + " (" + stop_place(o.blocks) + ")";
   }
 }
 
@@ -232,8 +239,8 @@ class BatchFace final : public TransferFace {
       first_ = received;
       first_frame_ = false;
     }
-    const platform::Duration left =
-        time_left(received - first_, radio_image_size - first_, platform::clock().now() - start_);
+    const platform::Duration left = time_left(received - first_, radio_image_size - first_,
+                                              platform::clock().now() - start_);
     draw(progress_bar("image", received, radio_image_size, left));
   }
 
@@ -262,7 +269,8 @@ class BatchFace final : public TransferFace {
     end_bar();
     results_said_ = true;
     err_ << "qm590: " << o.device << ": " << stop_text(o) << "; "
-         << (a_.direction == TransferDirection::read ? a_.file + " is left as it was" : std::string("nothing compared"))
+         << (a_.direction == TransferDirection::read ? a_.file + " is left as it was"
+                                                     : std::string("nothing compared"))
          << "\n";
   }
 
@@ -270,7 +278,8 @@ class BatchFace final : public TransferFace {
   // Each port's result once; a port that did not set up has said so.
   void say_results(const std::vector<PortOutcome>& ports) {
     for (const PortOutcome& o : ports)
-      if (o.result != TransferResult::set_up_failed) err_ << "qm590: " << o.device << ": " << result_text(o) << "\n";
+      if (o.result != TransferResult::set_up_failed)
+        err_ << "qm590: " << o.device << ": " << result_text(o) << "\n";
     results_said_ = true;
   }
 
@@ -317,7 +326,9 @@ class BatchFace final : public TransferFace {
                              program_total, time_left(done, program_total, elapsed));
       } else {
         // One word here: the result line that follows says the rest, once.
-        text += o.result == TransferResult::completed ? "completed" : o.result == TransferResult::stopped ? "stopped" : "failed";
+        text += o.result == TransferResult::completed ? "completed"
+                : o.result == TransferResult::stopped ? "stopped"
+                                                      : "failed";
       }
       lines.push_back(text);
     }
@@ -388,8 +399,7 @@ bool ask_instruction(const std::string& dialog_text, std::istream& in, std::ostr
   return answer.empty() || answer == "y" || answer == "yes" || answer == "ok" || answer == "OK";
 }
 
-std::string progress_bar(const std::string& what, std::size_t done, std::size_t total,
-                         platform::Duration left) {
+std::string progress_bar(const std::string& what, std::size_t done, std::size_t total, platform::Duration left) {
   if (done > total) done = total;
   const std::size_t filled = total == 0 ? 0 : done * bar_width / total;
   const std::size_t percent = total == 0 ? 0 : done * 100 / total;
@@ -409,8 +419,8 @@ void keep_journal(TransferDirection direction, const TransferRun& run, const std
                   const std::vector<std::string>& ani_codes = {}) {
   for (std::size_t i = 0; i < run.ports.size(); ++i) {
     const PortOutcome& o = run.ports[i];
-    const JournalResult kept =
-        keep_in_journal(journal_what(direction), o, file, i < ani_codes.size() ? ani_codes[i] : std::string());
+    const JournalResult kept = keep_in_journal(journal_what(direction), o, file,
+                                               i < ani_codes.size() ? ani_codes[i] : std::string());
     if (!kept.ok()) err << "qm590: " << kept.message << "\n";
   }
 }
@@ -502,7 +512,8 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
   if (a.device.empty()) {
     return usage_error(command_name(direction),
                        std::string("--port DEVICE is missing (the serial device of the PB770 box), and no port is "
-                                   "kept; ") + keep_a_port_hint,
+                                   "kept; ") +
+                           keep_a_port_hint,
                        err);
   }
   if (a.devices.empty()) a.devices.push_back(a.device);  // the kept port
@@ -545,13 +556,19 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
   }
   keep_journal(direction, run, a.file, err, {typed_ani_code(a.ani)});
   switch (run.result) {
-    case TransferResult::completed: break;
-    case TransferResult::cancelled: err << "qm590: cancelled\n"; return command_failed;
-    case TransferResult::stopped: return stopped_status(run);  // the face has said where
-    default: return command_failed;                            // the face has said why
+    case TransferResult::completed:
+      break;
+    case TransferResult::cancelled:
+      err << "qm590: cancelled\n";
+      return command_failed;
+    case TransferResult::stopped:
+      return stopped_status(run);  // the face has said where
+    default:
+      return command_failed;  // the face has said why
   }
   if (direction == TransferDirection::read)
-    return write_command_output(a.file, format_data_file(programming_data), err) ? command_succeeded : command_failed;
+    return write_command_output(a.file, format_data_file(programming_data), err) ? command_succeeded
+                                                                                 : command_failed;
   if (!comparison) return command_failure(a.device, "the image received is not whole", err);
   for (const std::string& line : comparison->differences) out << line << "\n";
   out << verify_summary(a.file, *comparison) << "\n";
@@ -560,9 +577,8 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
 
 }  // namespace
 
-int run_transfer_command(TransferDirection direction, const std::vector<std::string>& args,
-                         std::istream& in, std::ostream& err, bool terminal,
-                         const std::function<void()>& discard_typed) {
+int run_transfer_command(TransferDirection direction, const std::vector<std::string>& args, std::istream& in,
+                         std::ostream& err, bool terminal, const std::function<void()>& discard_typed) {
   return run_transfer(direction, args, in, std::cout, err, terminal, discard_typed);
 }
 
@@ -577,8 +593,8 @@ int program_command_line(const std::vector<std::string>& args) {
 }
 
 int read_command_line(const std::vector<std::string>& args) {
-  return run_transfer_command(TransferDirection::read, args, std::cin, std::cerr,
-                              platform::stderr_is_terminal(), platform::discard_typed_stdin);
+  return run_transfer_command(TransferDirection::read, args, std::cin, std::cerr, platform::stderr_is_terminal(),
+                              platform::discard_typed_stdin);
 }
 
 int verify_command_line(const std::vector<std::string>& args) {

@@ -36,9 +36,8 @@ int verify_command_line(const std::vector<std::string>& args);
 // to `err`, whether `err` is a terminal (a progress bar) or not, and what
 // throws away answers typed ahead before each prompt.
 enum class TransferDirection : uint8_t { program, read, verify };
-int run_transfer_command(TransferDirection direction, const std::vector<std::string>& args,
-                         std::istream& in, std::ostream& err, bool terminal,
-                         const std::function<void()>& discard_typed = {});
+int run_transfer_command(TransferDirection direction, const std::vector<std::string>& args, std::istream& in,
+                         std::ostream& err, bool terminal, const std::function<void()>& discard_typed = {});
 // verify, its result to `out`.
 int run_verify_command(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                        std::ostream& err, bool terminal, const std::function<void()>& discard_typed = {});
@@ -57,7 +56,6 @@ bool ask_instruction(const std::string& dialog_text, std::istream& in, std::ostr
 
 // One state of the progress bar: "pass 3 of 7 [####....]  38%  6:50 left";
 // a negative time left is not known yet ("-:--").
-std::string progress_bar(const std::string& what, std::size_t done, std::size_t total,
-                         platform::Duration left);
+std::string progress_bar(const std::string& what, std::size_t done, std::size_t total, platform::Duration left);
 
 }  // namespace qm590

@@ -25,9 +25,9 @@ bool confirmed(int16_t mode) {
 
 }  // namespace
 
-int check_channel_field(int field, int16_t rx_tone_type, int16_t tx_tone_type,
-                        int16_t tx_time_out_timer, int16_t tx_inhibit_timer, int16_t lock_out,
-                        int16_t ani_emergency, const std::string& text) {
+int check_channel_field(int field, int16_t rx_tone_type, int16_t tx_tone_type, int16_t tx_time_out_timer,
+                        int16_t tx_inhibit_timer, int16_t lock_out, int16_t ani_emergency,
+                        const std::string& text) {
   const FieldRefusal a = channel_field_refusal(field, rx_tone_type, tx_tone_type, tx_time_out_timer,
                                                tx_inhibit_timer, lock_out, ani_emergency, text);
   if (!a.refused()) return 0;

@@ -23,8 +23,7 @@ void show_wait_box(const std::string& line1, const std::string& line2, const std
   int left = 37 - width / 2;
   wait_box_window = ui_free_window();
   if (wait_box_window == 0) return;  // ten windows open: nothing to show it in
-  ui_open_window(wait_box_window, 6, left, 8 + n, 80 - left, 0, 7, 0, 7, 15, false, false, false, true, 1,
-                 "");
+  ui_open_window(wait_box_window, 6, left, 8 + n, 80 - left, 0, 7, 0, 7, 15, false, false, false, true, 1, "");
   if (ui_current_window() != wait_box_window) return;  // refused: a text too wide for the screen
   for (int i = 1; i <= n; ++i) {
     ui_locate(1 + i, 2);

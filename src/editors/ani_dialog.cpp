@@ -29,20 +29,15 @@ struct PairRule {
 constexpr int16_t no_limit_below = std::numeric_limits<int16_t>::min();
 constexpr int16_t no_limit_above = std::numeric_limits<int16_t>::max();
 
-constexpr PairRule tone_off_rules[] = {  // after a change of tone_on
-    {80, no_limit_below, 80, 40},
-    {160, 80, 160, 80},
-    {300, 160, 300, 160},
-    {600, 300, 600, 300},
+constexpr PairRule tone_off_rules[] = {
+    // after a change of tone_on
+    {80, no_limit_below, 80, 40},     {160, 80, 160, 80}, {300, 160, 300, 160}, {600, 300, 600, 300},
     {1200, 600, no_limit_above, 600},
 };
-constexpr PairRule tone_on_rules[] = {  // after a change of tone_off
-    {40, 80, 80, 80},
-    {80, no_limit_below, 160, 80},
-    {160, 160, 300, 160},
-    {300, 300, 600, 300},
-    {600, 600, no_limit_above, 600},
-    {1200, 1200, 1200, 1200},
+constexpr PairRule tone_on_rules[] = {
+    // after a change of tone_off
+    {40, 80, 80, 80},     {80, no_limit_below, 160, 80},   {160, 160, 300, 160},
+    {300, 300, 600, 300}, {600, 600, no_limit_above, 600}, {1200, 1200, 1200, 1200},
 };
 
 template <std::size_t N>
@@ -122,10 +117,14 @@ class AniDialogRun final : public SettingsDialog {
 
   int16_t value(int n) const {
     switch (n) {
-      case ani_first_delay_field: return working_.first_delay;
-      case ani_tone_on_field: return working_.tone_on;
-      case ani_tone_off_field: return working_.tone_off;
-      default: return working_.ani_transmit_timing;
+      case ani_first_delay_field:
+        return working_.first_delay;
+      case ani_tone_on_field:
+        return working_.tone_on;
+      case ani_tone_off_field:
+        return working_.tone_off;
+      default:
+        return working_.ani_transmit_timing;
     }
   }
 
@@ -146,8 +145,7 @@ class AniDialogRun final : public SettingsDialog {
     if (field_count_ != ani_code_field) return true;
     code_ = trim_right_blanks(ui_field_text(ani_code_field));
     if (find_bad_code_character(code_) == 0) return true;
-    ui_alert(print_centred,
-             "Invalid ANI Code|ANI code should only contain 0-9, A-D, *, #|", 17, 30, 21, 77, "OK",
+    ui_alert(print_centred, "Invalid ANI Code|ANI code should only contain 0-9, A-D, *, #|", 17, 30, 21, 77, "OK",
              "", "");
     return false;
   }
@@ -155,8 +153,7 @@ class AniDialogRun final : public SettingsDialog {
   void change(int n, int event) {
     switch (n) {
       case ani_first_delay_field:
-        step_value(event, working_.first_delay, first_delay_minimum, first_delay_maximum,
-                   first_delay_step);
+        step_value(event, working_.first_delay, first_delay_minimum, first_delay_maximum, first_delay_step);
         break;
       case ani_tone_on_field:
       case ani_tone_off_field:
@@ -189,11 +186,9 @@ class AniDialogRun final : public SettingsDialog {
     int entry = 0;
     switch (n) {
       case ani_first_delay_field:
-        entry = choose_typed(
-            grid_typed_list(first_delay_minimum, first_delay_maximum, first_delay_step));
+        entry = choose_typed(grid_typed_list(first_delay_minimum, first_delay_maximum, first_delay_step));
         if (entry != 0) {
-          working_.first_delay =
-              static_cast<int16_t>(first_delay_minimum + (entry - 1) * first_delay_step);
+          working_.first_delay = static_cast<int16_t>(first_delay_minimum + (entry - 1) * first_delay_step);
         }
         break;
       case ani_tone_on_field:

@@ -133,8 +133,8 @@ ChannelRecord without_emergency(ChannelRecord record) {
 int refused_working_field(const ChannelWorkingCopy& w) {
   for (int field : {1, 3, 2, 4, 5, 6, 7}) {
     const std::string& text = field <= 2 ? w.rx_text : w.tx_text;
-    if (check_channel_field(field, w.rx_tone_type, w.tx_tone_type, w.tx_time_out_timer,
-                            w.tx_inhibit_timer, w.lock_out, w.ani_emergency, text) != 0) {
+    if (check_channel_field(field, w.rx_tone_type, w.tx_tone_type, w.tx_time_out_timer, w.tx_inhibit_timer,
+                            w.lock_out, w.ani_emergency, text) != 0) {
       return field;
     }
   }

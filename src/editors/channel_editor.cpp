@@ -34,9 +34,14 @@ struct ButtonPlace {
   int row, col;
 };
 constexpr ButtonPlace button_places[button_total] = {
-    {"OK", 16, 6},           {"Cancel", 16, 16},          {"Help", 16, 30},
-    {"Clear", 16, 42},       {"Home: Goto Ch.", 16, 55},  {"Page Up: Previous Ch.", 17, 6},
-    {"Page Down: Next Ch.", 17, 34}, {"End: Copy", 17, 60},
+    {"OK", 16, 6},
+    {"Cancel", 16, 16},
+    {"Help", 16, 30},
+    {"Clear", 16, 42},
+    {"Home: Goto Ch.", 16, 55},
+    {"Page Up: Previous Ch.", 17, 6},
+    {"Page Down: Next Ch.", 17, 34},
+    {"End: Copy", 17, 60},
 };
 
 // Fields, by the numbers the editor opens them under.
@@ -55,11 +60,10 @@ constexpr int rx_tone_field = field_number(ChannelField::rx_tone);
 constexpr int tx_tone_field = field_number(ChannelField::tx_tone);
 
 constexpr const char* field_labels[] = {
-    "RX Frequency                :", "RX Tone Type       [+/-]    :",
-    "TX Frequency                :", "TX Tone Type       [+/-]    :",
-    "TX Time-out Timer  [space]  :", "TX Inhibit Timer   [space]  :",
-    "LockOut            [+/-]    :", "Emergency Channel  [space]  :",
-    "TX Low Power       [space]  :", "ANI/Emergency      [+/-]    :",
+    "RX Frequency                :", "RX Tone Type       [+/-]    :", "TX Frequency                :",
+    "TX Tone Type       [+/-]    :", "TX Time-out Timer  [space]  :", "TX Inhibit Timer   [space]  :",
+    "LockOut            [+/-]    :", "Emergency Channel  [space]  :", "TX Low Power       [space]  :",
+    "ANI/Emergency      [+/-]    :",
 };
 constexpr const char* emergency_code_label = "Emergency Code              :";
 
@@ -68,12 +72,10 @@ struct FieldPlace {
   int field, row, col, length;
 };
 constexpr FieldPlace field_places[] = {
-    {rx_frequency_field, 3, 34, 8},  {rx_tone_type_field, 4, 34, 12},
-    {tx_frequency_field, 5, 34, 8},  {tx_tone_type_field, 6, 34, 12},
-    {time_out_field, 7, 34, 5},      {inhibit_field, 8, 34, 5},
-    {lock_out_field, 9, 34, 12},     {emergency_flag_field, 10, 34, 5},
-    {low_power_field, 11, 34, 5},    {ani_emergency_field, 12, 34, 9},
-    {emergency_code_field, 13, 34, 32}, {rx_tone_field, 4, 68, 3},
+    {rx_frequency_field, 3, 34, 8},   {rx_tone_type_field, 4, 34, 12},    {tx_frequency_field, 5, 34, 8},
+    {tx_tone_type_field, 6, 34, 12},  {time_out_field, 7, 34, 5},         {inhibit_field, 8, 34, 5},
+    {lock_out_field, 9, 34, 12},      {emergency_flag_field, 10, 34, 5},  {low_power_field, 11, 34, 5},
+    {ani_emergency_field, 12, 34, 9}, {emergency_code_field, 13, 34, 32}, {rx_tone_field, 4, 68, 3},
     {tx_tone_field, 6, 68, 3},
 };
 
@@ -172,8 +174,8 @@ class ChannelEditor {
   int tone_copy_latch_ = 0;
   int last_shortcut_ = 0;
   bool exit_ = false;
-  int button_ = 0;          // the current button; 0 while a field has the focus
-  int field_ = 0;           // the current field
+  int button_ = 0;  // the current button; 0 while a field has the focus
+  int field_ = 0;   // the current field
   int highlighted_ = ok_button;
   int handle_ = 0;
 };
@@ -183,8 +185,8 @@ void ChannelEditor::open_window() {
   ui_separator(15);
   for (int b = 1; b <= button_total; ++b) {
     const ButtonPlace& p = button_places[b - 1];
-    ui_open_button(b, b == ok_button ? button_highlighted : button_normal, p.text, p.row, p.col, 0,
-                   0, button_push);
+    ui_open_button(b, b == ok_button ? button_highlighted : button_normal, p.text, p.row, p.col, 0, 0,
+                   button_push);
   }
   highlighted_ = ok_button;
   print_at(0, 30, " CHANNEL DATA ");
@@ -279,17 +281,28 @@ struct ValuePlace {
 ValuePlace value_place(const ChannelWorkingCopy& w, int field) {
   auto tone_kind = [](int16_t type) { return type == tone_ctcss ? kind_ctcss_tone : kind_dcs_code; };
   switch (field) {
-    case rx_tone_type_field: return {kind_tone_type, 4, 33, 13, w.rx_tone_type};
-    case tx_tone_type_field: return {kind_tone_type, 6, 33, 13, w.tx_tone_type};
-    case time_out_field: return {kind_on_off, 7, 33, 3, w.tx_time_out_timer};
-    case inhibit_field: return {kind_on_off, 8, 33, 3, w.tx_inhibit_timer};
-    case lock_out_field: return {kind_lock_out, 9, 33, 18, w.lock_out};
-    case emergency_flag_field: return {kind_no_yes, 10, 33, 3, w.emergency_flag};
-    case low_power_field: return {kind_on_off, 11, 33, 3, w.tx_low_power};
-    case ani_emergency_field: return {kind_ani_emergency, 12, 33, 9, w.ani_emergency};
-    case rx_tone_field: return {tone_kind(w.rx_tone_type), 4, 68, 7, w.rx_tone_index};
-    case tx_tone_field: return {tone_kind(w.tx_tone_type), 6, 68, 7, w.tx_tone_index};
-    default: return {};
+    case rx_tone_type_field:
+      return {kind_tone_type, 4, 33, 13, w.rx_tone_type};
+    case tx_tone_type_field:
+      return {kind_tone_type, 6, 33, 13, w.tx_tone_type};
+    case time_out_field:
+      return {kind_on_off, 7, 33, 3, w.tx_time_out_timer};
+    case inhibit_field:
+      return {kind_on_off, 8, 33, 3, w.tx_inhibit_timer};
+    case lock_out_field:
+      return {kind_lock_out, 9, 33, 18, w.lock_out};
+    case emergency_flag_field:
+      return {kind_no_yes, 10, 33, 3, w.emergency_flag};
+    case low_power_field:
+      return {kind_on_off, 11, 33, 3, w.tx_low_power};
+    case ani_emergency_field:
+      return {kind_ani_emergency, 12, 33, 9, w.ani_emergency};
+    case rx_tone_field:
+      return {tone_kind(w.rx_tone_type), 4, 68, 7, w.rx_tone_index};
+    case tx_tone_field:
+      return {tone_kind(w.tx_tone_type), 6, 68, 7, w.tx_tone_index};
+    default:
+      return {};
   }
 }
 
@@ -696,9 +709,8 @@ void ChannelEditor::copy_channel() {
   ChannelWorkingCopy working = w_;
   working.rx_text = ui_field_text(rx_frequency_field);
   working.tx_text = ui_field_text(tx_frequency_field);
-  working.emergency_code = w_.ani_emergency == ani_emergency_emergency
-                               ? ui_field_text(emergency_code_field)
-                               : std::string(" ");
+  working.emergency_code = w_.ani_emergency == ani_emergency_emergency ? ui_field_text(emergency_code_field)
+                                                                       : std::string(" ");
   int failing_field = 0;
   const int result = copy_channel_dialog(working, failing_field);
   if (result == copy_overwrote_shown_channel) {
@@ -714,12 +726,11 @@ bool ChannelEditor::channel_passes_checks() {
   const std::string rx_text = ui_field_text(rx_frequency_field);
   if (text_number(rx_text) <= 0) return true;  // stored as the empty channel
   const std::string tx_text = ui_field_text(tx_frequency_field);
-  const std::string code =
-      field_count_ == 11 ? ui_field_text(emergency_code_field) : w_.emergency_code;
+  const std::string code = field_count_ == 11 ? ui_field_text(emergency_code_field) : w_.emergency_code;
   for (int f = 1; f <= field_count_; ++f) {
     const std::string text = f <= 2 ? rx_text : f <= 6 ? tx_text : f == 11 ? code : "";
-    if (check_channel_field(f, w_.rx_tone_type, w_.tx_tone_type, w_.tx_time_out_timer,
-                            w_.tx_inhibit_timer, w_.lock_out, w_.ani_emergency, text) != 0) {
+    if (check_channel_field(f, w_.rx_tone_type, w_.tx_tone_type, w_.tx_time_out_timer, w_.tx_inhibit_timer,
+                            w_.lock_out, w_.ani_emergency, text) != 0) {
       enter_field(f);
       return false;
     }

@@ -59,8 +59,7 @@ void SettingsDialog::run() {
   focus_ = {1, 0};
   done_ = false;
   while (!done_) {
-    handle_event(ui_wait_event(focus_.button, focus_.field,
-                               focus_.field != 0 ? field_type() : field_none, 0));
+    handle_event(ui_wait_event(focus_.button, focus_.field, focus_.field != 0 ? field_type() : field_none, 0));
   }
   ui_close_window(handle);
 }

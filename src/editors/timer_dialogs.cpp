@@ -17,27 +17,27 @@ namespace {
 struct TimerField {
   const char* label;  // at column 3 of its row
   int row;
-  int kind, col, width;  // the value as draw_value_text draws it
-  int length;            // the edit field
+  int kind, col, width;          // the value as draw_value_text draws it
+  int length;                    // the edit field
   int16_t CommonData::*integer;  // the value, or else
   double CommonData::*real;      // the real one, stepped by step_time_out_time
   int16_t minimum, maximum, step;
 };
 
 constexpr TimerField battery_save_fields[] = {
-    {"ON Time        [+/-] :         msec.", 2, kind_integer_time, 26, 4, 4,
-     &CommonData::battery_save_on_time, nullptr, 50, 2000, 50},
-    {"OFF Time       [+/-] :         msec.", 3, kind_integer_time, 26, 4, 4,
-     &CommonData::battery_save_off_time, nullptr, 200, 2000, 50},
-    {"RESUME Time    [+/-] :         sec.", 4, kind_integer_time, 26, 3, 3,
-     &CommonData::battery_save_resume_time, nullptr, 2, 500, 2},
+    {"ON Time        [+/-] :         msec.", 2, kind_integer_time, 26, 4, 4, &CommonData::battery_save_on_time,
+     nullptr, 50, 2000, 50},
+    {"OFF Time       [+/-] :         msec.", 3, kind_integer_time, 26, 4, 4, &CommonData::battery_save_off_time,
+     nullptr, 200, 2000, 50},
+    {"RESUME Time    [+/-] :         sec.", 4, kind_integer_time, 26, 3, 3, &CommonData::battery_save_resume_time,
+     nullptr, 2, 500, 2},
 };
 
 constexpr TimerField time_out_fields[] = {
-    {"TX Time-out Time  [+/-] :        min.", 2, kind_minutes, 29, 4, 3, nullptr,
-     &CommonData::tx_time_out_time, 0, 0, 0},
-    {"TX Inhibit  Time  [+/-] :        sec.", 3, kind_integer_time, 29, 3, 3,
-     &CommonData::tx_inhibit_time, nullptr, 2, 500, 2},
+    {"TX Time-out Time  [+/-] :        min.", 2, kind_minutes, 29, 4, 3, nullptr, &CommonData::tx_time_out_time, 0,
+     0, 0},
+    {"TX Inhibit  Time  [+/-] :        sec.", 3, kind_integer_time, 29, 3, 3, &CommonData::tx_inhibit_time,
+     nullptr, 2, 500, 2},
 };
 
 struct TimerDialog {
@@ -52,12 +52,12 @@ struct TimerDialog {
 };
 
 constexpr TimerDialog battery_save_dialog = {
-    "BATTERY SAVE", 15, 9, 34, 15, 76, 6, 7, 5, 16, 31,
-    help_battery_save, dialog_battery_save, battery_save_fields, true};
+    "BATTERY SAVE",      15,  9, 34, 15, 76, 6, 7, 5, 16, 31, help_battery_save, dialog_battery_save,
+    battery_save_fields, true};
 
 constexpr TimerDialog time_out_dialog = {
-    "TIME-OUT TIMER", 16, 10, 32, 15, 76, 5, 6, 7, 19, 35,
-    help_time_out_timer, dialog_time_out_timer, time_out_fields, false};
+    "TIME-OUT TIMER", 16,   10, 32, 15, 76, 5, 6, 7, 19, 35, help_time_out_timer, dialog_time_out_timer,
+    time_out_fields,  false};
 
 constexpr double time_out_minimum = 0.5, time_out_maximum = 8.5, time_out_step = 0.5;
 
@@ -71,8 +71,7 @@ bool type_field(std::span<const TimerField> fields, int field, CommonData& worki
     if (n == 0) return false;
     working.*f.integer = static_cast<int16_t>(f.minimum + (n - 1) * f.step);
   } else {
-    const int n =
-        choose_typed(minutes_typed_list(time_out_minimum, time_out_maximum, time_out_step));
+    const int n = choose_typed(minutes_typed_list(time_out_minimum, time_out_maximum, time_out_step));
     if (n == 0) return false;
     working.*f.real = time_out_minimum + (n - 1) * time_out_step;
   }
@@ -118,7 +117,7 @@ class TimerDialogRun final : public SettingsDialog {
   void draw_value(int n, int mode) {
     const TimerField& f = field(n);
     draw_value_text(mode, f.kind, f.row, f.col, f.width, f.integer ? working_.*f.integer : 0,
-               f.real ? working_.*f.real : 0.0);
+                    f.real ? working_.*f.real : 0.0);
   }
 
   void draw(int n, int mode) override {

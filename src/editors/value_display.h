@@ -43,14 +43,14 @@ void show_field_label(int mode, int dialog, int field, int tone_type = 0);
 // leaves minimum..maximum wraps to the other end. Also moves the current field
 // of a dialog with Up and Down (1 .. field count, step 1).
 template <typename T>
-void step_value(int event, T& value, std::type_identity_t<T> minimum,
-                std::type_identity_t<T> maximum, std::type_identity_t<T> step) {
+void step_value(int event, T& value, std::type_identity_t<T> minimum, std::type_identity_t<T> maximum,
+                std::type_identity_t<T> step) {
   static_assert(std::is_arithmetic_v<T>);
   // Wide enough that a 16-bit value from a data file cannot overflow on its
   // way past the range.
   using Wide = std::common_type_t<T, long>;
   const Wide stepped = event == event_plus || event == event_down ? Wide{value} + Wide{step}
-                                                                   : Wide{value} - Wide{step};
+                                                                  : Wide{value} - Wide{step};
   if (stepped > Wide{maximum}) {
     value = minimum;
   } else if (stepped < Wide{minimum}) {

@@ -37,9 +37,7 @@ void report_delete_failure(platform::DiskError error, const std::string& name) {
 
 }  // namespace
 
-int count_data_files() {
-  return std::min(static_cast<int>(find_data_files().size()), data_file_list_limit);
-}
+int count_data_files() { return std::min(static_cast<int>(find_data_files().size()), data_file_list_limit); }
 
 void choose_data_file() {
   int n = count_data_files();
@@ -68,8 +66,7 @@ bool pick_data_file(const std::string& wait_line) {
 
 void delete_data_file() {
   if (!pick_data_file("....Loading file names....")) return;
-  if (ui_alert(4, "Do you really want to delete " + data_file_name + " ?|", 6, 15, 9, 65, "OK", "Cancel",
-               "") != 1)
+  if (ui_alert(4, "Do you really want to delete " + data_file_name + " ?|", 6, 15, 9, 65, "OK", "Cancel", "") != 1)
     return;
   platform::DiskError error = platform::dos_delete(data_file_name);
   if (error != platform::DiskError::none) report_delete_failure(error, data_file_name);

@@ -6,8 +6,8 @@
 
 #include "dialogs/help.h"
 #include "dialogs/wait_box.h"
-#include "files/data_file.h"
 #include "file_dialogs/file_chooser.h"
+#include "files/data_file.h"
 #include "platform/dos_files.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"
@@ -39,8 +39,8 @@ int check_existing_file(const std::string& name) {
     report_write_failure(error);
     return file_name_rejected;
   }
-  int answer = ui_alert(4, "File " + name + " already exists.|" + "Overwrite or Abandon ?|", 9, 35, 13,
-                        73, "Abandon", "Overwrite", "");
+  int answer = ui_alert(4, "File " + name + " already exists.|" + "Overwrite or Abandon ?|", 9, 35, 13, 73,
+                        "Abandon", "Overwrite", "");
   return answer == 2 ? file_name_accepted : file_name_rejected;
 }
 
@@ -56,8 +56,8 @@ int check_file_name() {
   if (dot != std::string::npos) {
     std::string extension = name.substr(dot + 1);
     if (extension != "DAT") {
-      ui_alert(4, "." + extension + " extension is invalid.|" + "Use  .DAT  extension.|", 9, 35, 13, 65,
-               "OK", "", "");
+      ui_alert(4, "." + extension + " extension is invalid.|" + "Use  .DAT  extension.|", 9, 35, 13, 65, "OK", "",
+               "");
       return file_name_rejected;
     }
     // ".DAT" alone would be a hidden file that no directory search shows.
@@ -107,10 +107,18 @@ void save_data() {
     int event = ui_wait_event(button, field, field ? field_code : field_none, 0);
     int pressed = 0;
     switch (event) {
-      case event_field_click: focus_field(); break;
-      case event_esc: ui_close_window(handle); return;
-      case event_enter: pressed = highlighted; break;
-      case event_button_click: pressed = ui_event_info(1); break;
+      case event_field_click:
+        focus_field();
+        break;
+      case event_esc:
+        ui_close_window(handle);
+        return;
+      case event_enter:
+        pressed = highlighted;
+        break;
+      case event_button_click:
+        pressed = ui_event_info(1);
+        break;
       case event_tab:
         if (field) focus_button(ok_button);
         else if (button == help_button) focus_field();
@@ -120,7 +128,8 @@ void save_data() {
         if (button == ok_button) focus_field();
         else if (button) focus_button(button - 1);
         break;
-      default: break;
+      default:
+        break;
     }
     if (pressed == ok_button) {
       data_file_name = trim_blanks(ui_field_text(name_field));

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -19,12 +19,35 @@ namespace {
 
 // The columns, in the order of channel_csv_columns.
 enum Column {
-  location_column, name_column, frequency_column, duplex_column, offset_column, tone_column,
-  r_tone_column, c_tone_column, dtcs_column, polarity_column, rx_dtcs_column, cross_column,
-  mode_column, tstep_column, skip_column, power_column, comment_column, urcall_column,
-  rpt1call_column, rpt2call_column, dvcode_column, time_out_column, inhibit_column,
-  lock_out_column, ani_emergency_column, emergency_channel_column, emergency_code_column,
-  priority_column, column_total,
+  location_column,
+  name_column,
+  frequency_column,
+  duplex_column,
+  offset_column,
+  tone_column,
+  r_tone_column,
+  c_tone_column,
+  dtcs_column,
+  polarity_column,
+  rx_dtcs_column,
+  cross_column,
+  mode_column,
+  tstep_column,
+  skip_column,
+  power_column,
+  comment_column,
+  urcall_column,
+  rpt1call_column,
+  rpt2call_column,
+  dvcode_column,
+  time_out_column,
+  inhibit_column,
+  lock_out_column,
+  ani_emergency_column,
+  emergency_channel_column,
+  emergency_code_column,
+  priority_column,
+  column_total,
 };
 static_assert(column_total == channel_csv_columns.size());
 
@@ -77,8 +100,8 @@ char polarity_letter(int16_t tone_type) { return tone_type == tone_dcs_invert ? 
 std::vector<std::string> tone_fields(const ChannelRecord& r) {
   const int16_t rx = r.rx_tone_type > tone_none ? r.rx_tone_type : tone_none;
   const int16_t tx = r.tx_tone_type > tone_none ? r.tx_tone_type : tone_none;
-  std::string mode, r_tone = unused_tone, c_tone = unused_tone, dtcs = unused_code,
-                    rx_dtcs = unused_code, cross = "Tone->Tone";
+  std::string mode, r_tone = unused_tone, c_tone = unused_tone, dtcs = unused_code, rx_dtcs = unused_code,
+                    cross = "Tone->Tone";
   const std::string polarity{polarity_letter(tx), polarity_letter(rx)};
   if (rx == tone_none && tx == tone_none) {
   } else if (rx == tone_none && tx == tone_ctcss) {
@@ -110,7 +133,8 @@ std::string watts_text(double watts) {
 
 // The fields of one channel in the order of channel_csv_columns; emergency
 // says whether it is the emergency channel.
-std::vector<std::string> channel_fields(const ChannelRecord& r, int channel, bool emergency, const std::string& step) {
+std::vector<std::string> channel_fields(const ChannelRecord& r, int channel, bool emergency,
+                                        const std::string& step) {
   const int64_t rx = frequency_hz(r.rx_frequency);
   const int64_t tx = frequency_hz(r.tx_frequency);
   std::string duplex, offset = mhz_text(0);
@@ -123,14 +147,25 @@ std::vector<std::string> channel_fields(const ChannelRecord& r, int channel, boo
     duplex = "split";
     offset = mhz_text(tx);
   }
-  std::vector<std::string> fields = {std::to_string(channel), trim_right_blanks(r.tag_text), mhz_text(rx),
-                                     duplex, offset};
+  std::vector<std::string> fields = {std::to_string(channel), trim_right_blanks(r.tag_text), mhz_text(rx), duplex,
+                                     offset};
   for (std::string& tone : tone_fields(r)) fields.push_back(std::move(tone));
   const std::vector<std::string> rest = {
-      "FM", step, "", watts_text(r.tx_low_power == on ? low_power_watts : high_power_watts), "", "", "", "", "",
-      shown(kind_on_off, r.tx_time_out_timer), shown(kind_on_off, r.tx_inhibit_timer),
-      shown(kind_lock_out, r.lock_out), shown(kind_ani_emergency, r.ani_emergency),
-      shown(kind_no_yes, emergency ? on : off), trim_blanks(r.emergency_code),
+      "FM",
+      step,
+      "",
+      watts_text(r.tx_low_power == on ? low_power_watts : high_power_watts),
+      "",
+      "",
+      "",
+      "",
+      "",
+      shown(kind_on_off, r.tx_time_out_timer),
+      shown(kind_on_off, r.tx_inhibit_timer),
+      shown(kind_lock_out, r.lock_out),
+      shown(kind_ani_emergency, r.ani_emergency),
+      shown(kind_no_yes, emergency ? on : off),
+      trim_blanks(r.emergency_code),
       priority_text(r.priority_mark),
   };
   fields.insert(fields.end(), rest.begin(), rest.end());
@@ -149,10 +184,12 @@ std::string step_text(double step_khz) {
 
 std::string format_channel_csv(const ProgrammingData& data, const ChannelCsvExport& form) {
   const std::size_t columns = form.all_columns ? channel_csv_columns.size() : layout_column_count;
-  std::string out = csv_record(std::vector<std::string>(channel_csv_columns.begin(), channel_csv_columns.begin() + columns));
+  std::string out = csv_record(
+      std::vector<std::string>(channel_csv_columns.begin(), channel_csv_columns.begin() + columns));
   for (int channel = 1; channel <= channel_total; ++channel) {
     if (is_empty_channel(data.channels[channel])) continue;
-    std::vector<std::string> fields = channel_fields(data.channels[channel], channel, channel == data.emergency_channel,
+    std::vector<std::string> fields = channel_fields(data.channels[channel], channel,
+                                                     channel == data.emergency_channel,
                                                      step_text(form.step_khz[static_cast<std::size_t>(channel)]));
     fields.resize(columns);
     out += csv_record(fields);
@@ -230,7 +267,8 @@ std::string nearest_tone(const std::string& text, bool dcs) {
 // A power as lists write it ("5.0W", "50W", "5 W", "5"), in watts; none for
 // any other text.
 std::optional<double> watts(std::string text) {
-  if (!text.empty() && (text.back() == 'W' || text.back() == 'w')) text = trim_blanks(text.substr(0, text.size() - 1));
+  if (!text.empty() && (text.back() == 'W' || text.back() == 'w'))
+    text = trim_blanks(text.substr(0, text.size() - 1));
   if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos ||
       text.find('.') != text.rfind('.') || text == ".") {
     return std::nullopt;
@@ -317,8 +355,9 @@ std::string RecordReader::read(int location, const ChannelRecord& base, int16_t 
     const std::string name = fixed_text(cell(name_column), tag_text_length);
     for (char c : name) {
       if (c < ' ' || c > '~' || c == ',' || c == '"') {
-        return named(name_column) + " holds a character the channel tag cannot keep (plain ASCII letters, "
-                                    "digits and marks only, no comma or quote)";
+        return named(name_column) +
+               " holds a character the channel tag cannot keep (plain ASCII letters, "
+               "digits and marks only, no comma or quote)";
       }
     }
     r_.tag_text = name;
@@ -440,8 +479,9 @@ std::string RecordReader::read_tones(const ChannelRecord& base) {
     rx_side = arrow == std::string::npos ? "?" : cross.substr(arrow + 2);
     auto known = [](const std::string& s) { return s.empty() || same_words(s, "Tone") || same_words(s, "DTCS"); };
     if (!known(tx_side) || !known(rx_side) || (tx_side.empty() && rx_side.empty())) {
-      return named(cross_column) + " is not a cross mode (Tone->Tone, Tone->DTCS, DTCS->Tone, DTCS->DTCS, "
-                                   "Tone->, DTCS->, ->Tone or ->DTCS)";
+      return named(cross_column) +
+             " is not a cross mode (Tone->Tone, Tone->DTCS, DTCS->Tone, DTCS->DTCS, "
+             "Tone->, DTCS->, ->Tone or ->DTCS)";
     }
   } else if (same_words(mode, "TSQL-R") || same_words(mode, "DTCS-R")) {
     return named(tone_column) + " is a tone mode the radio does not have (no reverse tone squelch)";
@@ -456,9 +496,11 @@ std::string RecordReader::read_tones(const ChannelRecord& base) {
   int16_t tx_index = 1, rx_index = 1;
   const char tx_polarity = polarity.size() == 2 ? polarity[0] : 'N';
   const char rx_polarity = polarity.size() == 2 ? polarity[1] : 'N';
-  if (std::string p = read_tone_side(tx_polarity, tx_side, tx_dcs ? tx_code : tx_tone, tx_type, tx_index); !p.empty())
+  if (std::string p = read_tone_side(tx_polarity, tx_side, tx_dcs ? tx_code : tx_tone, tx_type, tx_index);
+      !p.empty())
     return p;
-  if (std::string p = read_tone_side(rx_polarity, rx_side, rx_dcs ? rx_code : rx_tone, rx_type, rx_index); !p.empty())
+  if (std::string p = read_tone_side(rx_polarity, rx_side, rx_dcs ? rx_code : rx_tone, rx_type, rx_index);
+      !p.empty())
     return p;
   if (!tone_types_combine(rx_type, tx_type)) {
     // The radio and the data file hold CTCSS one way and DCS the other; only
@@ -513,7 +555,8 @@ std::string RecordReader::read_options() {
     // As the code field takes it: upper-cased, up to 32 characters.
     std::string code = cell(emergency_code_column);
     if (code.size() > emergency_code_limit) {
-      return named(emergency_code_column) + " is longer than " + std::to_string(emergency_code_limit) + " characters";
+      return named(emergency_code_column) + " is longer than " + std::to_string(emergency_code_limit) +
+             " characters";
     }
     for (char& c : code) {
       c = ui_accepted_character(field_code, c);
@@ -534,15 +577,24 @@ namespace {
 // The column that sets a field of the channel editor, for its refusal.
 Column field_column(int field, const RecordReader& reader) {
   switch (static_cast<ChannelField>(field)) {
-    case ChannelField::rx_frequency: return frequency_column;
-    case ChannelField::rx_tone_type: return tone_column;
-    case ChannelField::tx_frequency: return reader.cell(duplex_column).empty() ? frequency_column : offset_column;
-    case ChannelField::tx_tone_type: return same_words(reader.cell(duplex_column), "off") ? duplex_column : offset_column;
-    case ChannelField::time_out: return time_out_column;
-    case ChannelField::inhibit: return inhibit_column;
-    case ChannelField::lock_out: return lock_out_column;
-    case ChannelField::ani_emergency: return ani_emergency_column;
-    default: return emergency_code_column;
+    case ChannelField::rx_frequency:
+      return frequency_column;
+    case ChannelField::rx_tone_type:
+      return tone_column;
+    case ChannelField::tx_frequency:
+      return reader.cell(duplex_column).empty() ? frequency_column : offset_column;
+    case ChannelField::tx_tone_type:
+      return same_words(reader.cell(duplex_column), "off") ? duplex_column : offset_column;
+    case ChannelField::time_out:
+      return time_out_column;
+    case ChannelField::inhibit:
+      return inhibit_column;
+    case ChannelField::lock_out:
+      return lock_out_column;
+    case ChannelField::ani_emergency:
+      return ani_emergency_column;
+    default:
+      return emergency_code_column;
   }
 }
 
@@ -551,11 +603,20 @@ std::string refused(const RecordReader& reader, Column c, const char* message) {
   const ChannelRecord& r = reader.channel();
   std::string value;
   switch (c) {
-    case time_out_column: value = shown(kind_on_off, r.tx_time_out_timer); break;
-    case inhibit_column: value = shown(kind_on_off, r.tx_inhibit_timer); break;
-    case lock_out_column: value = shown(kind_lock_out, r.lock_out); break;
-    case ani_emergency_column: value = shown(kind_ani_emergency, r.ani_emergency); break;
-    default: return reader.named(c) + ": " + message_line(message);
+    case time_out_column:
+      value = shown(kind_on_off, r.tx_time_out_timer);
+      break;
+    case inhibit_column:
+      value = shown(kind_on_off, r.tx_inhibit_timer);
+      break;
+    case lock_out_column:
+      value = shown(kind_lock_out, r.lock_out);
+      break;
+    case ani_emergency_column:
+      value = shown(kind_ani_emergency, r.ani_emergency);
+      break;
+    default:
+      return reader.named(c) + ": " + message_line(message);
   }
   const std::string from = reader.has(c) ? "" : " (the base channel's)";
   return column_name(c) + " " + value + from + ": " + message_line(message);
@@ -618,12 +679,14 @@ std::string band_range(int16_t band) { return band == band_u ? "402-512 MHz" : "
 // that lies in a band, before any record is measured: the band most records
 // lie in, the first one's on a tie. A list of both bands gives one problem,
 // on the first record of the other band.
-int16_t list_band(const std::vector<const CsvRecord*>& records, int frequency_index, std::vector<CsvProblem>& problems) {
+int16_t list_band(const std::vector<const CsvRecord*>& records, int frequency_index,
+                  std::vector<CsvProblem>& problems) {
   std::array<int, 3> count{}, first_line{};
   int16_t first = band_unset;
   for (const CsvRecord* record : records) {
     if (frequency_index < 0 || static_cast<std::size_t>(frequency_index) >= record->fields.size()) continue;
-    const std::optional<int64_t> hz = fixed_point(trim_blanks(record->fields[static_cast<std::size_t>(frequency_index)]), 6);
+    const std::optional<int64_t> hz = fixed_point(
+        trim_blanks(record->fields[static_cast<std::size_t>(frequency_index)]), 6);
     const int16_t band = hz ? band_of_frequency(static_cast<double>(*hz) / 1e6) : band_unset;
     if (band == band_unset) continue;
     if (count[static_cast<std::size_t>(band)]++ == 0) first_line[static_cast<std::size_t>(band)] = record->line;
@@ -638,7 +701,8 @@ int16_t list_band(const std::vector<const CsvRecord*>& records, int frequency_in
                             " records of " + band_name(band) + ", " +
                             std::to_string(count[static_cast<std::size_t>(other)]) + " of " + band_name(other) +
                             " (the first on this line); the radio has one band, so every record is measured "
-                            "against " + band_name(band) + " (" + band_range(band) + ")"});
+                            "against " +
+                            band_name(band) + " (" + band_range(band) + ")"});
   }
   return band;
 }
@@ -675,9 +739,10 @@ ChannelCsvImport import_channel_csv(std::string_view text, bool renumber) {
   const ProgrammingData base = programming_data;
   ChannelCsvImport result;
   std::vector<CsvProblem>& problems = result.problems;
-  if (programming_data.band == band_unset) programming_data.band = list_band(records, columns[frequency_column], problems);
+  if (programming_data.band == band_unset)
+    programming_data.band = list_band(records, columns[frequency_column], problems);
   std::array<int, channel_total + 1> line_of{};  // the record of each location
-  ChannelRecord a_record;  // channel A as the list's record for it reads
+  ChannelRecord a_record;                        // channel A as the list's record for it reads
   int emergency_line = 0;
   int count = 0;
   for (const CsvRecord* record : records) {
@@ -739,9 +804,11 @@ ChannelCsvImport import_channel_csv(std::string_view text, bool renumber) {
   const int a_line = line_of[channel_total];
   if (emergency >= 1 && emergency < channel_total && a_line != 0 &&
       !says_the_copy(columns, a_record, programming_data.channels[channel_total])) {
-    problems.push_back({a_line, "Location 13: channel A is the copy of emergency channel " + std::to_string(emergency) +
+    problems.push_back({a_line, "Location 13: channel A is the copy of emergency channel " +
+                                    std::to_string(emergency) +
                                     "; the list can set channel A only when it also clears the emergency channel "
-                                    "(EmergencyChannel NO on Location " + std::to_string(emergency) + ")"});
+                                    "(EmergencyChannel NO on Location " +
+                                    std::to_string(emergency) + ")"});
   }
   if (!problems.empty()) {
     std::stable_sort(problems.begin(), problems.end(),

@@ -18,11 +18,10 @@
 namespace qm590 {
 
 inline constexpr std::array<std::string_view, 28> channel_csv_columns = {
-    "Location",     "Name",      "Frequency", "Duplex",       "Offset",           "Tone",
-    "rToneFreq",    "cToneFreq", "DtcsCode",  "DtcsPolarity", "RxDtcsCode",       "CrossMode",
-    "Mode",         "TStep",     "Skip",      "Power",        "Comment",          "URCALL",
-    "RPT1CALL",     "RPT2CALL",  "DVCODE",    "TimeOutTimer", "TxInhibit",        "LockOut",
-    "AniEmergency", "EmergencyChannel", "EmergencyCode", "Priority",
+    "Location",     "Name",      "Frequency",    "Duplex",       "Offset",           "Tone",          "rToneFreq",
+    "cToneFreq",    "DtcsCode",  "DtcsPolarity", "RxDtcsCode",   "CrossMode",        "Mode",          "TStep",
+    "Skip",         "Power",     "Comment",      "URCALL",       "RPT1CALL",         "RPT2CALL",      "DVCODE",
+    "TimeOutTimer", "TxInhibit", "LockOut",      "AniEmergency", "EmergencyChannel", "EmergencyCode", "Priority",
 };
 // The layout's own columns come first; the radio's own columns follow them.
 inline constexpr std::size_t layout_column_count = 21;

@@ -52,25 +52,25 @@ class DataFileReader {
 // A text of length 0 keeps its length; the codes have fixed lengths.
 template <class Common, class Visitor>
 void visit_common(Common& c, Visitor& v) {
-  v.integer(c.battery_save);              // line 4
+  v.integer(c.battery_save);  // line 4
   v.integer(c.battery_save_on_time);
   v.integer(c.battery_save_off_time);
   v.integer(c.battery_save_resume_time);
-  v.integer(c.time_out_timer);            // line 8
+  v.integer(c.time_out_timer);  // line 8
   v.real(c.tx_time_out_time);
   v.integer(c.tx_inhibit_time);
-  v.real(c.extra_time_1);                 // line 11
+  v.real(c.extra_time_1);  // line 11
   v.integer(c.extra_switch_3);
   v.integer(c.ctcss_reverse_burst);
   v.integer(c.dtmf_signalling);
-  v.integer(c.dtmf_flag);                 // line 15
+  v.integer(c.dtmf_flag);  // line 15
   v.integer(c.first_delay);
   v.integer(c.tone_on);
   v.integer(c.tone_off);
   v.integer(c.ani_transmit_timing);
-  v.text(c.ani_code, 0);                  // line 20
+  v.text(c.ani_code, 0);  // line 20
   v.integer(c.extra_switch_2);
-  v.real(c.extra_time_2);                 // line 22
+  v.real(c.extra_time_2);  // line 22
 }
 
 template <class Record, class Visitor>
@@ -96,8 +96,8 @@ void visit_channel(Record& r, Visitor& v) {
 // The dialogs never let them be typed; a read from a radio may bring them.
 std::string text_line(const std::string& text) {
   std::string line = text;
-  std::replace_if(line.begin(), line.end(), [](char c) { return c == ',' || c == '\r' || c == '\n'; },
-                  ' ');
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == ',' || c == '\r' || c == '\n'; }, ' ');
   return line;
 }
 
@@ -132,8 +132,7 @@ bool parse_number(std::string_view text, double& value) {
     if (text.starts_with('-')) return false;
   }
   double parsed = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed,
-                                   std::chars_format::general);
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed)) return false;
   value = parsed;
   return true;
@@ -256,7 +255,9 @@ std::string cut_data_file_text(int values_found) {
   if (values_found >= data_file_line_count) return {};
   // The first channel that got no value at all, and where the last value lies.
   const int past_settings = values_found - data_file_settings_lines;
-  const int first_empty = past_settings <= 0 ? 1 : 1 + (past_settings + data_file_channel_lines - 1) / data_file_channel_lines;
+  const int first_empty = past_settings <= 0
+                              ? 1
+                              : 1 + (past_settings + data_file_channel_lines - 1) / data_file_channel_lines;
   std::string text = "the file ends after line " + std::to_string(values_found);
   if (past_settings < 0) text += ", in the common data";
   else if (past_settings % data_file_channel_lines != 0) text += ", in channel " + std::to_string(first_empty - 1);

@@ -18,35 +18,49 @@ std::string on_off_text(int16_t value) { return value == off ? " OFF" : " ON "; 
 
 std::string tone_text(int16_t type, int16_t index, const std::string& label) {
   switch (type) {
-    case tone_none: return " NO TONE";
-    case tone_ctcss: return " CTCSS            " + label + tone_value(ctcss_tone_text(index));
-    case tone_dcs_invert: return " DCS INVERT       DCS Code      :" + tone_value(dcs_code_text(index));
-    default: return " DCS NONINVERT    DCS Code      :" + tone_value(dcs_code_text(index));
+    case tone_none:
+      return " NO TONE";
+    case tone_ctcss:
+      return " CTCSS            " + label + tone_value(ctcss_tone_text(index));
+    case tone_dcs_invert:
+      return " DCS INVERT       DCS Code      :" + tone_value(dcs_code_text(index));
+    default:
+      return " DCS NONINVERT    DCS Code      :" + tone_value(dcs_code_text(index));
   }
 }
 
 std::string lock_out_text(int16_t value) {
   switch (value) {
-    case lock_out_off: return " OFF";
-    case busy_lock_out: return " BUSY LOCK OUT";
-    default: return " TONE BUSY LOCK OUT";
+    case lock_out_off:
+      return " OFF";
+    case busy_lock_out:
+      return " BUSY LOCK OUT";
+    default:
+      return " TONE BUSY LOCK OUT";
   }
 }
 
 std::string ani_emergency_text(int16_t value) {
   switch (value) {
-    case ani_emergency_off: return " OFF";
-    case ani_emergency_ani: return " ANI";
-    default: return " EMERGENCY ";
+    case ani_emergency_off:
+      return " OFF";
+    case ani_emergency_ani:
+      return " ANI";
+    default:
+      return " EMERGENCY ";
   }
 }
 
 std::string ani_timing_text(int16_t value) {
   switch (value) {
-    case ani_timing_off: return "ANI OFF";
-    case ani_timing_ptt_on: return "PTT ON";
-    case ani_timing_ptt_off: return "PTT OFF";
-    default: return "PTT ON/OFF";
+    case ani_timing_off:
+      return "ANI OFF";
+    case ani_timing_ptt_on:
+      return "PTT ON";
+    case ani_timing_ptt_off:
+      return "PTT OFF";
+    default:
+      return "PTT ON/OFF";
   }
 }
 
@@ -63,9 +77,7 @@ void end_page(std::vector<SheetLine>& out, std::size_t first, PageEnd page_end) 
 void add_common_page(std::vector<SheetLine>& out, const ProgrammingData& data, PageEnd page_end) {
   const CommonData& common = data.common;
   const std::size_t first = out.size();
-  auto line = [&out](std::string text, bool key_check = false) {
-    out.push_back({std::move(text), key_check});
-  };
+  auto line = [&out](std::string text, bool key_check = false) { out.push_back({std::move(text), key_check}); };
 
   line(std::string("                  ************ QM590 ") + (data.band == band_u ? "U " : "V ") +
        "************");
@@ -78,16 +90,15 @@ void add_common_page(std::vector<SheetLine>& out, const ProgrammingData& data, P
     line("             RESUME time :" + number_text(common.battery_save_resume_time) + " sec.");
     line("");
   }
-  line(std::string("     Time-out Timer      : ") + (common.time_out_timer == off ? "OFF" : "ON"),
-       true);
+  line(std::string("     Time-out Timer      : ") + (common.time_out_timer == off ? "OFF" : "ON"), true);
   if (common.time_out_timer != off) {
     line("             TX Time-out time :" + number_text(common.tx_time_out_time) + " min.");
     line("             TX Inhibit time  :" + number_text(common.tx_inhibit_time) + " sec.");
     line("");
   }
   line("     CTCSS Reverse Burst :" + on_off_text(common.ctcss_reverse_burst) + " ");
-  line("     ANI/EMERGENCY       :              First Delay         :" +
-           number_text(common.first_delay) + " msec.",
+  line("     ANI/EMERGENCY       :              First Delay         :" + number_text(common.first_delay) +
+           " msec.",
        true);
   line("             DTMF Timing");
   line("                 Tone On         :" + number_text(common.tone_on) + " msec.");
@@ -127,8 +138,7 @@ class ChannelPart {
 
 void add_channel_block(ChannelPart& part, const ProgrammingData& data, int channel) {
   const ChannelRecord& record = data.channels[channel];
-  const bool emergency = record.ani_emergency != ani_emergency_off &&
-                         record.ani_emergency != ani_emergency_ani;
+  const bool emergency = record.ani_emergency != ani_emergency_off && record.ani_emergency != ani_emergency_ani;
   part.line("     Channel" + number_text(channel) + " :", true);
   part.line("");
   part.line("         RX Frequency       :" + number_text(record.rx_frequency));
@@ -141,8 +151,7 @@ void add_channel_block(ChannelPart& part, const ProgrammingData& data, int chann
                 "         TX Inhibit Timer   :" + on_off_text(record.tx_inhibit_timer) + " ",
             true);
   part.line("         Lock Out           :" + lock_out_text(record.lock_out));
-  part.line(std::string("         Emergency Channel  :") +
-            (channel == data.emergency_channel ? " YES" : " NO ") +
+  part.line(std::string("         Emergency Channel  :") + (channel == data.emergency_channel ? " YES" : " NO ") +
             "              TX Low Power  :" + on_off_text(record.tx_low_power) + " ");
   part.line("         ANI/Emergency      :" + ani_emergency_text(record.ani_emergency), true);
   if (emergency) {

@@ -37,14 +37,12 @@ inline constexpr int sheet_channel_page_lines = 50;
 
 // The common page and the blocks of the programmed channels, each page (the
 // last one too) ended as `page_end` says; the check line is not part of it.
-std::vector<SheetLine> data_sheet_lines(const ProgrammingData& data,
-                                        PageEnd page_end = PageEnd::blank_lines);
+std::vector<SheetLine> data_sheet_lines(const ProgrammingData& data, PageEnd page_end = PageEnd::blank_lines);
 // The bytes of the sheet: every sheet line ended by CR LF, and a form feed
 // byte at each page end of a print job. Blank lines make every page, the last
 // one too, exactly sheet_page_lines long. The check line goes to a printer
 // only, to test it, and is not part of the sheet.
-std::string format_data_sheet(const ProgrammingData& data,
-                              PageEnd page_end = PageEnd::blank_lines);
+std::string format_data_sheet(const ProgrammingData& data, PageEnd page_end = PageEnd::blank_lines);
 
 // The File menu's Print command: tests the printer with the check line, then
 // prints the sheet of programming_data with form feeds, watching for Esc (also

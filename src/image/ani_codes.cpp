@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "image/radio_image.h"
 #include "model/entry_rules.h"
 #include "model/programming_data.h"
-#include "image/radio_image.h"
 
 namespace qm590 {
 namespace {
@@ -121,7 +121,8 @@ AniCodes AniCodes::listed(const std::vector<AniListCode>& list) {
 std::size_t AniCodes::left() const { return returned_.size() + (list_.size() - std::min(next_, list_.size())); }
 
 bool AniCodes::take(std::size_t radios, std::vector<std::string>& codes, std::string& problem) {
-  codes.assign(returned_.begin(), returned_.begin() + static_cast<std::ptrdiff_t>(std::min(radios, returned_.size())));
+  codes.assign(returned_.begin(),
+               returned_.begin() + static_cast<std::ptrdiff_t>(std::min(radios, returned_.size())));
   std::size_t fresh = 0;
   for (; codes.size() < radios; ++fresh) {
     std::string code;

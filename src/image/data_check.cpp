@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "dialogs/wait_box.h"
+#include "image/radio_image.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"
-#include "image/radio_image.h"
 
 namespace qm590 {
 
@@ -113,8 +113,8 @@ void show_data_check_result(const DataCheck& check) {
     current_channel = 1;
   } else if (check.result == check_no_common_step) {
     current_channel = check.channel;
-    ui_alert(print_centred, "INVALID frequency|Common Reference Frequency could not be found|", 10, 15, 14,
-             64, "OK", "", "");
+    ui_alert(print_centred, "INVALID frequency|Common Reference Frequency could not be found|", 10, 15, 14, 64,
+             "OK", "", "");
   }
 }
 

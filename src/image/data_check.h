@@ -20,8 +20,7 @@ extern double reference_step;
 
 // Candidate steps 1..5 in Hz: 2.5, 5.0, 6.25, 12.5 and 25.0 kHz.
 inline constexpr int reference_step_count = 5;
-inline constexpr std::array<int32_t, reference_step_count> reference_steps_hz = {2500, 5000, 6250,
-                                                                                12500, 25000};
+inline constexpr std::array<int32_t, reference_step_count> reference_steps_hz = {2500, 5000, 6250, 12500, 25000};
 // Candidate k (1..5) in kHz.
 double reference_step_khz(int k);
 
@@ -48,8 +47,8 @@ StepTest test_step(const ChannelTable& channels, int16_t band, int k);
 // The outcome of the check on a channel set, without any screen.
 struct DataCheck {
   int16_t result = check_passed;
-  double step = 0.0;     // kHz, when the check passed
-  int16_t channel = 0;   // the channel to open the editor on, when it failed
+  double step = 0.0;    // kHz, when the check passed
+  int16_t channel = 0;  // the channel to open the editor on, when it failed
   bool operator==(const DataCheck&) const = default;
 };
 DataCheck find_reference_step(const ChannelTable& channels, int16_t band);

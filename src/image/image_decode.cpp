@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <utility>
 
+#include "image/data_check.h"
 #include "image/image_layout.h"
 #include "model/defaults.h"
 #include "model/number_text.h"
 #include "model/programming_data.h"
-#include "image/data_check.h"
 
 namespace qm590 {
 namespace {
@@ -49,7 +49,8 @@ bool programs_word(int64_t hz, Conversion conversion, int32_t divider, const Div
 // the comparison step.
 int64_t off_grid_frequency(int64_t hz_times_r, Conversion conversion, int32_t divider, const DividerWord& word) {
   constexpr int64_t place_hz = 100;  // the fourth decimal of a frequency in MHz
-  const int64_t nearest = floor_div(floor_div(2 * hz_times_r + divider, 2 * int64_t{divider}) + place_hz / 2, place_hz);
+  const int64_t nearest = floor_div(floor_div(2 * hz_times_r + divider, 2 * int64_t{divider}) + place_hz / 2,
+                                    place_hz);
   const int64_t places = std::min<int64_t>(reference_oscillator_hz / divider / (2 * place_hz) + 1, 60);
   for (int64_t k = 0; k <= 2 * places; ++k) {
     const int64_t at = nearest + (k % 2 == 1 ? (k + 1) / 2 : -k / 2);  // 0, +1, -1, +2, ...
@@ -88,8 +89,8 @@ void decode_common(const RadioBlock& b) {
   const CommonData start;  // the values of a fresh start
   c.extra_switch_3 = (b[common_bytes::switches] & common_bytes::switch_3_is_2) ? 2 : 1;  // +0: the two switches
   c.extra_switch_2 = (b[common_bytes::switches] & common_bytes::switch_2_is_1) ? 1 : 2;
-  reference_step = decoded_reference_step(
-      static_cast<uint16_t>(b[common_bytes::reference_field] << 8 | b[common_bytes::reference_field + 1]));  // +1, +2
+  reference_step = decoded_reference_step(static_cast<uint16_t>(b[common_bytes::reference_field] << 8 |
+                                                                b[common_bytes::reference_field + 1]));  // +1, +2
   if (b[common_bytes::battery_save_off_time] == 0) {  // +3..+5: battery save
     c.battery_save = off;
     c.battery_save_on_time = start.battery_save_on_time;
@@ -110,9 +111,10 @@ void decode_common(const RadioBlock& b) {
     c.tx_time_out_time = b[common_bytes::time_out_time] * 2 / 60.0;
     c.tx_inhibit_time = static_cast<int16_t>(b[common_bytes::inhibit_time] * 2);
   }
-  c.extra_time_1 = b[common_bytes::extra_time_1] / 10.0;   // +8
+  c.extra_time_1 = b[common_bytes::extra_time_1] / 10.0;  // +8
   c.extra_time_2 = b[common_bytes::extra_time_2] / 10.0;  // +11
-  if (b[common_bytes::band] == common_bytes::band_v_code) programming_data.band = band_v;  // +14: any other value keeps the band
+  if (b[common_bytes::band] == common_bytes::band_v_code)
+    programming_data.band = band_v;  // +14: any other value keeps the band
   if (b[common_bytes::band] == common_bytes::band_u_code) programming_data.band = band_u;
 }
 
@@ -204,11 +206,11 @@ void decode_dtmf(const RadioBlock& b) {
     return;
   }
   c.dtmf_signalling = on;
-  c.dtmf_flag = static_cast<int16_t>(b[dtmf_bytes::flag] + 1);       // +0
-  c.first_delay = static_cast<int16_t>(b[dtmf_bytes::first_delay] * 10);    // +1
+  c.dtmf_flag = static_cast<int16_t>(b[dtmf_bytes::flag] + 1);            // +0
+  c.first_delay = static_cast<int16_t>(b[dtmf_bytes::first_delay] * 10);  // +1
   // +4: a timing the radio does not have reads as ANI OFF.
-  c.ani_transmit_timing =
-      b[dtmf_bytes::ani_timing] <= 3 ? static_cast<int16_t>(b[dtmf_bytes::ani_timing] + 1) : ani_timing_off;
+  c.ani_transmit_timing = b[dtmf_bytes::ani_timing] <= 3 ? static_cast<int16_t>(b[dtmf_bytes::ani_timing] + 1)
+                                                         : ani_timing_off;
   const uint8_t speed = b[dtmf_bytes::speed];  // +2: the speed code, 1..10
   if (speed >= 1 && speed <= 2 * dtmf_speeds.size()) {
     const DtmfSpeed& pair = dtmf_speeds[(speed - 1u) / 2];
@@ -252,20 +254,20 @@ void decode_channel(const RadioBlock& rb, const RadioBlock& tb, ChannelRecord& r
   }
 
   r.tx_frequency = is_missing_frequency(tb) ? 0.0
-                   : frequency_from_word(tb[1] & 1, tb[2], tb[3], Conversion::transmit,
-                                         fine ? divider_of(tb) : 0);
+                                            : frequency_from_word(tb[1] & 1, tb[2], tb[3], Conversion::transmit,
+                                                                  fine ? divider_of(tb) : 0);
   decode_tone(tb, r.tx_tone_type, r.tx_tone_index);
   const uint8_t flags = tb[transmit_bytes::flags];
   r.tx_time_out_timer = (flags & transmit_bytes::time_out) ? on : off;
   r.tx_inhibit_timer = (flags & transmit_bytes::inhibit) ? on : off;
   r.lock_out = (flags & transmit_bytes::tone_busy_lock_out) ? tone_busy_lock_out
                : (flags & transmit_bytes::busy_lock_out)    ? busy_lock_out
-                                                        : lock_out_off;
+                                                            : lock_out_off;
   r.tx_low_power = (flags & transmit_bytes::low_power) ? on : off;
   const uint8_t signalling = tb[transmit_bytes::signalling];
   r.ani_emergency = (signalling & transmit_bytes::emergency) ? ani_emergency_emergency
                     : (signalling & transmit_bytes::ani)     ? ani_emergency_ani
-                                          : ani_emergency_off;
+                                                             : ani_emergency_off;
 }
 
 // The ANI code after the DTMF settings: its blocks hold it only while
@@ -289,8 +291,7 @@ void decode_ani_code(const RadioBlock& first, const RadioBlock& second, uint8_t 
 void decode_image(const RadioImage& image) {
   erase_channels(clear_all_silently);
   decode_common(unpack_block(image, common_block));
-  programming_data.common.ctcss_reverse_burst =
-      unpack_block(image, reverse_burst_block)[0] == 2 ? off : on;
+  programming_data.common.ctcss_reverse_burst = unpack_block(image, reverse_burst_block)[0] == 2 ? off : on;
 
   // +7: the emergency channel; a number that names no channel is not taken.
   const RadioBlock counts = unpack_block(image, emergency_count_block);
@@ -302,7 +303,8 @@ void decode_image(const RadioImage& image) {
 
   const RadioBlock lengths = unpack_block(image, code_length_block);
   const std::string emergency_code = code_text(unpack_block(image, emergency_code_block),
-                                               unpack_block(image, emergency_code_block + 0x10), lengths[length_bytes::emergency_code]);
+                                               unpack_block(image, emergency_code_block + 0x10),
+                                               lengths[length_bytes::emergency_code]);
   if (!emergency_code.empty()) {  // +11: a length of 0 is no emergency code
     int16_t& emergency = programming_data.emergency_channel;
     if (emergency == 0) emergency = channel_a;
@@ -312,8 +314,8 @@ void decode_image(const RadioImage& image) {
   }
   const RadioBlock dtmf = unpack_block(image, dtmf_block);
   decode_dtmf(dtmf);
-  decode_ani_code(unpack_block(image, ani_code_block), unpack_block(image, ani_code_block + 0x10), lengths[length_bytes::ani_code],
-                  dtmf[dtmf_bytes::code_flags]);
+  decode_ani_code(unpack_block(image, ani_code_block), unpack_block(image, ani_code_block + 0x10),
+                  lengths[length_bytes::ani_code], dtmf[dtmf_bytes::code_flags]);
 
   for (int n = 1; n <= channel_total; ++n)
     decode_channel(unpack_block(image, receive_block(n)), unpack_block(image, transmit_block(n)),
@@ -333,8 +335,8 @@ double frequency_from_word(uint8_t bit16, uint8_t high, uint8_t low, Conversion 
   if (is_fine_step(reference_step)) {
     // Step 12.6 MHz / R: f = (M 12.6 MHz +- 44.95 MHz R) / R, worked in whole Hz times R.
     if (channel_divider < 1) return 0.0;
-    const int64_t hz_times_r =
-        m * reference_oscillator_hz + offset_sign * intermediate_frequency_hz * channel_divider;
+    const int64_t hz_times_r = m * reference_oscillator_hz +
+                               offset_sign * intermediate_frequency_hz * channel_divider;
     // The divider puts the synthesizer within 1250 Hz of a 2.5 kHz channel; the
     // channel meant is the nearest one, a tie going up.
     const int64_t grid_times_r = fine_step_hz * channel_divider;
@@ -378,7 +380,7 @@ double round_frequency(double mhz) {
 
   int64_t integer = 0;
   std::from_chars(whole.data(), whole.data() + whole.size(), integer);  // "" (".5") stays 0
-  auto raise = [&](std::size_t places) {  // the first `places` digits, plus 1
+  auto raise = [&](std::size_t places) {                                // the first `places` digits, plus 1
     const int value = std::stoi(fraction.substr(0, places)) + 1;
     std::string raised = std::to_string(value);
     raised.insert(0, places - raised.size(), '0');

@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
+#include "image/data_check.h"
 #include "image/image_layout.h"
 #include "model/programming_data.h"
-#include "image/data_check.h"
 
 namespace qm590 {
 namespace {
@@ -115,8 +115,7 @@ RadioBlock missing_frequency_block() {
 }
 
 // Divider field and word of one frequency into four bytes from `at`.
-void put_frequency(RadioBlock& block, std::size_t at, double mhz, Conversion conversion,
-                   PassState& pass) {
+void put_frequency(RadioBlock& block, std::size_t at, double mhz, Conversion conversion, PassState& pass) {
   const DividerField field = reference_divider(mhz, conversion, pass);
   const DividerWord word = frequency_word(mhz, conversion, pass);
   block[at] = field[0];
@@ -145,21 +144,24 @@ uint8_t battery_save_units(int16_t ms) { return byte_of(rounded_quotient(int64_t
 RadioBlock encode_common() {
   const CommonData& c = programming_data.common;
   RadioBlock b{};
-  b[common_bytes::switches] = static_cast<uint8_t>(common_bytes::switches_base | (c.extra_switch_3 == 2 ? common_bytes::switch_3_is_2 : 0) |
-                                             (c.extra_switch_2 == 1 ? common_bytes::switch_2_is_1 : 0));  // +0: the two switches
-  put_word(b, common_bytes::reference_field, reference_field());                               // +1, +2: reference field
+  b[common_bytes::switches] = static_cast<uint8_t>(
+      common_bytes::switches_base | (c.extra_switch_3 == 2 ? common_bytes::switch_3_is_2 : 0) |
+      (c.extra_switch_2 == 1 ? common_bytes::switch_2_is_1 : 0));  // +0: the two switches
+  put_word(b, common_bytes::reference_field, reference_field());   // +1, +2: reference field
   if (c.battery_save != off) {
     b[common_bytes::battery_save_off_time] = battery_save_units(c.battery_save_off_time);  // +3: OFF time
-    b[common_bytes::battery_save_on_time] = battery_save_units(c.battery_save_on_time);   // +4: ON time
-    b[common_bytes::battery_save_resume] = byte_of(c.battery_save_resume_time / 2);      // +5: RESUME time, 2 s units
+    b[common_bytes::battery_save_on_time] = battery_save_units(c.battery_save_on_time);    // +4: ON time
+    b[common_bytes::battery_save_resume] = byte_of(c.battery_save_resume_time / 2);  // +5: RESUME time, 2 s units
   }
   if (c.time_out_timer != off) {
-    b[common_bytes::time_out_time] = byte_of(round_half_even(c.tx_time_out_time * 60.0) / 2);  // +6: time-out, 2 s units
-    b[common_bytes::inhibit_time] = byte_of(c.tx_inhibit_time / 2);                          // +7: inhibit, 2 s units
+    b[common_bytes::time_out_time] = byte_of(round_half_even(c.tx_time_out_time * 60.0) /
+                                             2);                     // +6: time-out, 2 s units
+    b[common_bytes::inhibit_time] = byte_of(c.tx_inhibit_time / 2);  // +7: inhibit, 2 s units
   }
   b[common_bytes::extra_time_1] = byte_of(round_half_even(c.extra_time_1 * 10.0));  // +8: 0.1 s units
   b[9] = 6;
-  if (c.extra_switch_2 == 2) b[common_bytes::extra_time_2] = byte_of(round_half_even(c.extra_time_2 * 10.0));  // +11
+  if (c.extra_switch_2 == 2)
+    b[common_bytes::extra_time_2] = byte_of(round_half_even(c.extra_time_2 * 10.0));            // +11
   b[common_bytes::band] = is_band_u() ? common_bytes::band_u_code : common_bytes::band_v_code;  // +14: band
   b[15] = 0xAA;
   return b;
@@ -200,10 +202,10 @@ RadioBlock encode_emergency_count() {
 RadioBlock encode_channel_count() {
   const int emergency = emergency_channel_number();
   RadioBlock b{};
-  b[0] = channel_total;                      // +0: channel count
-  b[1] = byte_of(emergency ? emergency : 13);  // +1: emergency channel, 13 for none
-  b[2] = byte_of(highest_priority_channel(2));  // +2: first priority channel
-  b[4] = byte_of(highest_priority_channel(3));  // +4: second priority channel
+  b[0] = channel_total;                                                // +0: channel count
+  b[1] = byte_of(emergency ? emergency : 13);                          // +1: emergency channel, 13 for none
+  b[2] = byte_of(highest_priority_channel(2));                         // +2: first priority channel
+  b[4] = byte_of(highest_priority_channel(3));                         // +4: second priority channel
   b[6] = static_cast<uint8_t>((b[2] ? 0x01 : 0) | (b[4] ? 0x04 : 0));  // +6: which exist
   return b;
 }
@@ -238,13 +240,14 @@ RadioBlock encode_dtmf(const PassState& pass) {
   const CommonData& c = programming_data.common;
   RadioBlock b{};
   if (c.dtmf_signalling == off) return b;
-  b[dtmf_bytes::flag] = c.dtmf_flag == 2 ? 1 : 0;                        // +0: DTMF flag
-  b[dtmf_bytes::first_delay] = byte_of(c.first_delay / 10);                     // +1: first delay, 10 ms units
-  b[dtmf_bytes::speed] = dtmf_speed_code(c.tone_on, c.tone_off);          // +2: speed code
+  b[dtmf_bytes::flag] = c.dtmf_flag == 2 ? 1 : 0;                 // +0: DTMF flag
+  b[dtmf_bytes::first_delay] = byte_of(c.first_delay / 10);       // +1: first delay, 10 ms units
+  b[dtmf_bytes::speed] = dtmf_speed_code(c.tone_on, c.tone_off);  // +2: speed code
   b[3] = 2;
-  b[dtmf_bytes::ani_timing] = byte_of(c.ani_transmit_timing - 1);              // +4: ANI transmit timing
-  b[dtmf_bytes::code_flags] = static_cast<uint8_t>((pass.ani_code_written && !c.ani_code.empty() ? dtmf_bytes::ani_code_kept : 0) |
-                                        (pass.emergency_code_written ? dtmf_bytes::emergency_code_kept : 0));  // +9: code flags
+  b[dtmf_bytes::ani_timing] = byte_of(c.ani_transmit_timing - 1);  // +4: ANI transmit timing
+  b[dtmf_bytes::code_flags] = static_cast<uint8_t>(
+      (pass.ani_code_written && !c.ani_code.empty() ? dtmf_bytes::ani_code_kept : 0) |
+      (pass.emergency_code_written ? dtmf_bytes::emergency_code_kept : 0));  // +9: code flags
   return b;
 }
 
@@ -273,11 +276,12 @@ RadioBlock encode_transmit(const ChannelRecord& r, PassState& pass) {
   } else {
     put_frequency(b, 5, r.rx_frequency, Conversion::transmit, pass);  // +5..+8: receive, no offset
   }
-  b[transmit_bytes::flags] = static_cast<uint8_t>((simplex ? transmit_bytes::simplex : 0) | (r.tx_time_out_timer == on ? transmit_bytes::time_out : 0) |
-                                    (r.tx_inhibit_timer == on ? transmit_bytes::inhibit : 0) |
-                                    (r.lock_out == busy_lock_out ? transmit_bytes::busy_lock_out : 0) |
-                                    (r.lock_out == tone_busy_lock_out ? transmit_bytes::tone_busy_lock_out : 0) |
-                                    (r.tx_low_power == on ? transmit_bytes::low_power : 0));  // +9: channel flags
+  b[transmit_bytes::flags] = static_cast<uint8_t>(
+      (simplex ? transmit_bytes::simplex : 0) | (r.tx_time_out_timer == on ? transmit_bytes::time_out : 0) |
+      (r.tx_inhibit_timer == on ? transmit_bytes::inhibit : 0) |
+      (r.lock_out == busy_lock_out ? transmit_bytes::busy_lock_out : 0) |
+      (r.lock_out == tone_busy_lock_out ? transmit_bytes::tone_busy_lock_out : 0) |
+      (r.tx_low_power == on ? transmit_bytes::low_power : 0));  // +9: channel flags
   b[transmit_bytes::signalling] = static_cast<uint8_t>(
       (r.tx_tone_type == tone_dcs_invert || r.tx_tone_type == tone_dcs_noninvert ? transmit_bytes::dcs : 0) |
       (r.ani_emergency == ani_emergency_emergency ? transmit_bytes::emergency : 0) |
@@ -320,10 +324,12 @@ void put_ani_code(RadioImage& image, const std::string& code) {
     put_code_digits(digits, code, first);
     put_frame(image, static_cast<uint16_t>(ani_code_block + first), digits);
   }
-  put_framed_byte(image, code_length_block, length_bytes::ani_code, byte_of(trimmed_length(code)));  // +10: ANI code length
-  const uint8_t flags = framed_byte(image, dtmf_block, dtmf_bytes::code_flags);                         // +9: code flags
-  put_framed_byte(image, dtmf_block, dtmf_bytes::code_flags,
-                  static_cast<uint8_t>((flags & ~dtmf_bytes::ani_code_kept) | (code.empty() ? 0 : dtmf_bytes::ani_code_kept)));
+  put_framed_byte(image, code_length_block, length_bytes::ani_code,
+                  byte_of(trimmed_length(code)));                                // +10: ANI code length
+  const uint8_t flags = framed_byte(image, dtmf_block, dtmf_bytes::code_flags);  // +9: code flags
+  put_framed_byte(
+      image, dtmf_block, dtmf_bytes::code_flags,
+      static_cast<uint8_t>((flags & ~dtmf_bytes::ani_code_kept) | (code.empty() ? 0 : dtmf_bytes::ani_code_kept)));
 }
 
 bool is_fine_step(double step_khz) { return step_khz > 2.49 && step_khz < 2.51; }
@@ -386,7 +392,8 @@ uint16_t dcs_word(int index) {
 
 ToneCode tone_code(int16_t tone_type, int16_t index) {
   switch (tone_type) {
-    case tone_ctcss: return {byte_of(index), 0, 0};
+    case tone_ctcss:
+      return {byte_of(index), 0, 0};
     case tone_dcs_invert: {
       const uint16_t w = dcs_word(index);
       return {0, static_cast<uint8_t>(w >> 8 | 0x80), byte_of(w)};
@@ -395,7 +402,8 @@ ToneCode tone_code(int16_t tone_type, int16_t index) {
       const uint16_t w = dcs_word(index);
       return {0, byte_of(w >> 8), byte_of(w)};
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -414,12 +422,10 @@ uint8_t rx_segment(double mhz) {
     uint8_t code;
   };
   static constexpr Segment segments[] = {
-      {139'000'000, 140'500'000, 0xFD}, {167'000'000, 171'000'000, 0xFD},
-      {140'500'000, 142'000'000, 0xFB}, {164'000'000, 167'000'000, 0xFB},
-      {142'000'000, 143'500'000, 0xF7}, {161'000'000, 164'000'000, 0xF7},
-      {143'500'000, 146'500'000, 0xEF}, {157'500'000, 161'000'000, 0xEF},
-      {146'500'000, 149'000'000, 0xDF}, {154'000'000, 157'500'000, 0xDF},
-      {151'500'000, 154'000'000, 0xBF}, {149'000'000, 151'500'000, 0x7F},
+      {139'000'000, 140'500'000, 0xFD}, {167'000'000, 171'000'000, 0xFD}, {140'500'000, 142'000'000, 0xFB},
+      {164'000'000, 167'000'000, 0xFB}, {142'000'000, 143'500'000, 0xF7}, {161'000'000, 164'000'000, 0xF7},
+      {143'500'000, 146'500'000, 0xEF}, {157'500'000, 161'000'000, 0xEF}, {146'500'000, 149'000'000, 0xDF},
+      {154'000'000, 157'500'000, 0xDF}, {151'500'000, 154'000'000, 0xBF}, {149'000'000, 151'500'000, 0x7F},
   };
   const int64_t hz = frequency_hz(mhz);
   for (const Segment& s : segments)
@@ -443,17 +449,28 @@ RadioBlock encode_block(int k, PassState& pass) {
     return (offset & 0x10) ? encode_transmit(record, pass) : encode_receive(record, pass);
   }
   switch (address) {
-    case common_block: return encode_common();
-    case reverse_burst_block: return encode_reverse_burst();
-    case emergency_count_block: return encode_emergency_count();
-    case channel_count_block: return encode_channel_count();
-    case ani_code_block: return encode_ani_code(0, pass);
-    case ani_code_block + 0x10: return encode_ani_code(block_size, pass);
-    case emergency_code_block: return encode_emergency_code(0, pass);
-    case emergency_code_block + 0x10: return encode_emergency_code(block_size, pass);
-    case code_length_block: return encode_code_lengths();
-    case dtmf_block: return encode_dtmf(pass);
-    default: return {};
+    case common_block:
+      return encode_common();
+    case reverse_burst_block:
+      return encode_reverse_burst();
+    case emergency_count_block:
+      return encode_emergency_count();
+    case channel_count_block:
+      return encode_channel_count();
+    case ani_code_block:
+      return encode_ani_code(0, pass);
+    case ani_code_block + 0x10:
+      return encode_ani_code(block_size, pass);
+    case emergency_code_block:
+      return encode_emergency_code(0, pass);
+    case emergency_code_block + 0x10:
+      return encode_emergency_code(block_size, pass);
+    case code_length_block:
+      return encode_code_lengths();
+    case dtmf_block:
+      return encode_dtmf(pass);
+    default:
+      return {};
   }
 }
 

@@ -46,10 +46,10 @@ using RadioImage = std::array<uint8_t, radio_image_size>;
 // What one pass over the image carries from block to block. A pass starts
 // from PassState{}.
 struct PassState {
-  int16_t running_number = 1;          // of the next channel with a receive frequency
-  bool ani_code_written = false;       // block 0x0280 held the ANI code
-  bool emergency_code_written = false; // block 0x02A0 held the emergency code
-  int32_t channel_divider = 1;         // R of the last divider field, 2.5 kHz mode
+  int16_t running_number = 1;           // of the next channel with a receive frequency
+  bool ani_code_written = false;        // block 0x0280 held the ANI code
+  bool emergency_code_written = false;  // block 0x02A0 held the emergency code
+  int32_t channel_divider = 1;          // R of the last divider field, 2.5 kHz mode
 };
 
 enum class Conversion : uint8_t { receive, transmit };
@@ -94,7 +94,9 @@ inline constexpr uint16_t dtmf_block = 0x0330;
 inline constexpr uint16_t first_channel_block = 0x0540;
 inline constexpr uint16_t channel_block_end = 0x06E0;
 static_assert(first_channel_block + 0x20 * 13 == channel_block_end);
-constexpr uint16_t receive_block(int channel) { return static_cast<uint16_t>(first_channel_block + 0x20 * (channel - 1)); }
+constexpr uint16_t receive_block(int channel) {
+  return static_cast<uint16_t>(first_channel_block + 0x20 * (channel - 1));
+}
 constexpr uint16_t transmit_block(int channel) { return static_cast<uint16_t>(receive_block(channel) + 0x10); }
 // A block index k for an address.
 constexpr int block_number(uint16_t address) { return address / 16 + 1; }

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "image/radio_image.h"
 #include "platform/dos_files.h"
 #include "platform/local_state.h"
 #include "platform/own_files.h"
 #include "platform/text_escape.h"
-#include "image/radio_image.h"
 
 namespace qm590 {
 namespace {
@@ -41,9 +41,12 @@ std::string field(std::string_view text) {
 
 std::string outcome_text(const JournalEntry& e) {
   switch (e.outcome) {
-    case JournalOutcome::completed: return e.verdict.empty() ? "completed" : e.verdict;
-    case JournalOutcome::stopped: return e.reason.empty() ? "stopped by the operator" : e.reason;
-    case JournalOutcome::failed: return "failed: " + e.reason;
+    case JournalOutcome::completed:
+      return e.verdict.empty() ? "completed" : e.verdict;
+    case JournalOutcome::stopped:
+      return e.reason.empty() ? "stopped by the operator" : e.reason;
+    case JournalOutcome::failed:
+      return "failed: " + e.reason;
   }
   return "completed";
 }
@@ -67,7 +70,8 @@ std::string amount_text(const JournalEntry& e) {
 std::string milliseconds(platform::Duration d) {
   const long long us = (d.count() + (d.count() < 0 ? -500 : 500)) / 1000;
   char text[48];
-  std::snprintf(text, sizeof text, "%s%lld.%03lld ms", us < 0 ? "-" : "", std::llabs(us) / 1000, std::llabs(us) % 1000);
+  std::snprintf(text, sizeof text, "%s%lld.%03lld ms", us < 0 ? "-" : "", std::llabs(us) / 1000,
+                std::llabs(us) % 1000);
   return text;
 }
 
@@ -105,7 +109,8 @@ JournalResult append_entry(const platform::OwnFolder& folder, const std::string&
   if (::fstat(fd, &st) != 0) return done(not_kept(errno, path, nothing_held));
   std::string text;
   char last = '\n';
-  if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1) return done(not_kept(errno ? errno : EIO, path, nothing_held));
+  if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1)
+    return done(not_kept(errno ? errno : EIO, path, nothing_held));
   if (last != '\n') text = "\n";
   text += line;
   if (const int e = platform::write_own_bytes(fd, text)) {
@@ -234,9 +239,12 @@ class LineWalk {
 
 const char* journal_what_name(JournalWhat what) {
   switch (what) {
-    case JournalWhat::program: return "program";
-    case JournalWhat::read: return "read";
-    case JournalWhat::verify: return "verify";
+    case JournalWhat::program:
+      return "program";
+    case JournalWhat::read:
+      return "read";
+    case JournalWhat::verify:
+      return "verify";
   }
   return "program";
 }
@@ -266,15 +274,16 @@ JournalResult journal_record(const JournalEntry& entry, std::span<const uint8_t>
   JournalResult result;
   std::string image_name = no_image;
   if (!image.empty()) {
-    image_name = now.compact + "-" + std::to_string(platform::process_id()) + "-" +
-                 std::to_string(++images_made) + "-" + journal_what_name(entry.what) + ".img";
+    image_name = now.compact + "-" + std::to_string(platform::process_id()) + "-" + std::to_string(++images_made) +
+                 "-" + journal_what_name(entry.what) + ".img";
     const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
     if (!platform::write_own_file(folder, image_name, bytes, error)) {
       result = not_kept(error, line_without_image);
       image_name = no_image;
     }
   }
-  const JournalResult line = append_entry(folder, journal_line(entry, entry.time.empty() ? now.text : entry.time, image_name));
+  const JournalResult line = append_entry(
+      folder, journal_line(entry, entry.time.empty() ? now.text : entry.time, image_name));
   if (line.ok()) return result;
   // An image that no line names is of no use to anyone.
   if (image_name != no_image) platform::remove_own_file(folder, image_name);
@@ -295,7 +304,8 @@ JournalScan journal_scan(JournalOrder order, const std::function<bool(const Jour
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     scan.error = errno;
-    scan.message = platform::escape_control_bytes(folder.file_path(log_name)) + ": " + platform::errno_text(scan.error);
+    scan.message = platform::escape_control_bytes(folder.file_path(log_name)) + ": " +
+                   platform::errno_text(scan.error);
     ::close(fd);
     return scan;
   }
@@ -330,7 +340,8 @@ JournalScan journal_scan(JournalOrder order, const std::function<bool(const Jour
   if (read_whole) read_whole = order == JournalOrder::newest_first ? walk.backward(visit) : walk.forward(visit);
   if (!read_whole) {
     scan.error = errno ? errno : EIO;
-    scan.message = platform::escape_control_bytes(folder.file_path(log_name)) + ": " + platform::errno_text(scan.error);
+    scan.message = platform::escape_control_bytes(folder.file_path(log_name)) + ": " +
+                   platform::errno_text(scan.error);
   }
   ::close(fd);
   return scan;
@@ -338,10 +349,12 @@ JournalScan journal_scan(JournalOrder order, const std::function<bool(const Jour
 
 int journal_entries(std::vector<JournalListing>& entries) {
   entries.clear();
-  return journal_scan(JournalOrder::newest_first, [&entries](const JournalListing& e) {
-           entries.push_back(e);
-           return true;
-         }).error;
+  return journal_scan(JournalOrder::newest_first,
+                      [&entries](const JournalListing& e) {
+                        entries.push_back(e);
+                        return true;
+                      })
+      .error;
 }
 
 int journal_image_bytes(const JournalListing& entry, std::size_t limit, std::string& bytes, std::string& message) {
@@ -349,7 +362,8 @@ int journal_image_bytes(const JournalListing& entry, std::size_t limit, std::str
   message.clear();
   platform::OwnFileError error;
   const platform::OwnFolder folder = open_journal_folder(false, error);
-  if (folder.is_open()) platform::read_own_file(folder, entry.image.substr(entry.image.rfind('/') + 1), limit, bytes, error);
+  if (folder.is_open())
+    platform::read_own_file(folder, entry.image.substr(entry.image.rfind('/') + 1), limit, bytes, error);
   if (!error.ok()) message = error.message();
   return error.error;
 }

@@ -86,7 +86,8 @@ PacedSender::~PacedSender() {
 
 void PacedSender::run(platform::SerialLine& line) {
   const platform::MemoryRange frames[] = {options_.frames};
-  const platform::PacingGrant grant = options_.real_time ? platform::begin_pacing(frames) : platform::PacingGrant{};
+  const platform::PacingGrant grant = options_.real_time ? platform::begin_pacing(frames)
+                                                         : platform::PacingGrant{};
   // Read once before the thread says it is ready: a clock that steps for
   // several senders at once then holds its time for this one from the start.
   (void)clock().now();

@@ -14,10 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <functional>
-#include <string>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -44,7 +44,7 @@ struct SendRecord {
   std::size_t frames = 0;  // whole frames (PacedSender)
   platform::TimePoint first_return{};
   platform::TimePoint last_return{};
-  platform::Duration shortest_gap{};      // between the returns of two writes in a row
+  platform::Duration shortest_gap{};  // between the returns of two writes in a row
   platform::Duration longest_gap{};
   platform::Duration largest_lateness{};  // of a write's start after its due time
   bool line_failed = false;

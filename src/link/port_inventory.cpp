@@ -70,9 +70,8 @@ std::string sysfs_tty(const SystemView& view, const std::string& name) {
 
 // The kernel's numbers for the UART types of the serial core.
 std::string uart_type_name(long type) {
-  static const char* const names[] = {nullptr,   "8250",    "16450",    "16550",  "16550A",
-                                      "Cirrus",  "16650",   "16650V2",  "16750",  "Startech",
-                                      "16C950",  "16654",   "16850",    "RSA"};
+  static const char* const names[] = {nullptr,   "8250",  "16450",    "16550",  "16550A", "Cirrus", "16650",
+                                      "16650V2", "16750", "Startech", "16C950", "16654",  "16850",  "RSA"};
   if (type > 0 && type < static_cast<long>(std::size(names))) return std::string(names[type]) + " UART";
   return "UART type " + std::to_string(type);
 }
@@ -102,8 +101,8 @@ std::string usb_description(const SystemView& view, const std::string& name) {
       }
       const std::string serial = attribute((dir / "serial").string());
       if (!serial.empty()) text += (text.empty() ? "serial " : ", serial ") + serial;
-      const std::string ids =
-          attribute((dir / "idVendor").string()) + ":" + attribute((dir / "idProduct").string());
+      const std::string ids = attribute((dir / "idVendor").string()) + ":" +
+                              attribute((dir / "idProduct").string());
       return text.empty() ? "USB " + ids : text + " (" + ids + ")";
     }
     dir = dir.parent_path();
@@ -271,8 +270,9 @@ std::string not_a_line(const SystemView& view, const std::string& device) {
 
 }  // namespace
 
-bool has_console_numbers(const SystemView& view, const std::string& device, const std::vector<std::string>& consoles) {
-  struct stat st{};
+bool has_console_numbers(const SystemView& view, const std::string& device,
+                         const std::vector<std::string>& consoles) {
+  struct stat st {};
   return ::stat(at(view, device).c_str(), &st) == 0 && console_numbers(view, st, consoles);
 }
 
@@ -358,24 +358,31 @@ std::string holder_text(const PortReport& r) {
 
 std::string port_state_text(const PortReport& r) {
   switch (r.state) {
-    case PortState::free: return "free";
-    case PortState::console: return "system console: never used";
-    case PortState::not_a_line: return std::string(not_a_radio_line_words) + r.reason;
-    case PortState::open_elsewhere: return "open in PID " + holder_text(r);
+    case PortState::free:
+      return "free";
+    case PortState::console:
+      return "system console: never used";
+    case PortState::not_a_line:
+      return std::string(not_a_radio_line_words) + r.reason;
+    case PortState::open_elsewhere:
+      return "open in PID " + holder_text(r);
     case PortState::locked:
       if (r.holder_pid <= 0) return "locked by another program";
       return "locked by PID " + holder_text(r);
     case PortState::join_group:
-      return "no permission: the device belongs to group " + r.group + "; join it (sudo adduser " + r.user +
-             " " + r.group + ") and log in again";
+      return "no permission: the device belongs to group " + r.group + "; join it (sudo adduser " + r.user + " " +
+             r.group + ") and log in again";
     case PortState::log_in_again:
       return "no permission: " + r.user + " is in group " + r.group +
              ", but this login began before that; log in again";
     case PortState::owner_only:
       return "no permission: group " + r.group + " may not use the device either; only its owner may";
-    case PortState::missing: return "no such device";
-    case PortState::not_terminal: return "not a serial device";
-    case PortState::no_uart: return "no UART behind it";
+    case PortState::missing:
+      return "no such device";
+    case PortState::not_terminal:
+      return "not a serial device";
+    case PortState::no_uart:
+      return "no UART behind it";
   }
   return {};
 }
@@ -423,7 +430,7 @@ std::vector<std::string> serial_devices(const SystemView& view) {
 
 bool is_terminal_device(const SystemView& view, const std::string& device, std::string& reason) {
   reason.clear();
-  struct stat st{};
+  struct stat st {};
   if (::stat(at(view, device).c_str(), &st) != 0) {
     reason = errno == EACCES ? "permission denied" : "no such device";
     return false;
@@ -454,7 +461,7 @@ PortReport look_at_port(const SystemView& view, const std::string& device) {
   // other name for the same tty.
   const auto consoles = console_ttys(at(view, "/sys/class/tty/console/active"));
   const bool named_console = carries_console(path, consoles);
-  struct stat st{};
+  struct stat st {};
   const bool exists = !named_console && ::stat(path.c_str(), &st) == 0;
   if (named_console || (exists && console_numbers(view, st, consoles))) {
     report.state = PortState::console;
@@ -483,8 +490,7 @@ PortReport look_at_port(const SystemView& view, const std::string& device) {
     report.state = PortState::no_uart;
     return report;
   }
-  if (!mode_allows(st, view.who) &&
-      !(ask && ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0)) {
+  if (!mode_allows(st, view.who) && !(ask && ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0)) {
     explain_denial(view, st, report);
     return report;
   }
@@ -505,7 +511,8 @@ PortReport look_at_port(const SystemView& view, const std::string& device) {
     const int error_number = open_question(path);
     if (error_number == EBUSY) report.state = PortState::locked;
     else if (error_number == EACCES || error_number == EPERM) explain_denial(view, st, report);
-    else if (error_number == ENXIO || error_number == ENODEV || error_number == EIO) report.state = PortState::missing;
+    else if (error_number == ENXIO || error_number == ENODEV || error_number == EIO)
+      report.state = PortState::missing;
   }
   return report;
 }

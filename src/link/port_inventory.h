@@ -62,16 +62,16 @@ GroupFacts group_file_facts(const std::string& group_file_text, uint32_t gid, co
 
 enum class PortState : uint8_t {
   free,
-  console,       // carries the system console: never used, never opened
-  not_a_line,    // a terminal that is no radio's line (`reason` says which): never opened
+  console,         // carries the system console: never used, never opened
+  not_a_line,      // a terminal that is no radio's line (`reason` says which): never opened
   open_elsewhere,  // another process has it open, without a lock: the program may still use it
-  locked,        // another process holds it for its own use (holder_pid 0 when it cannot be seen)
-  join_group,    // no permission: the user is not in the device's group
-  log_in_again,  // no permission: the user joined the group after this login began
-  owner_only,    // no permission, and the device's group gives none either
-  missing,       // no such device
-  not_terminal,  // not a terminal device
-  no_uart,       // a built-in port with no UART behind it
+  locked,          // another process holds it for its own use (holder_pid 0 when it cannot be seen)
+  join_group,      // no permission: the user is not in the device's group
+  log_in_again,    // no permission: the user joined the group after this login began
+  owner_only,      // no permission, and the device's group gives none either
+  missing,         // no such device
+  not_terminal,    // not a terminal device
+  no_uart,         // a built-in port with no UART behind it
 };
 
 struct PortReport {
@@ -92,12 +92,15 @@ struct PortReport {
 // device", "no UART behind it". Control bytes of names are escaped.
 std::string port_state_text(const PortReport& report);
 // True when the state keeps the program from using the device.
-inline bool port_unusable(PortState state) { return state != PortState::free && state != PortState::open_elsewhere; }
+inline bool port_unusable(PortState state) {
+  return state != PortState::free && state != PortState::open_elsewhere;
+}
 
 // True when the device is a character device with the numbers of one of the
 // console ttys named, or of /dev/console, as sysfs gives them: another name
 // for the console. Looks at the node, never opens it.
-bool has_console_numbers(const SystemView& view, const std::string& device, const std::vector<std::string>& consoles);
+bool has_console_numbers(const SystemView& view, const std::string& device,
+                         const std::vector<std::string>& consoles);
 
 // The ttys that stand for serial ports: built-in ports with a UART behind
 // them, then USB adapters (ttyUSB*, ttyACM*), as /dev paths in name order.

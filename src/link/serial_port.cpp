@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "link/port_inventory.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
-#include "link/port_inventory.h"
 
 namespace qm590 {
 
@@ -49,8 +49,8 @@ std::string device_problem(const std::string& device, const std::string& otherwi
 // before anything opens them. When none is found, `problem` says of each
 // device looked at why it was not taken.
 FoundPort find_port(const PortOption& option, const std::array<std::string, 2>& candidates,
-                    const std::array<int16_t, 2>& bases,
-                    const std::vector<std::string>& consoles, std::string& problem) {
+                    const std::array<int16_t, 2>& bases, const std::vector<std::string>& consoles,
+                    std::string& problem) {
   problem.clear();
   if (option.device == "none") return {};
   if (!option.device.empty()) {
@@ -63,10 +63,9 @@ FoundPort find_port(const PortOption& option, const std::array<std::string, 2>& 
     return {};
   }
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const std::string why = carries_console(candidates[i], consoles)
-                                ? candidates[i] + ": " + console_problem
-                                : probe.has_uart(candidates[i]) ? std::string()
-                                                                : device_problem(candidates[i], "no UART behind it");
+    const std::string why = carries_console(candidates[i], consoles) ? candidates[i] + ": " + console_problem
+                            : probe.has_uart(candidates[i])          ? std::string()
+                                                            : device_problem(candidates[i], "no UART behind it");
     if (why.empty()) {
       problem.clear();
       return {bases[i], candidates[i]};
@@ -134,11 +133,16 @@ int16_t open_device(const std::string& device, std::unique_ptr<platform::SerialL
   opened = platform::TtyLine::open(device, why, reason);
   if (opened) return serial_ok;
   switch (why) {
-    case platform::OpenError::busy: return serial_busy;
-    case platform::OpenError::denied: return serial_denied;
-    case platform::OpenError::not_terminal: return serial_not_serial;
-    case platform::OpenError::missing: return serial_no_device;
-    default: return serial_line_failed;
+    case platform::OpenError::busy:
+      return serial_busy;
+    case platform::OpenError::denied:
+      return serial_denied;
+    case platform::OpenError::not_terminal:
+      return serial_not_serial;
+    case platform::OpenError::missing:
+      return serial_no_device;
+    default:
+      return serial_line_failed;
   }
 }
 
@@ -278,9 +282,13 @@ int16_t RadioPort::wait_sync(const std::function<bool()>& abandon) {
       return 0;
     }
     switch (state) {
-      case want_60: state = b == 0x60 ? want_70 : want_60; break;
+      case want_60:
+        state = b == 0x60 ? want_70 : want_60;
+        break;
       // A mismatch starts over without testing the byte again as a 0x60.
-      case want_70: state = b == 0x70 ? want_80 : want_60; break;
+      case want_70:
+        state = b == 0x70 ? want_80 : want_60;
+        break;
       case want_80:
         if (b == 0x80) {
           timed_out_ = false;
@@ -382,14 +390,13 @@ uint32_t serial_calibrate() {
 
 void serial_detect_ports(int16_t& port_mask, int16_t& com1_base, int16_t& com2_base) {
   const auto consoles = platform::console_ttys(probe.console_list);
-  found_ports[0] = find_port(port_options[0], probe.com1_candidates,
-                             {com1_primary, com1_secondary}, consoles, port_problems[0]);
-  found_ports[1] = find_port(port_options[1], probe.com2_candidates,
-                             {com2_primary, com2_secondary}, consoles, port_problems[1]);
+  found_ports[0] = find_port(port_options[0], probe.com1_candidates, {com1_primary, com1_secondary}, consoles,
+                             port_problems[0]);
+  found_ports[1] = find_port(port_options[1], probe.com2_candidates, {com2_primary, com2_secondary}, consoles,
+                             port_problems[1]);
   if (found_ports[0].base != 0) com1_base = found_ports[0].base;
   if (found_ports[1].base != 0) com2_base = found_ports[1].base;
-  port_mask = static_cast<int16_t>((found_ports[0].base != 0 ? 1 : 0) |
-                                   (found_ports[1].base != 0 ? 2 : 0));
+  port_mask = static_cast<int16_t>((found_ports[0].base != 0 ? 1 : 0) | (found_ports[1].base != 0 ? 2 : 0));
 }
 
 std::string serial_port_problem() {

@@ -12,7 +12,7 @@ inline constexpr int16_t monitor_colour = -1;
 
 struct AppConfig {
   int16_t monitor = monitor_monochrome;  // 0 monochrome, -1 colour
-  int16_t com_port = 0;                   // 0 none, 1 COM1, 2 COM2
+  int16_t com_port = 0;                  // 0 none, 1 COM1, 2 COM2
   bool operator==(const AppConfig&) const = default;
 };
 

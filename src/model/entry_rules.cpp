@@ -69,9 +69,8 @@ Refusal out_of_band(Refusal in_band_u, Refusal in_band_v) {
   return programming_data.band == band_v ? in_band_v : in_band_u;
 }
 
-Refusal field_refusal(int field, int16_t rx_tone_type, int16_t tx_tone_type,
-                      int16_t tx_time_out_timer, int16_t tx_inhibit_timer, int16_t lock_out,
-                      int16_t ani_emergency, const std::string& text) {
+Refusal field_refusal(int field, int16_t rx_tone_type, int16_t tx_tone_type, int16_t tx_time_out_timer,
+                      int16_t tx_inhibit_timer, int16_t lock_out, int16_t ani_emergency, const std::string& text) {
   const CommonData& common = programming_data.common;
   switch (static_cast<ChannelField>(field)) {
     case ChannelField::rx_frequency:
@@ -158,10 +157,10 @@ int check_frequency(const std::string& text) {
 }
 
 FieldRefusal channel_field_refusal(int field, int16_t rx_tone_type, int16_t tx_tone_type,
-                                   int16_t tx_time_out_timer, int16_t tx_inhibit_timer,
-                                   int16_t lock_out, int16_t ani_emergency, const std::string& text) {
-  const Refusal refusal = field_refusal(field, rx_tone_type, tx_tone_type, tx_time_out_timer,
-                                        tx_inhibit_timer, lock_out, ani_emergency, text);
+                                   int16_t tx_time_out_timer, int16_t tx_inhibit_timer, int16_t lock_out,
+                                   int16_t ani_emergency, const std::string& text) {
+  const Refusal refusal = field_refusal(field, rx_tone_type, tx_tone_type, tx_time_out_timer, tx_inhibit_timer,
+                                        lock_out, ani_emergency, text);
   return refusal == no_refusal ? FieldRefusal{} : refusal_alerts[refusal];
 }
 

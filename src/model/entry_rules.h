@@ -40,8 +40,8 @@ struct FieldRefusal {
 // Fields without a rule always
 // pass. A frequency may set the band, as check_frequency does.
 FieldRefusal channel_field_refusal(int field, int16_t rx_tone_type, int16_t tx_tone_type,
-                                   int16_t tx_time_out_timer, int16_t tx_inhibit_timer,
-                                   int16_t lock_out, int16_t ani_emergency, const std::string& text);
+                                   int16_t tx_time_out_timer, int16_t tx_inhibit_timer, int16_t lock_out,
+                                   int16_t ani_emergency, const std::string& text);
 
 // The codes a channel's signalling needs before it is stored: an EMERGENCY
 // channel its emergency code, an ANI channel the common ANI code. The

@@ -74,24 +74,24 @@ class ChannelTable {
 
 struct CommonData {
   int16_t battery_save = off;
-  int16_t battery_save_on_time = 800;      // ms
-  int16_t battery_save_off_time = 200;     // ms
-  int16_t battery_save_resume_time = 6;    // s
+  int16_t battery_save_on_time = 800;    // ms
+  int16_t battery_save_off_time = 200;   // ms
+  int16_t battery_save_resume_time = 6;  // s
   int16_t time_out_timer = off;
-  double tx_time_out_time = 0.5;           // minutes
-  int16_t tx_inhibit_time = 6;             // s
-  double extra_time_1 = 2.4;               // s
+  double tx_time_out_time = 0.5;  // minutes
+  int16_t tx_inhibit_time = 6;    // s
+  double extra_time_1 = 2.4;      // s
   int16_t extra_switch_2 = 1;
-  double extra_time_2 = 10.0;              // s
+  double extra_time_2 = 10.0;  // s
   int16_t extra_switch_3 = 1;
   int16_t ctcss_reverse_burst = off;
   int16_t dtmf_signalling = on;
   int16_t dtmf_flag = 1;
-  int16_t first_delay = 500;               // ms
-  int16_t tone_on = 160;                   // ms
-  int16_t tone_off = 80;                   // ms
+  int16_t first_delay = 500;  // ms
+  int16_t tone_on = 160;      // ms
+  int16_t tone_off = 80;      // ms
   int16_t ani_transmit_timing = ani_timing_off;
-  std::string ani_code = " ";              // a single blank when there is none
+  std::string ani_code = " ";  // a single blank when there is none
   bool operator==(const CommonData&) const = default;
 };
 

@@ -13,11 +13,11 @@ inline constexpr int kind_minutes = 2;       // TX time-out time, a real number
 inline constexpr int kind_on_off = 3;
 inline constexpr int kind_ani_timing = 6;
 inline constexpr int kind_tone_type = 7;
-inline constexpr int kind_no_yes = 8;        // the emergency flag
+inline constexpr int kind_no_yes = 8;  // the emergency flag
 inline constexpr int kind_ani_emergency = 9;
 inline constexpr int kind_lock_out = 10;
-inline constexpr int kind_ctcss_tone = 12;   // index into the CTCSS tones
-inline constexpr int kind_dcs_code = 13;     // index into the DCS codes
+inline constexpr int kind_ctcss_tone = 12;  // index into the CTCSS tones
+inline constexpr int kind_dcs_code = 13;    // index into the DCS codes
 
 // The text a kind draws for a value, blanks included. width is the value
 // area less 3 (kind 2 is cut to it); the integer serves every kind but 2,

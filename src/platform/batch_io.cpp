@@ -76,12 +76,18 @@ void clear_stop() { stop_request = 0; }
 
 const char* stop_cause_name(int cause) {
   switch (cause) {
-    case 0: return "";
-    case stop_by_esc: return "Esc";
-    case stop_by_ctrl_x: return "Ctrl-X";
-    case SIGINT: return "Ctrl-C";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
+    case 0:
+      return "";
+    case stop_by_esc:
+      return "Esc";
+    case stop_by_ctrl_x:
+      return "Ctrl-X";
+    case SIGINT:
+      return "Ctrl-C";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
   }
   return "a signal";
 }
@@ -101,7 +107,8 @@ void catch_stop_signals() {
 
 void release_stop_signals() {
   if (!stop_signals_caught) return;
-  for (std::size_t i = 0; i < std::size(stop_signals); ++i) ::sigaction(stop_signals[i], &stop_signals_before[i], nullptr);
+  for (std::size_t i = 0; i < std::size(stop_signals); ++i)
+    ::sigaction(stop_signals[i], &stop_signals_before[i], nullptr);
   stop_signals_caught = false;
 }
 

@@ -11,9 +11,7 @@ ClockSource* current = &steady;
 
 }  // namespace
 
-TimePoint SteadyClock::now() {
-  return std::chrono::time_point_cast<Duration>(std::chrono::steady_clock::now());
-}
+TimePoint SteadyClock::now() { return std::chrono::time_point_cast<Duration>(std::chrono::steady_clock::now()); }
 
 void SteadyClock::sleep_until(TimePoint deadline) {
   // steady_clock is CLOCK_MONOTONIC on Linux; an absolute sleep does not drift.

@@ -180,17 +180,21 @@ std::string errno_text(int error_number) {
 DiskError disk_error_from_errno(int error_number) {
   switch (error_number) {
     case ENOSPC:
-    case EDQUOT: return DiskError::disk_full;
+    case EDQUOT:
+      return DiskError::disk_full;
     case EROFS:
     case EACCES:
-    case EPERM: return DiskError::write_protected;
+    case EPERM:
+      return DiskError::write_protected;
     case EIO:
     case ENOENT:
     case ENOTDIR:
     case ENXIO:
     case ENODEV:
-    case ESTALE: return DiskError::not_ready;
-    default: return DiskError::other;
+    case ESTALE:
+      return DiskError::not_ready;
+    default:
+      return DiskError::other;
   }
 }
 
@@ -446,11 +450,21 @@ DiskError ReplacementFile::fail(int error_number) {
 DiskError ReplacementFile::fail(DiskError error) {
   abandon();
   switch (error) {
-    case DiskError::disk_full: error_number_ = ENOSPC; break;
-    case DiskError::write_protected: error_number_ = EROFS; break;
-    case DiskError::broken_link: error_number_ = ENOENT; break;
-    case DiskError::not_a_file: error_number_ = 0; break;
-    default: error_number_ = EIO; break;
+    case DiskError::disk_full:
+      error_number_ = ENOSPC;
+      break;
+    case DiskError::write_protected:
+      error_number_ = EROFS;
+      break;
+    case DiskError::broken_link:
+      error_number_ = ENOENT;
+      break;
+    case DiskError::not_a_file:
+      error_number_ = 0;
+      break;
+    default:
+      error_number_ = EIO;
+      break;
   }
   return error;
 }
@@ -484,7 +498,9 @@ bool take_write_fault(std::size_t written, std::size_t size, std::size_t& allowe
   const WriteFault fault = *pending_fault;
   pending_fault.reset();
   allowed = fault.after_bytes > written ? fault.after_bytes - written : 0;
-  error_number = fault.error == DiskError::disk_full ? ENOSPC : fault.error == DiskError::write_protected ? EROFS : EIO;
+  error_number = fault.error == DiskError::disk_full         ? ENOSPC
+                 : fault.error == DiskError::write_protected ? EROFS
+                                                             : EIO;
   return true;
 }
 

@@ -75,8 +75,7 @@ std::vector<std::string> EnlargeNotice::lines(int cols, int rows) const {
   add_wrapped(out, last, width);
   if (screen_shown_ && !activity_progress.empty()) add_wrapped(out, activity_progress, width);
   // On a very low terminal the question and the progress matter most.
-  if (rows >= 0 && out.size() > static_cast<std::size_t>(rows))
-    out.erase(out.begin(), out.end() - rows);
+  if (rows >= 0 && out.size() > static_cast<std::size_t>(rows)) out.erase(out.begin(), out.end() - rows);
   return out;
 }
 

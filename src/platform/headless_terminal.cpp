@@ -85,10 +85,8 @@ std::string HeadlessTerminal::dump() {
 
 void HeadlessTerminal::present(const Screen&, int cursor_row, int cursor_col, bool cursor_visible) {
   ++presents_;
-  if (fits())
-    notice_.screen_shown();
-  else
-    draw_notice();
+  if (fits()) notice_.screen_shown();
+  else draw_notice();
   cursor_row_ = cursor_row;
   cursor_col_ = cursor_col;
   cursor_visible_ = cursor_visible;
@@ -110,19 +108,23 @@ Input HeadlessTerminal::take(const Step& step) {
   }
   if (step.cols > 0) {
     set_size(step.cols, step.rows);
-    if (fits())
-      notice_.screen_shown();  // a real terminal redraws at once
-    else
-      draw_notice();
+    if (fits()) notice_.screen_shown();  // a real terminal redraws at once
+    else draw_notice();
     return {};
   }
   if (fits()) return step.in;
   if (step.in.kind != InputKind::key) return {};  // nothing to click on
   switch (notice_.key(step.in.key)) {
-    case NoticeKey::refused: beep(); return {};
-    case NoticeKey::ignored: return {};
-    case NoticeKey::redraw: draw_notice(); return {};
-    case NoticeKey::leave: break;
+    case NoticeKey::refused:
+      beep();
+      return {};
+    case NoticeKey::ignored:
+      return {};
+    case NoticeKey::redraw:
+      draw_notice();
+      return {};
+    case NoticeKey::leave:
+      break;
   }
   request_leave();
   return esc;

@@ -43,10 +43,16 @@ DecodedInput mouse(std::size_t length, MouseButtonEvent event) {
 // A byte below 0x80 that is not the start of a sequence.
 std::string plain_key(Byte c) {
   switch (c) {
-    case '\r': case '\n': return keys::enter;
-    case 127: case '\b': return keys::backspace;
-    case 0: return {};  // would read as the start of an extended key
-    default: return std::string(1, static_cast<char>(c));
+    case '\r':
+    case '\n':
+      return keys::enter;
+    case 127:
+    case '\b':
+      return keys::backspace;
+    case 0:
+      return {};  // would read as the start of an extended key
+    default:
+      return std::string(1, static_cast<char>(c));
   }
 }
 
@@ -59,32 +65,66 @@ std::string alt_key(Byte c) {
 // The final byte of the cursor and function keys, after CSI or SS3.
 std::string cursor_key(Byte c) {
   switch (c) {
-    case 'A': case 'a': return keys::up;  // lower case: rxvt with Shift or Ctrl
-    case 'B': case 'b': return keys::down;
-    case 'C': case 'c': return keys::right;
-    case 'D': case 'd': return keys::left;
-    case 'H': return keys::home;
-    case 'F': return keys::end;
-    case 'P': return keys::f(1);
-    case 'Q': return keys::f(2);
-    case 'R': return keys::f(3);
-    case 'S': return keys::f(4);
-    default: return {};
+    case 'A':
+    case 'a':
+      return keys::up;  // lower case: rxvt with Shift or Ctrl
+    case 'B':
+    case 'b':
+      return keys::down;
+    case 'C':
+    case 'c':
+      return keys::right;
+    case 'D':
+    case 'd':
+      return keys::left;
+    case 'H':
+      return keys::home;
+    case 'F':
+      return keys::end;
+    case 'P':
+      return keys::f(1);
+    case 'Q':
+      return keys::f(2);
+    case 'R':
+      return keys::f(3);
+    case 'S':
+      return keys::f(4);
+    default:
+      return {};
   }
 }
 
 // ESC [ n ~: the editing keys of the VT220 and the function keys.
 std::string numbered_key(int n) {
   switch (n) {
-    case 1: case 7: return keys::home;  // 7 and 8: rxvt
-    case 2: return keys::insert;
-    case 3: return keys::del;
-    case 4: case 8: return keys::end;
-    case 5: return keys::page_up;
-    case 6: return keys::page_down;
-    case 11: case 12: case 13: case 14: case 15: return keys::f(n - 10);
-    case 17: case 18: case 19: case 20: case 21: return keys::f(n - 11);
-    default: return {};
+    case 1:
+    case 7:
+      return keys::home;  // 7 and 8: rxvt
+    case 2:
+      return keys::insert;
+    case 3:
+      return keys::del;
+    case 4:
+    case 8:
+      return keys::end;
+    case 5:
+      return keys::page_up;
+    case 6:
+      return keys::page_down;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return keys::f(n - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return keys::f(n - 11);
+    default:
+      return {};
   }
 }
 
@@ -92,15 +132,24 @@ std::string numbered_key(int n) {
 std::string keypad_key(Byte c) {
   if (between(c, 'p', 'y')) return std::string(1, static_cast<char>('0' + (c - 'p')));
   switch (c) {
-    case 'M': return keys::enter;
-    case 'j': return "*";
-    case 'k': return "+";
-    case 'l': return "+";  // PuTTY's + in the VT220 keypad's comma place
-    case 'm': return "-";
-    case 'n': return ".";
-    case 'o': return "/";
-    case 'X': return "=";
-    default: return cursor_key(c);
+    case 'M':
+      return keys::enter;
+    case 'j':
+      return "*";
+    case 'k':
+      return "+";
+    case 'l':
+      return "+";  // PuTTY's + in the VT220 keypad's comma place
+    case 'm':
+      return "-";
+    case 'n':
+      return ".";
+    case 'o':
+      return "/";
+    case 'X':
+      return "=";
+    default:
+      return cursor_key(c);
   }
 }
 
@@ -137,7 +186,9 @@ DecodedInput sgr_mouse(std::string_view parameters, Byte final, std::size_t leng
   if (button < 0 || p.value[1] < 1 || p.value[2] < 1) return nothing(length);
   if (button & (32 | 64)) return nothing(length);  // motion and the wheel
   MouseButtonEvent event;
-  event.button = (button & 3) == 0 ? MouseButton::left : (button & 3) == 2 ? MouseButton::right : MouseButton::other;
+  event.button = (button & 3) == 0   ? MouseButton::left
+                 : (button & 3) == 2 ? MouseButton::right
+                                     : MouseButton::other;
   event.pressed = final == 'M';
   event.col = p.value[1];
   event.row = p.value[2];
@@ -154,10 +205,20 @@ DecodedInput x10_mouse(std::string_view b) {
   event.col = col;
   event.row = row;
   switch (button & 3) {
-    case 0: event.button = MouseButton::left; event.pressed = true; break;
-    case 2: event.button = MouseButton::right; event.pressed = true; break;
-    case 3: event.all_released = true; break;
-    default: event.pressed = true; break;  // the middle button
+    case 0:
+      event.button = MouseButton::left;
+      event.pressed = true;
+      break;
+    case 2:
+      event.button = MouseButton::right;
+      event.pressed = true;
+      break;
+    case 3:
+      event.all_released = true;
+      break;
+    default:
+      event.pressed = true;
+      break;  // the middle button
   }
   return mouse(6, event);
 }
@@ -198,7 +259,10 @@ DecodedInput decode_csi(std::string_view b, bool complete) {
   // key counts as the key alone.
   if (p.count > 2) return nothing(length);
   switch (final) {
-    case '~': case '^': case '$': case '@':  // the last three: rxvt with Ctrl, Shift or both
+    case '~':
+    case '^':
+    case '$':
+    case '@':  // the last three: rxvt with Ctrl, Shift or both
       return key(length, numbered_key(p.value[0]));
     case 'Z':
       return key(length, p.value[0] <= 1 ? keys::shift_tab : std::string());
@@ -210,7 +274,8 @@ DecodedInput decode_csi(std::string_view b, bool complete) {
 DecodedInput decode_ss3(std::string_view b, bool complete) {
   if (b.size() < 3) return complete ? key(2, keys::alt('O')) : incomplete();
   std::size_t i = 2;
-  while (i < b.size() && i < longest_sequence && parameter_byte(static_cast<Byte>(b[i]))) ++i;  // a modifier: ESC O 5 A
+  while (i < b.size() && i < longest_sequence && parameter_byte(static_cast<Byte>(b[i])))
+    ++i;  // a modifier: ESC O 5 A
   if (i >= longest_sequence) return nothing(i);
   if (i >= b.size()) return complete ? nothing(b.size()) : incomplete();
   Byte final = static_cast<Byte>(b[i]);

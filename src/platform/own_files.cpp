@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <thread>
 
@@ -47,15 +47,16 @@ std::string octal_mode(mode_t mode) {
 
 // What a failed open or look at an entry means: a link and anything but a
 // folder or plain file are said as such, other failures by their errno.
-bool fail_entry(OwnFileError& error, int dir_fd, const std::string& name, const std::string& path, int error_number,
-                bool folder) {
+bool fail_entry(OwnFileError& error, int dir_fd, const std::string& name, const std::string& path,
+                int error_number, bool folder) {
   struct stat st {};
   if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(st.st_mode)) return fail(error, ELOOP, path, "a symbolic link, not followed");
     if (folder && !S_ISDIR(st.st_mode)) return fail(error, ENOTDIR, path, "not a folder");
     if (!folder && !S_ISREG(st.st_mode))
       return fail(error, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, path,
-                  S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a plain file (a pipe, device or socket), not opened");
+                  S_ISDIR(st.st_mode) ? "a folder, not a file"
+                                      : "not a plain file (a pipe, device or socket), not opened");
   }
   return fail_errno(error, error_number, path);
 }
@@ -75,8 +76,10 @@ bool check_own(int fd, const std::string& path, bool folder, OwnFileError& error
     char fix[16];
     std::snprintf(fix, sizeof fix, "%o", static_cast<unsigned>(own));
     return fail(error, EPERM, path,
-                "other users may write to it (mode " + octal_mode(st.st_mode) + "); not used until it is the user's "
-                "alone: chmod " + fix + " " + escape_control_bytes(path));
+                "other users may write to it (mode " + octal_mode(st.st_mode) +
+                    "); not used until it is the user's "
+                    "alone: chmod " +
+                    fix + " " + escape_control_bytes(path));
   }
   // Readable by others: the user's own all the same, now for the user alone.
   if ((st.st_mode & 077) != 0) ::fchmod(fd, own);
@@ -112,7 +115,9 @@ OwnFolder::~OwnFolder() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-OwnFolder::OwnFolder(OwnFolder&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+OwnFolder::OwnFolder(OwnFolder&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
 
 OwnFolder& OwnFolder::operator=(OwnFolder&& other) noexcept {
   if (this != &other) {
@@ -175,13 +180,14 @@ OwnFolder OwnFolder::open(const std::string& base, std::string_view parts, bool 
 
 OwnFolder OwnFolder::open_for(const std::string& file_path, bool create, OwnFileError& error) {
   const std::size_t last = file_path.rfind('/');
-  const std::size_t before = last == std::string::npos || last == 0 ? std::string::npos : file_path.rfind('/', last - 1);
+  const std::size_t before = last == std::string::npos || last == 0 ? std::string::npos
+                                                                    : file_path.rfind('/', last - 1);
   if (before == std::string::npos) {
     error = {ENOENT, file_path, "not in a folder of the program's own"};
     return {};
   }
-  return open(before == 0 ? "/" : file_path.substr(0, before), file_path.substr(before + 1, last - before - 1), create,
-              error);
+  return open(before == 0 ? "/" : file_path.substr(0, before), file_path.substr(before + 1, last - before - 1),
+              create, error);
 }
 
 int open_own_file(const OwnFolder& folder, std::string_view name, OwnOpen how, OwnFileError& error) {
@@ -247,7 +253,8 @@ int write_own_bytes(int fd, std::string_view bytes) {
 bool write_own_file(const OwnFolder& folder, std::string_view name, std::string_view bytes, OwnFileError& error) {
   error = {};
   const std::string path = folder.file_path(name);
-  if (!folder.is_open() || !plain_name(name)) return fail(error, EINVAL, path, "not a file name of the program's own");
+  if (!folder.is_open() || !plain_name(name))
+    return fail(error, EINVAL, path, "not a file name of the program's own");
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

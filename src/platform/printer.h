@@ -79,7 +79,10 @@ class CapturingPrinter final : public Printer {
   // Line n, counted from 1 over every print_line call, answers this status.
   void fail_line(int n, uint8_t status) { failures_.push_back({n, status}); }
   // Every line from n on answers this status (a printer switched off).
-  void fail_from(int n, uint8_t status) { fail_from_ = n; fail_from_status_ = status; }
+  void fail_from(int n, uint8_t status) {
+    fail_from_ = n;
+    fail_from_status_ = status;
+  }
   void fail_end(uint8_t status) { end_status_ = status; }
   // Call n waits for a printer that never answers: it asks the wait check
   // until that gives up, and then fails with a time-out. (A check that never

@@ -37,7 +37,8 @@ std::optional<DeviceNumber> controlling_terminal() {
   long parent = 0, group = 0, session = 0, tty = 0;
   if (!(fields >> state >> parent >> group >> session >> tty) || tty == 0) return std::nullopt;
   const auto nr = static_cast<unsigned long>(tty);
-  return DeviceNumber{static_cast<unsigned>((nr >> 8) & 0xFFF), static_cast<unsigned>((nr & 0xFF) | ((nr >> 12) & 0xFFF00))};
+  return DeviceNumber{static_cast<unsigned>((nr >> 8) & 0xFFF),
+                      static_cast<unsigned>((nr & 0xFF) | ((nr >> 12) & 0xFFF00))};
 }
 
 }  // namespace

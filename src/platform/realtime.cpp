@@ -33,9 +33,7 @@ class RealPacing final : public PacingSystem {
     ::sched_setscheduler(0, SCHED_OTHER, &p);
   }
   int set_least_timer_slack() override { return ::prctl(PR_SET_TIMERSLACK, 1UL) == 0 ? 0 : errno; }
-  int lock_range(const void* start, std::size_t bytes) override {
-    return ::mlock(start, bytes) == 0 ? 0 : errno;
-  }
+  int lock_range(const void* start, std::size_t bytes) override { return ::mlock(start, bytes) == 0 ? 0 : errno; }
   void unlock_range(const void* start, std::size_t bytes) override { ::munlock(start, bytes); }
   bool thread_stack(MemoryRange& stack) override {
     pthread_attr_t attr;

@@ -38,7 +38,7 @@ class PacingSystem {
  public:
   virtual ~PacingSystem() = default;
   // Each returns 0 or an errno value.
-  virtual int set_fifo(int priority) = 0;  // the calling thread
+  virtual int set_fifo(int priority) = 0;   // the calling thread
   virtual void set_normal() = 0;            // the calling thread
   virtual int set_least_timer_slack() = 0;  // the calling thread
   virtual int lock_range(const void* start, std::size_t bytes) = 0;

@@ -38,7 +38,7 @@ constexpr int write_wait_ms = 2000;
 constexpr int64_t poll_slice_ns = 50'000'000;
 
 std::string group_of(const std::string& device) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(device.c_str(), &st) != 0) return "dialout";
   const group* g = ::getgrgid(st.st_gid);
   return g ? g->gr_name : "dialout";
@@ -71,48 +71,64 @@ std::string open_reason(const std::string& device, int error_number, OpenError& 
 
 speed_t speed_code(uint32_t speed) {
   switch (speed) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    default: return B0;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    default:
+      return B0;
   }
 }
 
 uint32_t speed_value(speed_t code) {
   switch (code) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    default: return 0;
+    case B1200:
+      return 1200;
+    case B2400:
+      return 2400;
+    case B4800:
+      return 4800;
+    case B9600:
+      return 9600;
+    case B19200:
+      return 19200;
+    case B38400:
+      return 38400;
+    default:
+      return 0;
   }
 }
 
 tcflag_t size_flag(uint8_t data_bits) {
   switch (data_bits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    default: return CS8;
+    case 5:
+      return CS5;
+    case 6:
+      return CS6;
+    case 7:
+      return CS7;
+    default:
+      return CS8;
   }
 }
 
 std::string describe(const LineSettings& s) {
   const char* parity = s.parity == Parity::none ? "no" : s.parity == Parity::even ? "even" : "odd";
-  return std::to_string(s.speed) + " bit/s, " + std::to_string(s.data_bits) + " data bits, " +
-         parity + " parity, " + std::to_string(s.stop_bits) + " stop bit" +
-         (s.stop_bits == 1 ? "" : "s");
+  return std::to_string(s.speed) + " bit/s, " + std::to_string(s.data_bits) + " data bits, " + parity +
+         " parity, " + std::to_string(s.stop_bits) + " stop bit" + (s.stop_bits == 1 ? "" : "s");
 }
 
 constexpr tcflag_t format_flags = CSIZE | PARENB | PARODD | CSTOPB;
 
 // The slaves of Unix 98 pseudo-terminals have majors 136 to 143.
 bool is_pseudo_terminal(int fd) {
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
   const unsigned m = major(st.st_rdev);
   return m >= 136 && m <= 143;
@@ -120,8 +136,7 @@ bool is_pseudo_terminal(int fd) {
 
 }  // namespace
 
-std::unique_ptr<TtyLine> TtyLine::open(const std::string& device, OpenError& why,
-                                       std::string& error) {
+std::unique_ptr<TtyLine> TtyLine::open(const std::string& device, OpenError& why, std::string& error) {
   why = OpenError::none;
   error.clear();
   // Told by the node alone: such a terminal is never opened as a port.
@@ -165,8 +180,8 @@ bool TtyLine::configure(const LineSettings& s) {
   termios t{};
   if (::tcgetattr(fd_, &t) != 0) return fail("line settings", errno);
   ::cfmakeraw(&t);
-  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP | IGNBRK | BRKINT |
-                                      PARMRK | INLCR | IGNCR | ICRNL);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP | IGNBRK | BRKINT | PARMRK | INLCR |
+                                      IGNCR | ICRNL);
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
   // No modem status, no hardware flow control; closing must not drop DTR.
@@ -185,8 +200,8 @@ bool TtyLine::configure(const LineSettings& s) {
   if (::tcsetattr(fd_, TCSADRAIN, &t) != 0) return fail("line settings", errno);
   termios got{};
   if (::tcgetattr(fd_, &got) != 0) return fail("line settings", errno);
-  if ((got.c_cflag & format_flags) != (t.c_cflag & format_flags) ||
-      ::cfgetospeed(&got) != speed || (got.c_cflag & CRTSCTS) != 0) {
+  if ((got.c_cflag & format_flags) != (t.c_cflag & format_flags) || ::cfgetospeed(&got) != speed ||
+      (got.c_cflag & CRTSCTS) != 0) {
     error_ = "the device does not take " + describe(s);
     return false;
   }
@@ -196,19 +211,16 @@ bool TtyLine::configure(const LineSettings& s) {
 bool TtyLine::set_modem_lines(bool dtr, bool rts) {
   int dtr_bit = TIOCM_DTR;
   int rts_bit = TIOCM_RTS;
-  for (auto [request, bit] : {std::pair{dtr ? TIOCMBIS : TIOCMBIC, &dtr_bit},
-                              std::pair{rts ? TIOCMBIS : TIOCMBIC, &rts_bit}}) {
+  for (auto [request, bit] :
+       {std::pair{dtr ? TIOCMBIS : TIOCMBIC, &dtr_bit}, std::pair{rts ? TIOCMBIS : TIOCMBIC, &rts_bit}}) {
     // A pseudo-terminal and some adapters have no modem lines to set.
-    if (::ioctl(fd_, request, bit) != 0 && errno != ENOTTY && errno != EINVAL)
-      return fail("modem lines", errno);
+    if (::ioctl(fd_, request, bit) != 0 && errno != ENOTTY && errno != EINVAL) return fail("modem lines", errno);
   }
   return true;
 }
 
 bool TtyLine::flush(FlushQueue queue) {
-  const int which = queue == FlushQueue::input ? TCIFLUSH
-                    : queue == FlushQueue::output ? TCOFLUSH
-                                                  : TCIOFLUSH;
+  const int which = queue == FlushQueue::input ? TCIFLUSH : queue == FlushQueue::output ? TCOFLUSH : TCIOFLUSH;
   if (queue != FlushQueue::output) buffered_ = next_ = 0;
   if (::tcflush(fd_, which) != 0) return fail("flush", errno);
   return true;
@@ -268,8 +280,7 @@ int TtyLine::read_byte(TimePoint deadline) {
 
 std::vector<std::string> console_ttys(const std::string& list_path) {
   std::ifstream in(list_path);
-  std::vector<std::string> names{std::istream_iterator<std::string>(in),
-                                 std::istream_iterator<std::string>()};
+  std::vector<std::string> names{std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
   return names;
 }
 
@@ -350,9 +361,7 @@ bool PseudoTerminal::slave_settings(LineSettings& settings) const {
   settings.speed = speed_value(::cfgetospeed(&t));
   const tcflag_t size = t.c_cflag & CSIZE;
   settings.data_bits = size == CS5 ? 5 : size == CS6 ? 6 : size == CS7 ? 7 : 8;
-  settings.parity = !(t.c_cflag & PARENB) ? Parity::none
-                    : (t.c_cflag & PARODD) ? Parity::odd
-                                           : Parity::even;
+  settings.parity = !(t.c_cflag & PARENB) ? Parity::none : (t.c_cflag & PARODD) ? Parity::odd : Parity::even;
   settings.stop_bits = (t.c_cflag & CSTOPB) ? 2 : 1;
   return true;
 }

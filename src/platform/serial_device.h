@@ -50,8 +50,7 @@ enum class OpenError : uint8_t {
 class TtyLine final : public SerialLine {
  public:
   // The line, or nullptr with the reason in `error` ("permission denied ...").
-  static std::unique_ptr<TtyLine> open(const std::string& device, OpenError& why,
-                                       std::string& error);
+  static std::unique_ptr<TtyLine> open(const std::string& device, OpenError& why, std::string& error);
   ~TtyLine() override;
   TtyLine(const TtyLine&) = delete;
   TtyLine& operator=(const TtyLine&) = delete;

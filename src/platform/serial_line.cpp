@@ -32,7 +32,8 @@ bool MemoryLine::flush(FlushQueue queue) {
 bool MemoryLine::write_byte(uint8_t byte) {
   if (writes_ == hang_up_after_) hang_up();
   if (!record({.kind = LineEvent::Kind::write, .time = {}, .byte = byte})) return false;
-  const Duration takes = write_durations_.empty() ? Duration{0} : write_durations_[writes_++ % write_durations_.size()];
+  const Duration takes = write_durations_.empty() ? Duration{0}
+                                                  : write_durations_[writes_++ % write_durations_.size()];
   clock().sleep_until(clock().now() + takes);
   events_.back().returned = clock().now();
   return true;

@@ -4,8 +4,8 @@
 // device (serial_device.h); the memory line serves the tests and records
 // everything asked of it, each with its time on the platform clock.
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <utility>

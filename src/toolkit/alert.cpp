@@ -25,8 +25,8 @@ void print_lines(int style, std::string text) {
 
 }  // namespace
 
-int ui_alert(int style, const std::string& text, int row1, int col1, int row2, int col2,
-             const std::string& b1, const std::string& b2, const std::string& b3) {
+int ui_alert(int style, const std::string& text, int row1, int col1, int row2, int col2, const std::string& b1,
+             const std::string& b2, const std::string& b3) {
   if (row1 <= 1 || row2 >= 26 || col1 <= 0 || col2 >= 81) return 0;
   int handle = ui_free_window();
   if (handle == 0) return 0;
@@ -53,8 +53,7 @@ int ui_alert(int style, const std::string& text, int row1, int col1, int row2, i
   int gap = (width - lengths - 4 * count) / (count + 1);
   int col = gap + 1;
   for (int i = 0; i < count; ++i) {
-    ui_open_button(i + 1, i == 0 ? button_highlighted : button_normal, labels[i], height, col, 0, 0,
-                   button_push);
+    ui_open_button(i + 1, i == 0 ? button_highlighted : button_normal, labels[i], height, col, 0, 0, button_push);
     col += gap + static_cast<int>(labels[i].size()) + 4;
   }
 

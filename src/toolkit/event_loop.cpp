@@ -205,13 +205,20 @@ int key_code(const std::string& k, bool edit_mode, int field_type) {
   };
   static const std::string plus = "+", minus = "-";
   const Binding bindings[] = {
-      {keys::enter, event_enter, true},       {keys::tab, event_tab, true},
-      {keys::shift_tab, event_shift_tab, true}, {keys::esc, event_esc, true},
-      {keys::up, event_up, true},             {keys::down, event_down, true},
-      {keys::left, event_left, false},        {keys::right, event_right, false},
-      {keys::space, event_space, true},       {keys::home, event_home, true},
-      {keys::end, event_end, true},           {keys::page_up, event_page_up, true},
-      {keys::page_down, event_page_down, true}, {plus, event_plus, false},
+      {keys::enter, event_enter, true},
+      {keys::tab, event_tab, true},
+      {keys::shift_tab, event_shift_tab, true},
+      {keys::esc, event_esc, true},
+      {keys::up, event_up, true},
+      {keys::down, event_down, true},
+      {keys::left, event_left, false},
+      {keys::right, event_right, false},
+      {keys::space, event_space, true},
+      {keys::home, event_home, true},
+      {keys::end, event_end, true},
+      {keys::page_up, event_page_up, true},
+      {keys::page_down, event_page_down, true},
+      {plus, event_plus, false},
       {minus, event_minus, false},
   };
   for (const auto& b : bindings)
@@ -239,7 +246,8 @@ void show_cursor(const FieldEditor* editor, const FieldRecord* field, int curren
     return;
   }
   const ButtonRecord* b = w ? find_button(w->handle, current_button) : nullptr;
-  if (b && b->type == button_push) platform::set_cursor(screen_row(*w, b->row1), screen_col(*w, b->col1 + 2), true);
+  if (b && b->type == button_push)
+    platform::set_cursor(screen_row(*w, b->row1), screen_col(*w, b->col1 + 2), true);
   else platform::set_cursor(1, 1, false);
 }
 

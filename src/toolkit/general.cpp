@@ -88,8 +88,8 @@ void draw_button(const ButtonRecord& b) {
       put_cells(row, col, (b.state == 2 ? "[X] " : "[ ] ") + b.text, fore, back);
       break;
     case button_option:
-      put_cells(row, col, b.state == 2 ? std::string("(") + char(diamond) + ") " + b.text : "( ) " + b.text,
-                fore, back);
+      put_cells(row, col, b.state == 2 ? std::string("(") + char(diamond) + ") " + b.text : "( ) " + b.text, fore,
+                back);
       break;
     case button_vscroll:
     case button_hscroll:
@@ -137,8 +137,8 @@ int field_at(int window, int row, int col) {
   return 0;
 }
 
-void ui_open_button(int handle, int state, const std::string& text, int row, int col, int row2,
-                    int col2, int type) {
+void ui_open_button(int handle, int state, const std::string& text, int row, int col, int row2, int col2,
+                    int type) {
   int window = window_for_controls();
   if (window == 0 || handle <= 0) return;
   ButtonRecord* b = find_button(window, handle);
@@ -165,8 +165,8 @@ int ui_button_state(int handle) {
   return b ? b->state : 0;
 }
 
-void ui_open_field(int handle, const std::string& text, int row, int col, int fore, int back,
-                   int visible, int maximum) {
+void ui_open_field(int handle, const std::string& text, int row, int col, int fore, int back, int visible,
+                   int maximum) {
   int window = window_for_controls();
   if (window == 0 || handle <= 0 || maximum <= 0) return;
   ui_close_field(handle);

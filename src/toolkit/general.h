@@ -24,11 +24,11 @@ inline constexpr int button_highlighted = 2;
 inline constexpr int button_pressed = 3;
 
 // Field types of ui_wait_event.
-inline constexpr int field_none = 0;     // a button has the focus
-inline constexpr int field_digits = 1;   // 0-9, overwriting
-inline constexpr int field_fixed = 3;    // 0-9 with a fixed point, "_" for empty places
-inline constexpr int field_code = 4;     // DTMF and name characters, inserted
-inline constexpr int field_chosen = 6;   // nothing typed: "+" and "-" choose
+inline constexpr int field_none = 0;    // a button has the focus
+inline constexpr int field_digits = 1;  // 0-9, overwriting
+inline constexpr int field_fixed = 3;   // 0-9 with a fixed point, "_" for empty places
+inline constexpr int field_code = 4;    // DTMF and name characters, inserted
+inline constexpr int field_chosen = 6;  // nothing typed: "+" and "-" choose
 // As type 6, and digits and "." choose a value of the dialog's list by its
 // text (event_typed); nothing is typed into the field's own text.
 inline constexpr int field_listed = 10;
@@ -63,7 +63,7 @@ struct ButtonRecord {
   int handle = 0;  // 0 while the slot is free
   int window = 0;
   int state = button_normal;
-  std::string text;  // up to 30 characters
+  std::string text;                            // up to 30 characters
   int row1 = 0, col1 = 0, row2 = 0, col2 = 0;  // relative to the window interior
   int type = button_push;
 };
@@ -71,10 +71,10 @@ struct ButtonRecord {
 struct FieldRecord {
   int handle = 0;  // 0 while the slot is free
   int window = 0;
-  int row = 0, col = 0;         // relative to the window interior
-  int fore = 0, back = 0;       // 0 and 0: the window's text colours
+  int row = 0, col = 0;    // relative to the window interior
+  int fore = 0, back = 0;  // 0 and 0: the window's text colours
   int visible = 0, maximum = 0;
-  std::string text;             // always blank-padded to maximum
+  std::string text;  // always blank-padded to maximum
 };
 
 // Buttons and fields belong to the window current when they are opened; a
@@ -82,12 +82,12 @@ struct FieldRecord {
 // dialog's handles), and the calls below act on the current window's.
 // Check boxes and option buttons are set in state 2; a scroll bar's state is
 // its thumb's place along the track, from 1.
-void ui_open_button(int handle, int state, const std::string& text, int row, int col, int row2,
-                    int col2, int type);
+void ui_open_button(int handle, int state, const std::string& text, int row, int col, int row2, int col2,
+                    int type);
 void ui_set_button_state(int handle, int state);
 int ui_button_state(int handle);
-void ui_open_field(int handle, const std::string& text, int row, int col, int fore, int back,
-                   int visible, int maximum);
+void ui_open_field(int handle, const std::string& text, int row, int col, int fore, int back, int visible,
+                   int maximum);
 // The text as typed, trailing blanks included, cut at the first zero byte.
 std::string ui_field_text(int handle);
 // Handle 0 closes every field of the current window.
@@ -123,8 +123,8 @@ void ui_beep();
 
 // Style is the print mode for every line; "|" ends a line. An empty b1 means
 // one "OK" button; an empty b2 drops b3 too. Answers 1..3, or 0.
-int ui_alert(int style, const std::string& text, int row1, int col1, int row2, int col2,
-             const std::string& b1, const std::string& b2, const std::string& b3);
+int ui_alert(int style, const std::string& text, int row1, int col1, int row2, int col2, const std::string& b1,
+             const std::string& b2, const std::string& b3);
 // Answers the entry chosen, 1..count, or 0 when cancelled.
 int ui_list_box(const std::vector<std::string>& items, int count, int width);
 

@@ -76,7 +76,9 @@ class ListBox {
     return -1;
   }
 
-  int current_button() const { return focus_ == on_list ? list_area : focus_ == on_ok ? ok_button : cancel_button; }
+  int current_button() const {
+    return focus_ == on_list ? list_area : focus_ == on_ok ? ok_button : cancel_button;
+  }
 
  private:
   int chosen() const { return count_ > 0 ? current_ + 1 : 0; }

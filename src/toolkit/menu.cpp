@@ -23,7 +23,7 @@
 namespace qm590 {
 namespace {
 
-constexpr uint8_t mark = 175;  // "»"
+constexpr uint8_t mark = 175;              // "»"
 constexpr int last_pull_down_column = 78;  // leaves room for the shadow
 constexpr std::size_t title_length = 15, item_length = 30;
 const std::string too_long_message = "Menu bar longer than screen!  Cannot function!";
@@ -37,9 +37,9 @@ struct Entry {
 
 struct Menu {
   std::array<Entry, max_menu_items + 1> entries;  // 0 is the title
-  int first = 0, last = 0;  // the title's columns on row 1
-  int left = 0, right = 0;  // the pull-down's frame columns
-  int rows = 0;             // the last item that is not empty
+  int first = 0, last = 0;                        // the title's columns on row 1
+  int left = 0, right = 0;                        // the pull-down's frame columns
+  int rows = 0;                                   // the last item that is not empty
 };
 
 struct Colours {
@@ -102,7 +102,8 @@ int title_at(int col) {
 void draw_entry_text(int row, int col, const Entry& e, int fore, int access_fore, int back) {
   for (std::size_t i = 0; i < e.text.size(); ++i) {
     bool is_access = static_cast<int>(i) + 1 == e.access_key;
-    put_cell(row, col + static_cast<int>(i), static_cast<uint8_t>(e.text[i]), is_access ? access_fore : fore, back);
+    put_cell(row, col + static_cast<int>(i), static_cast<uint8_t>(e.text[i]), is_access ? access_fore : fore,
+             back);
   }
 }
 
@@ -249,8 +250,8 @@ class MenuInteraction {
     window_ = ui_free_window();
     if (window_ == 0) return platform::beep();
     const Menu& m = menus[title_];
-    ui_open_window(window_, 3, m.left + 1, 2 + m.rows, m.right - 1, colours.text, colours.background,
-                   colours.text, colours.background, colours.access_key, false, false, false, false, 1, "");
+    ui_open_window(window_, 3, m.left + 1, 2 + m.rows, m.right - 1, colours.text, colours.background, colours.text,
+                   colours.background, colours.access_key, false, false, false, false, 1, "");
     item_ = next_item(title_, 0, 1);
     for (int i = 1; i <= m.rows; ++i) draw_item(i);
   }
@@ -274,7 +275,8 @@ class MenuInteraction {
     if (e.state == menu_empty) return;
     if (e.state == menu_marked) put_cell(row, m.left + 1, mark, fore, back);
     if (e.state == menu_disabled) draw_entry_text(row, m.left + 2, e, colours.disabled, colours.disabled, back);
-    else draw_entry_text(row, m.left + 2, e, fore, selected ? colours.selected_access_key : colours.access_key, back);
+    else
+      draw_entry_text(row, m.left + 2, e, fore, selected ? colours.selected_access_key : colours.access_key, back);
   }
 
   int title_;

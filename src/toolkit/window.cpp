@@ -17,13 +17,23 @@ using platform::Cell;
 // Frame templates: top-left, top, top-right, left, interior, right,
 // bottom-left, bottom, bottom-right, left tee, separator line, right tee.
 using FrameTemplate = std::array<uint8_t, 12>;
-constexpr FrameTemplate single_frame = {0xDA, 0xC4, 0xBF, 0xB3, ' ', 0xB3,
-                                        0xC0, 0xC4, 0xD9, 0xC3, 0xC4, 0xB4};
-constexpr FrameTemplate double_frame = {0xC9, 0xCD, 0xBB, 0xBA, ' ', 0xBA,
-                                        0xC8, 0xCD, 0xBC, 0xCC, 0xCD, 0xB9};
+constexpr FrameTemplate single_frame = {0xDA, 0xC4, 0xBF, 0xB3, ' ', 0xB3, 0xC0, 0xC4, 0xD9, 0xC3, 0xC4, 0xB4};
+constexpr FrameTemplate double_frame = {0xC9, 0xCD, 0xBB, 0xBA, ' ', 0xBA, 0xC8, 0xCD, 0xBC, 0xCC, 0xCD, 0xB9};
 constexpr FrameTemplate blank_frame = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-enum FramePart { top_left, top, top_right, left, interior, right, bottom_left, bottom, bottom_right,
-                 left_tee, separator_line, right_tee };
+enum FramePart {
+  top_left,
+  top,
+  top_right,
+  left,
+  interior,
+  right,
+  bottom_left,
+  bottom,
+  bottom_right,
+  left_tee,
+  separator_line,
+  right_tee
+};
 
 constexpr int shadow_fore = 8;
 constexpr int shadow_back = 0;
@@ -79,8 +89,7 @@ void remove_shadow(WindowRecord& w) {
 void save_frame(WindowRecord& w) {
   w.saved_frame.clear();
   for (int row = w.row1 - 1; row <= w.row2 + 1; ++row)
-    for (int col = w.col1 - 1; col <= w.col2 + 1; ++col)
-      w.saved_frame.push_back(platform::screen().at(row, col));
+    for (int col = w.col1 - 1; col <= w.col2 + 1; ++col) w.saved_frame.push_back(platform::screen().at(row, col));
 }
 
 void restore_frame(WindowRecord& w) {
@@ -137,8 +146,8 @@ void next_row(WindowRecord& w) {
 void print_char(const WindowRecord& w, char c) {
   if (w.cursor_row < 0 || w.cursor_row > interior_height(w)) return;
   if (w.cursor_col < 1 || w.cursor_col > interior_width(w)) return;
-  put_cell(w.row1 + w.cursor_row - 1, w.col1 + w.cursor_col - 1, static_cast<uint8_t>(c),
-           w.text_fore, w.text_back);
+  put_cell(w.row1 + w.cursor_row - 1, w.col1 + w.cursor_col - 1, static_cast<uint8_t>(c), w.text_fore,
+           w.text_back);
 }
 
 void print_wrapping_chars(WindowRecord& w, const std::string& text) {
@@ -191,8 +200,8 @@ int ui_free_window() {
 }
 
 void ui_open_window(int handle, int row1, int col1, int row2, int col2, int text_fore, int text_back,
-                    int frame_fore, int frame_back, int highlight, bool movable, bool closable,
-                    bool sizable, bool modal, int border_kind, const std::string& title) {
+                    int frame_fore, int frame_back, int highlight, bool movable, bool closable, bool sizable,
+                    bool modal, int border_kind, const std::string& title) {
   if (!valid_handle(handle)) return;
   if (row1 > row2) std::swap(row1, row2);
   if (col1 > col2) std::swap(col1, col2);
@@ -210,7 +219,9 @@ void ui_open_window(int handle, int row1, int col1, int row2, int col2, int text
   w.text_fore = text_fore, w.text_back = text_back;
   w.frame_fore = frame_fore, w.frame_back = frame_back;
   int kind = (movable ? 1 : 0) + (closable ? 2 : 0) + (sizable ? 4 : 0) +
-             (border_kind == 1 ? 8 : border_kind == 2 ? 16 : 0);
+             (border_kind == 1   ? 8
+              : border_kind == 2 ? 16
+                                 : 0);
   if (kind == 0) kind = 99;
   w.kind = modal ? -kind : kind;
   w.title = title.substr(0, title_length);

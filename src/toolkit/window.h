@@ -20,9 +20,9 @@ inline constexpr int print_wrap_words = 3;
 inline constexpr int print_centred = 4;
 
 struct WindowRecord {
-  int handle = -1;  // -1 while the slot is free
+  int handle = -1;                             // -1 while the slot is free
   int row1 = 0, col1 = 0, row2 = 0, col2 = 0;  // the interior
-  int cursor_row = 1, cursor_col = 1;         // relative to the interior
+  int cursor_row = 1, cursor_col = 1;          // relative to the interior
   int highlight = 15;
   int text_fore = 0, text_back = 7;
   int frame_fore = 0, frame_back = 7;
@@ -39,8 +39,8 @@ void ui_init();
 // The lowest free handle 1..10, or 0 when all ten are open.
 int ui_free_window();
 void ui_open_window(int handle, int row1, int col1, int row2, int col2, int text_fore, int text_back,
-                    int frame_fore, int frame_back, int highlight, bool movable, bool closable,
-                    bool sizable, bool modal, int border_kind, const std::string& title);
+                    int frame_fore, int frame_back, int highlight, bool movable, bool closable, bool sizable,
+                    bool modal, int border_kind, const std::string& title);
 // The window every dialog opens: text 0 on 7, frame 0 on 7, highlight 15,
 // modal, single frame, no title.
 void ui_open_dialog_window(int handle, int row1, int col1, int row2, int col2);

@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "dialogs/wait_box.h"
+#include "image/image_decode.h"
+#include "link/serial_port.h"
 #include "model/app_config.h"
 #include "platform/batch_io.h"
 #include "platform/enlarge_notice.h"
@@ -17,8 +19,6 @@
 #include "platform/terminal.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"
-#include "image/image_decode.h"
-#include "link/serial_port.h"
 
 namespace qm590 {
 namespace {
@@ -232,8 +232,9 @@ void program_radio(std::vector<PortRun>& runs, TransferFace& face, const Program
     s.sender = std::make_unique<PacedSender>(*s.run->port.line(), pacing, port_options);
     // Each refusal said once for the run: every sender asks the same system.
     const platform::PacingGrant& grant = s.sender->pacing();
-    for (const std::string& refusal : {grant.refusal.empty() ? "" : "sending at normal priority: " + grant.refusal,
-                                       grant.lock_refusal.empty() ? "" : "the sender's memory is not locked: " + grant.lock_refusal}) {
+    for (const std::string& refusal :
+         {grant.refusal.empty() ? "" : "sending at normal priority: " + grant.refusal,
+          grant.lock_refusal.empty() ? "" : "the sender's memory is not locked: " + grant.lock_refusal}) {
       if (refusal.empty() || std::find(told.begin(), told.end(), refusal) != told.end()) continue;
       face.pacing_refused(refusal);
       told.push_back(refusal);
@@ -377,9 +378,12 @@ bool switch_on_and_set_up(std::vector<PortRun>& runs, TransferFace& face) {
 
 const std::string& instruction_text(Instruction instruction) {
   switch (instruction) {
-    case Instruction::switch_box_on: return box_on_text;
-    case Instruction::radio_on: return radio_on_text;
-    case Instruction::radio_cloning: return cloning_text;
+    case Instruction::switch_box_on:
+      return box_on_text;
+    case Instruction::radio_on:
+      return radio_on_text;
+    case Instruction::radio_cloning:
+      return cloning_text;
   }
   return box_on_text;
 }
@@ -398,7 +402,8 @@ const std::string& led_message() { return led_text; }
 std::string stop_place(std::size_t whole_blocks) {
   if (whole_blocks == 0) return "before the first block";
   const std::size_t last = whole_blocks - 1;
-  return "after block " + std::to_string(last % block_count + 1) + " of pass " + std::to_string(last / block_count + 1);
+  return "after block " + std::to_string(last % block_count + 1) + " of pass " +
+         std::to_string(last / block_count + 1);
 }
 
 std::string stop_text(const PortOutcome& o) {
@@ -573,7 +578,8 @@ class DialogFace final : public TransferFace {
     const PortOutcome& o = ports.front();
     // A signal ends the program now: no one may be there to answer.
     if (o.stop_cause > 0) return;
-    if (o.result == TransferResult::failed) alert_with_reason("Communication failed", o.device + ": " + o.reason, "OK", "");
+    if (o.result == TransferResult::failed)
+      alert_with_reason("Communication failed", o.device + ": " + o.reason, "OK", "");
     if (o.result == TransferResult::stopped)
       alert_with_reason("Programming " + stop_text(o), "The radio may hold a partial image.", "OK", "");
   }

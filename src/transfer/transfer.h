@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "link/byte_sender.h"
 #include "image/data_check.h"
 #include "image/radio_image.h"
+#include "link/byte_sender.h"
+#include "platform/clock.h"
 
 namespace qm590 {
 namespace platform {
@@ -70,9 +70,9 @@ struct TransferPort {
 struct PortOutcome {
   std::string device;
   TransferResult result = TransferResult::cancelled;
-  std::string reason;       // failed, set_up_failed: why, without the device
-  int stop_cause = 0;       // stopped: what asked (platform::stop_cause), 0 for a cancel
-  std::string stopped_at;   // stopped: "during the box set-up", "after block 72 of pass 2", ...
+  std::string reason;        // failed, set_up_failed: why, without the device
+  int stop_cause = 0;        // stopped: what asked (platform::stop_cause), 0 for a cancel
+  std::string stopped_at;    // stopped: "during the box set-up", "after block 72 of pass 2", ...
   bool line_set_up = false;  // the box set-up ran on the port: a transfer took place
   // Program: whole blocks sent, of program_blocks, and what the sender saw.
   std::size_t blocks = 0;

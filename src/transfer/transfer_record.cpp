@@ -19,7 +19,9 @@ JournalEntry journal_entry(JournalWhat what, const PortOutcome& o, const std::st
     e.bytes = o.image.size();
   }
   switch (o.result) {
-    case TransferResult::completed: e.outcome = JournalOutcome::completed; break;
+    case TransferResult::completed:
+      e.outcome = JournalOutcome::completed;
+      break;
     case TransferResult::stopped:
     case TransferResult::cancelled:
       e.outcome = JournalOutcome::stopped;

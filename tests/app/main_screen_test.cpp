@@ -115,7 +115,7 @@ TEST_F(MainScreen, MenuBarEntriesAndMarksForEveryPortMask) {
     build(c.mask, c.monitor, c.com_port);
     for (const Entry& e : fixed_entries) {
       EXPECT_EQ(menu_entry_text(e.menu, e.item), e.text) << e.menu << "," << e.item;
-      int state = e.menu >= 5 ? menu_disabled  // titles without items
+      int state = e.menu >= 5                                   ? menu_disabled  // titles without items
                   : (e.menu == 4 && e.item == c.marked_monitor) ? menu_marked
                                                                 : menu_enabled;
       EXPECT_EQ(menu_entry_state(e.menu, e.item), state) << e.menu << "," << e.item;
@@ -139,9 +139,9 @@ TEST_F(MainScreen, TitlesLaidOutFromColumnTwo) {
   const int columns[] = {2, 8, 15, 26, 34, 51, 62};
   for (int menu = 1; menu <= 7; ++menu) EXPECT_EQ(menu_title_column(menu), columns[menu - 1]) << menu;
   std::string bar(80, ' ');
-  const std::pair<int, const char*> titles[] = {{2, "File"},      {8, " Data"},      {15, " Transfer"},
-                                                {26, " SetUp"},   {34, "      Alt= Menu"},
-                                                {51, " ** QM590"}, {62, "V.1.1 **"}};
+  const std::pair<int, const char*> titles[] = {
+      {2, "File"},       {8, " Data"},    {15, " Transfer"}, {26, " SetUp"}, {34, "      Alt= Menu"},
+      {51, " ** QM590"}, {62, "V.1.1 **"}};
   for (auto [col, text] : titles) bar.replace(static_cast<std::size_t>(col - 1), std::strlen(text), text);
   EXPECT_EQ(row(1), bar);
 }
@@ -149,9 +149,9 @@ TEST_F(MainScreen, TitlesLaidOutFromColumnTwo) {
 TEST_F(MainScreen, ShortcutKeysChooseTheirItems) {
   build(3, -1, 1);
   const std::pair<std::string, Choice> cases[] = {
-      {keys::f(4), {1, 1}}, {keys::f(2), {1, 2}}, {keys::f(5), {1, 4}}, {keys::f(1), {1, 6}},
+      {keys::f(4), {1, 1}},   {keys::f(2), {1, 2}}, {keys::f(5), {1, 4}}, {keys::f(1), {1, 6}},
       {keys::ctrl_x, {1, 7}}, {keys::f(3), {2, 1}}, {keys::f(9), {2, 2}}, {keys::f(8), {2, 3}},
-      {keys::f(6), {3, 1}}, {keys::f(7), {3, 2}},
+      {keys::f(6), {3, 1}},   {keys::f(7), {3, 2}},
   };
   for (const auto& [key, choice] : cases) EXPECT_EQ(choose({key}), choice) << choice.first << "," << choice.second;
   EXPECT_FALSE(term.starved());
@@ -161,10 +161,9 @@ TEST_F(MainScreen, AccessKeysOpenTheMenusAndChooseTheItems) {
   build(3, -1, 1);
   // F10 stands in for Alt; then the title's letter opens its pull-down and the item's letter chooses.
   const std::pair<std::vector<std::string>, Choice> cases[] = {
-      {{"f", "l"}, {1, 1}}, {{"f", "s"}, {1, 2}}, {{"f", "d"}, {1, 3}}, {{"f", "p"}, {1, 4}},
-      {{"f", "h"}, {1, 6}}, {{"f", "x"}, {1, 7}}, {{"d", "c"}, {2, 1}}, {{"d", "m"}, {2, 2}},
-      {{"d", "h"}, {2, 3}}, {{"t", "p"}, {3, 1}}, {{"t", "r"}, {3, 2}}, {{"s", "c"}, {4, 1}},
-      {{"s", "m"}, {4, 2}}, {{"s", "1"}, {4, 3}}, {{"s", "2"}, {4, 4}},
+      {{"f", "l"}, {1, 1}}, {{"f", "s"}, {1, 2}}, {{"f", "d"}, {1, 3}}, {{"f", "p"}, {1, 4}}, {{"f", "h"}, {1, 6}},
+      {{"f", "x"}, {1, 7}}, {{"d", "c"}, {2, 1}}, {{"d", "m"}, {2, 2}}, {{"d", "h"}, {2, 3}}, {{"t", "p"}, {3, 1}},
+      {{"t", "r"}, {3, 2}}, {{"s", "c"}, {4, 1}}, {{"s", "m"}, {4, 2}}, {{"s", "1"}, {4, 3}}, {{"s", "2"}, {4, 4}},
   };
   for (const auto& [letters, choice] : cases) {
     std::vector<std::string> script = {keys::f(10)};
@@ -198,7 +197,7 @@ TEST_F(MainScreen, ColoursOfEachMonitorType) {
     EXPECT_EQ(cell(1, 2).fg, c.access);  // the F of File
     EXPECT_EQ(cell(1, 2).bg, 7);
     EXPECT_EQ(cell(1, 3).fg, 0);
-    EXPECT_EQ(cell(1, 9).fg, c.access);  // the D of Data
+    EXPECT_EQ(cell(1, 9).fg, c.access);   // the D of Data
     EXPECT_EQ(cell(1, 16).fg, c.access);  // the T of Transfer
     EXPECT_EQ(cell(1, 27).fg, c.access);  // the S of SetUp
     for (int col : {40, 55, 62}) EXPECT_EQ(cell(1, col).fg, 8) << "the hint and name titles are disabled";
@@ -297,9 +296,9 @@ TEST_F(MainScreen, ExitAsksAndCancelKeepsEverything) {
   build(3, -1, 2);
   programming_data.channels[1].rx_frequency = 451.0;
   const ProgrammingData data = programming_data;
-  for (const auto& k : {keys::ctrl_x, keys::esc,                    // Cancel by Esc
-                        keys::ctrl_x, keys::tab, keys::enter,       // the Cancel button
-                        keys::ctrl_x, keys::enter})                 // OK
+  for (const auto& k : {keys::ctrl_x, keys::esc,               // Cancel by Esc
+                        keys::ctrl_x, keys::tab, keys::enter,  // the Cancel button
+                        keys::ctrl_x, keys::enter})            // OK
     term.key(k);
   main_loop();
 

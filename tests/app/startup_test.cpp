@@ -14,6 +14,7 @@
 
 #include "app/main_screen.h"
 #include "dialogs/wait_box.h"
+#include "link/serial_port.h"
 #include "model/programming_data.h"
 #include "platform/keys.h"
 #include "platform/serial_device.h"
@@ -22,7 +23,6 @@
 #include "support/screen_recorder.h"
 #include "support/temp_dir.h"
 #include "toolkit/menu.h"
-#include "link/serial_port.h"
 
 namespace qm590 {
 namespace {
@@ -312,10 +312,8 @@ TEST_F(RunProgram, CtrlXAtTheRequestToEnlargeEndsAtOnceWhenNothingWouldBeLost) {
     dir.enter();
     serial_configure_ports("none", "none");
     platform::HeadlessTerminal small;
-    if (c.small_from_start)
-      small.set_size(80, 24);
-    else
-      small.resize(60, 20);
+    if (c.small_from_start) small.set_size(80, 24);
+    else small.resize(60, 20);
     for (const auto& key : c.keys) small.key(key);
 
     run_program();
@@ -344,7 +342,11 @@ TEST_F(RunProgram, NoColourSetsOnlyTheStartAndTheChoiceWins) {
       {"no choice: display.cfg keeps colour", "-1 \r\n 1 \r\n", {}, 0, 2, "-1 \r\n 0 \r\n"},
       {"Color Monitor chosen", " 0 \r\n 1 \r\n", {keys::f(10), "s", "c"}, 1, 1, "-1 \r\n 0 \r\n"},
       {"Monochrome Monitor chosen", "-1 \r\n 1 \r\n", {keys::f(10), "s", "m"}, 0, 2, " 0 \r\n 0 \r\n"},
-      {"Color, then Monochrome", "-1 \r\n 1 \r\n", {keys::f(10), "s", "c", keys::f(10), "s", "m"}, 0, 2,
+      {"Color, then Monochrome",
+       "-1 \r\n 1 \r\n",
+       {keys::f(10), "s", "c", keys::f(10), "s", "m"},
+       0,
+       2,
        " 0 \r\n 0 \r\n"},
   };
   for (const Case& c : cases) {

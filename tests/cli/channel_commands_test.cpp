@@ -5,16 +5,16 @@
 #include <filesystem>
 
 #include "cli/commands.h"
-#include "support/fixture_files.h"
 #include "support/command_run.h"
+#include "support/fixture_files.h"
 #include "support/temp_dir.h"
 
 namespace qm590 {
 namespace {
 
+using testing::CommandRun;
 using testing::fixture_bytes;
 using testing::fixture_path;
-using testing::CommandRun;
 using testing::run_command;
 using testing::TempDir;
 
@@ -34,14 +34,15 @@ TEST(ChannelCommands, ExportThenImportOverTheSameFileGivesItBack) {
       const CommandRun out = run_command("export", args);
       ASSERT_EQ(out.status, 0) << name << out.err;
       const std::string list = dir.read("list.csv");
-      EXPECT_TRUE(list.starts_with(*columns != '\0' ? "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,"
-                                                      "cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,CrossMode,Mode,"
-                                                      "TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE,"
-                                                      "TimeOutTimer,TxInhibit,LockOut,AniEmergency,"
-                                                      "EmergencyChannel,EmergencyCode,Priority\r\n"
-                                                    : "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,"
-                                                      "cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,CrossMode,Mode,"
-                                                      "TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n"))
+      EXPECT_TRUE(list.starts_with(*columns != '\0'
+                                       ? "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,"
+                                         "cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,CrossMode,Mode,"
+                                         "TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE,"
+                                         "TimeOutTimer,TxInhibit,LockOut,AniEmergency,"
+                                         "EmergencyChannel,EmergencyCode,Priority\r\n"
+                                       : "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,"
+                                         "cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,CrossMode,Mode,"
+                                         "TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n"))
           << name << columns;
       args[2] = "-";
       EXPECT_EQ(run_command("export", args).out, list) << name;
@@ -67,9 +68,12 @@ TEST(ChannelCommands, ExportGivesEveryRecordAStep) {
   EXPECT_EQ(run_command("import", {(dir.path() / "mixed.csv").string(), "-o", dat}).status, 1);
   const CommandRun out = run_command("export", {dat, "-o", "-"});
   ASSERT_EQ(out.status, 0);
-  EXPECT_NE(out.out.find("\r\n1,,146.522500,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,2.50,"), std::string::npos);
-  EXPECT_NE(out.out.find("\r\n2,,146.520000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,"), std::string::npos);
-  EXPECT_NE(out.out.find("\r\n3,,146.520100,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,"), std::string::npos);
+  EXPECT_NE(out.out.find("\r\n1,,146.522500,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,2.50,"),
+            std::string::npos);
+  EXPECT_NE(out.out.find("\r\n2,,146.520000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,"),
+            std::string::npos);
+  EXPECT_NE(out.out.find("\r\n3,,146.520100,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,"),
+            std::string::npos);
 }
 
 TEST(ChannelCommands, ImportReportsEveryRefusedRecordAndWritesNothing) {
@@ -135,7 +139,9 @@ TEST(ChannelCommands, UsageErrors) {
     std::vector<std::string> args;
     const char* first_line;
   } cases[] = {
-      {"import", {"a.csv", "-o", "b.dat", "--base", "x.dat", "--base", "y.dat"}, "qm590: import: --base is given twice"},
+      {"import",
+       {"a.csv", "-o", "b.dat", "--base", "x.dat", "--base", "y.dat"},
+       "qm590: import: --base is given twice"},
       {"import", {"a.csv", "-o", "b.dat", "--base"}, "qm590: import: --base needs a data file"},
       {"import", {"a.csv"}, "qm590: import: -o FILE.DAT is missing (- for standard output)"},
       {"export", {"a.dat"}, "qm590: export: -o FILE.csv is missing (- for standard output)"},

@@ -88,7 +88,8 @@ TEST(CommandHelp, EveryCommandHasItsOwnHelpWithOptionsAndAnExample) {
       for (const CommandOption& o : command.options)
         EXPECT_NE(r.out.find("\n  " + std::string(o.name) + (o.value ? std::string(" ") + o.value : "") + "  "),
                   std::string::npos)
-            << command.name << " --help lacks " << o.name << "\n" << r.out;
+            << command.name << " --help lacks " << o.name << "\n"
+            << r.out;
       EXPECT_NE(r.out.find("\nexample:\n  qm590 " + std::string(command.name) + " "), std::string::npos) << r.out;
     }
   }
@@ -110,7 +111,7 @@ TEST(CommandArguments, LongOptionsTakeTheirValueAfterAnEqualsSign) {
       {{"import", "l.csv", "-o", "-", "--base=B.DAT"}, {"l.csv", "-o", "-", "--base", "B.DAT"}, false},
       {{"journal", "--restore=2", "-o", "X.DAT", "--force"}, {"--restore", "2", "-o", "X.DAT"}, true},
       {{"ports", "--set=com1", "/dev/pts/4"}, {"--set", "com1", "/dev/pts/4"}, false},
-      {{"read", "A.DAT", "--port="}, {"A.DAT", "--port", ""}, false},  // the command says it is empty
+      {{"read", "A.DAT", "--port="}, {"A.DAT", "--port", ""}, false},        // the command says it is empty
       {{"check", "--unknown=1", "A.DAT"}, {"--unknown=1", "A.DAT"}, false},  // and what it does not know
       {{"decode", "I", "-o", "D.DAT", "--force"}, {"I", "-o", "D.DAT"}, true},
   };
@@ -127,9 +128,12 @@ TEST(CommandArguments, LongOptionsTakeTheirValueAfterAnEqualsSign) {
 TEST(CommandArguments, AValueNeverBeginsWithADash) {
   // `--port $PORT --yes` with PORT empty must not take --yes as the device.
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"program", "F.DAT", "--port", "--yes"}, "--port needs a value (DEVICE); --yes begins with - and is never taken as one"},
-      {{"read", "F.DAT", "--port=-x"}, "--port needs a value (DEVICE); -x begins with - and is never taken as one"},
-      {{"sheet", "F.DAT", "-o", "--force"}, "-o needs a value (FILE); --force begins with - and is never taken as one"},
+      {{"program", "F.DAT", "--port", "--yes"},
+       "--port needs a value (DEVICE); --yes begins with - and is never taken as one"},
+      {{"read", "F.DAT", "--port=-x"},
+       "--port needs a value (DEVICE); -x begins with - and is never taken as one"},
+      {{"sheet", "F.DAT", "-o", "--force"},
+       "-o needs a value (FILE); --force begins with - and is never taken as one"},
       {{"program", "F.DAT", "--yes=1"}, "--yes takes no value"},
       {{"--com1", "--com2"}, "--com1 needs a value (DEVICE); --com2 begins with - and is never taken as one"},
   };
@@ -142,8 +146,10 @@ TEST(CommandArguments, AValueNeverBeginsWithADash) {
   // As main reports it: the message, then the command's usage, status 2.
   const LineRun r = run_line({"program", "F.DAT", "--port", "--yes"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "qm590: program: --port needs a value (DEVICE); --yes begins with - and is never taken as one\n"
-                   "usage: qm590 program FILE.DAT [--port DEVICE...] [--ani FIRST | --ani-list FILE] [--repeat | --yes]\n");
+  EXPECT_EQ(
+      r.err,
+      "qm590: program: --port needs a value (DEVICE); --yes begins with - and is never taken as one\n"
+      "usage: qm590 program FILE.DAT [--port DEVICE...] [--ani FIRST | --ani-list FILE] [--repeat | --yes]\n");
   // A lone "-" is standard output, a value like any other.
   ProgramOptions options;
   std::string error;

@@ -40,11 +40,8 @@ TEST(CommandOutput, AReadOnlyFileIsReplacedOnlyWithForce) {
     std::vector<std::string> args;  // the output comes last
   };
   const Case cases[] = {
-      {"decode", {image, "-o"}},
-      {"import", {list, "-o"}},
-      {"encode", {fixture, "-o"}},
-      {"sheet", {fixture, "-o"}},
-      {"export", {fixture, "-o"}},
+      {"decode", {image, "-o"}},  {"import", {list, "-o"}},    {"encode", {fixture, "-o"}},
+      {"sheet", {fixture, "-o"}}, {"export", {fixture, "-o"}},
   };
   for (const Case& c : cases) {
     const fs::path master = dir.path() / "MASTER.DAT";
@@ -56,7 +53,8 @@ TEST(CommandOutput, AReadOnlyFileIsReplacedOnlyWithForce) {
 
     const CommandRun refused = run_command(c.command, args);
     EXPECT_EQ(refused.status, 1) << c.command;
-    EXPECT_EQ(refused.err, "qm590: " + master.string() + ": read-only (its owner may not write it); --force replaces it\n")
+    EXPECT_EQ(refused.err,
+              "qm590: " + master.string() + ": read-only (its owner may not write it); --force replaces it\n")
         << c.command;
     EXPECT_EQ(file_bytes(master), "the master\r\n") << c.command;
 
@@ -72,7 +70,8 @@ TEST(CommandOutput, AReadOnlyFileIsReplacedOnlyWithForce) {
   const fs::path master = dir.path() / "MASTER.DAT";
   const CommandRun read = run_command("read", {master.string(), "--port", "/dev/null", "--yes"});
   EXPECT_EQ(read.status, 1);
-  EXPECT_EQ(read.err, "qm590: " + master.string() + ": read-only (its owner may not write it); --force replaces it\n");
+  EXPECT_EQ(read.err,
+            "qm590: " + master.string() + ": read-only (its owner may not write it); --force replaces it\n");
   dir.write("OTHER.DAT", "x");
   fs::permissions(dir.path() / "OTHER.DAT", fs::perms::owner_read);
   std::ostringstream err;
@@ -101,7 +100,8 @@ TEST(CommandInput, ADataFileCutShortIsReadWithOneLineSayingWhereItEnds) {
   const Case cases[] = {
       {after_line(120), "the file ends after line 120; channels 8 to 13 are empty"},
       {after_line(110), "the file ends after line 110, in channel 7; channels 8 to 13 are empty"},
-      {after_line(110) - 3, "the file ends after line 110, in channel 7; channels 8 to 13 are empty"},  // cut in a line
+      {after_line(110) - 3,
+       "the file ends after line 110, in channel 7; channels 8 to 13 are empty"},  // cut in a line
       {after_line(10), "the file ends after line 10, in the common data; channels 1 to 13 are empty"},
       {after_line(190), "the file ends after line 190; channel 13 is empty"},
       {after_line(200), "the file ends after line 200, in channel 13"},
@@ -111,7 +111,9 @@ TEST(CommandInput, ADataFileCutShortIsReadWithOneLineSayingWhereItEnds) {
     dir.write("CUT.DAT", whole.substr(0, c.bytes));
     const CommandRun r = run_command("show", {(dir.path() / "CUT.DAT").string()});
     EXPECT_EQ(r.status, 0) << c.warning;
-    const std::string expected = *c.warning ? "qm590: " + (dir.path() / "CUT.DAT").string() + ": " + c.warning + "\n" : "";
+    const std::string expected = *c.warning
+                                     ? "qm590: " + (dir.path() / "CUT.DAT").string() + ": " + c.warning + "\n"
+                                     : "";
     EXPECT_EQ(r.err, expected);
   }
   // Channel 5 lies before the cut and is read; the show lists it.

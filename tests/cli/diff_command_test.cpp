@@ -10,13 +10,13 @@
 
 #include "cli/data_diff.h"
 #include "files/data_file.h"
+#include "image/data_check.h"
+#include "image/image_decode.h"
+#include "image/radio_image.h"
 #include "model/defaults.h"
 #include "support/command_run.h"
 #include "support/fixture_files.h"
 #include "support/temp_dir.h"
-#include "image/data_check.h"
-#include "image/image_decode.h"
-#include "image/radio_image.h"
 
 namespace qm590 {
 namespace {
@@ -64,46 +64,68 @@ TEST(DiffCommand, PairsOfFiles) {
   const Case cases[] = {
       {"the same data", base, 0, {}},
       {"the file and what a radio programmed with it gives back", read_back(base), 0, {}},
-      {"one channel field", changed(base, [](ProgrammingData& d) { d.channels[3].rx_frequency = 450.05; }), 1,
+      {"one channel field",
+       changed(base, [](ProgrammingData& d) { d.channels[3].rx_frequency = 450.05; }),
+       1,
        {"CHANNEL 3  RX Frequency  000.0000 -> 450.0500"}},
-      {"channel A", changed(base, [](ProgrammingData& d) { d.channels[13].tx_low_power = off; }), 1,
+      {"channel A",
+       changed(base, [](ProgrammingData& d) { d.channels[13].tx_low_power = off; }),
+       1,
        {"CHANNEL A  TX Low Power  ON -> OFF"}},
-      {"a common setting", changed(base, [](ProgrammingData& d) { d.common.first_delay = 550; }), 1,
+      {"a common setting",
+       changed(base, [](ProgrammingData& d) { d.common.first_delay = 550; }),
+       1,
        {"DTMF  First Delay  500 -> 550"}},
-      {"a battery save time", changed(base, [](ProgrammingData& d) {
-         d.common.battery_save = on;
-         d.common.battery_save_on_time = 850;
-       }),
-       1, {"COMMON DATA  Battery Save Timer  OFF -> ON", "BATTERY SAVE  ON Time  800 -> 850"}},
+      {"a battery save time",
+       changed(base,
+               [](ProgrammingData& d) {
+                 d.common.battery_save = on;
+                 d.common.battery_save_on_time = 850;
+               }),
+       1,
+       {"COMMON DATA  Battery Save Timer  OFF -> ON", "BATTERY SAVE  ON Time  800 -> 850"}},
       // A receive-only channel sends no transmit tone.
-      {"a value the radio does not take", changed(base, [](ProgrammingData& d) {
-         d.channels[2].tx_tone_type = tone_ctcss;
-         d.channels[2].tx_tone_index = 5;
-       }),
-       0, {}},
+      {"a value the radio does not take",
+       changed(base,
+               [](ProgrammingData& d) {
+                 d.channels[2].tx_tone_type = tone_ctcss;
+                 d.channels[2].tx_tone_index = 5;
+               }),
+       0,
+       {}},
       {"the digit 0 at the end of the emergency code",
-       changed(base, [](ProgrammingData& d) { d.channels[5].emergency_code = fixed_text("123A*#0", 33); }), 1,
+       changed(base, [](ProgrammingData& d) { d.channels[5].emergency_code = fixed_text("123A*#0", 33); }),
+       1,
        {"CHANNEL 5  Emergency Code  123A*# -> 123A*#0"}},
-      {"a tone of another table goes with its type", changed(base, [](ProgrammingData& d) {
-         d.channels[1].rx_tone_type = tone_dcs_invert;
-         d.channels[1].rx_tone_index = 1;
-       }),
-       1, {"CHANNEL 1  RX Tone Type  CTCSS 100.0 -> DCS INVERT 23"}},
-      {"tones of the same table", changed(base, [](ProgrammingData& d) {
-         d.channels[2].rx_tone_type = tone_dcs_noninvert;
-         d.channels[2].rx_tone_index = 2;
-         d.channels[5].tx_tone_index = 49;
-       }),
-       1, {"CHANNEL 2  RX Tone Type  DCS INVERT -> DCS NONINVERT", "CHANNEL 2  RX DCS Code  23 -> 25",
-           "CHANNEL 5  TX Tone  254.1 -> 250.3"}},
+      {"a tone of another table goes with its type",
+       changed(base,
+               [](ProgrammingData& d) {
+                 d.channels[1].rx_tone_type = tone_dcs_invert;
+                 d.channels[1].rx_tone_index = 1;
+               }),
+       1,
+       {"CHANNEL 1  RX Tone Type  CTCSS 100.0 -> DCS INVERT 23"}},
+      {"tones of the same table",
+       changed(base,
+               [](ProgrammingData& d) {
+                 d.channels[2].rx_tone_type = tone_dcs_noninvert;
+                 d.channels[2].rx_tone_index = 2;
+                 d.channels[5].tx_tone_index = 49;
+               }),
+       1,
+       {"CHANNEL 2  RX Tone Type  DCS INVERT -> DCS NONINVERT", "CHANNEL 2  RX DCS Code  23 -> 25",
+        "CHANNEL 5  TX Tone  254.1 -> 250.3"}},
       // A transmit frequency on a channel without a receive frequency is
       // refused by no check and reaches the radio's image: a channel that
       // only transmits.
-      {"a channel that only transmits", changed(base, [](ProgrammingData& d) {
-         d.channels[9] = ChannelRecord{};
-         d.channels[9].tx_frequency = 460.0;
-       }),
-       1, {"CHANNEL 9  TX Frequency  000.0000 -> 460.0000"}},
+      {"a channel that only transmits",
+       changed(base,
+               [](ProgrammingData& d) {
+                 d.channels[9] = ChannelRecord{};
+                 d.channels[9].tx_frequency = 460.0;
+               }),
+       1,
+       {"CHANNEL 9  TX Frequency  000.0000 -> 460.0000"}},
   };
   dir.write("BASE.DAT", format_data_file(base));
   for (const Case& c : cases) {
@@ -151,14 +173,19 @@ TEST(CompareImages, ValuesTheRadioHoldsThenBytesNoValueAccountsFor) {
   };
   const Case cases[] = {
       {"the same image", [](RadioImage&) {}, {}},
-      {"a value, FILE -> RADIO", [&](RadioImage& r) { r = marked; },
+      {"a value, FILE -> RADIO",
+       [&](RadioImage& r) { r = marked; },
        {"CHANNEL 2  Priority Mark  OFF -> SECOND", "CHANNEL 4  Priority Mark  SECOND -> OFF"}},
-      {"a byte in a block that Program leaves zero", [](RadioImage& r) { put_byte(r, 0x0400, 3, 0x5A); },
+      {"a byte in a block that Program leaves zero",
+       [](RadioImage& r) { put_byte(r, 0x0400, 3, 0x5A); },
        {"BLOCK 0x0400  +3  0x00 -> 0x5A"}},
       {"a tag nibble", [](RadioImage& r) { r[36 + 4] = 0x00; }, {"BLOCK 0x0010  frame byte 5  0x40 -> 0x00"}},
-      {"an address nibble", [](RadioImage& r) { r[36 * 3 + 2] = 0x8F; }, {"BLOCK 0x0030  frame byte 3  0x83 -> 0x8F"}},
+      {"an address nibble",
+       [](RadioImage& r) { r[36 * 3 + 2] = 0x8F; },
+       {"BLOCK 0x0030  frame byte 3  0x83 -> 0x8F"}},
       // CTCSS index 60 is no tone of the table: read as NO TONE, and its byte named too.
-      {"a value the read cannot hold", [](RadioImage& r) { put_byte(r, receive_block(1), 4, 60); },
+      {"a value the read cannot hold",
+       [](RadioImage& r) { put_byte(r, receive_block(1), 4, 60); },
        {"CHANNEL 1  RX Tone Type  CTCSS 100.0 -> NO TONE", "BLOCK 0x0540  +4  0x0D -> 0x3C"}},
   };
   programming_data.common.tone_on = 1200;  // the program-wide data stay as they are
@@ -202,12 +229,16 @@ TEST(DiffCommand, FilesThatCannotBeReadAndUsageErrors) {
   const Case cases[] = {
       // Trouble is status 2, as for diff(1).
       {{"@/GOOD.DAT", "@/MISSING.DAT"}, 2, "qm590: " + d + "/MISSING.DAT: no such file or directory\n"},
-      {{"@/JUNK.DAT", "@/GOOD.DAT"}, 2,
+      {{"@/JUNK.DAT", "@/GOOD.DAT"},
+       2,
        "qm590: " + d + "/JUNK.DAT: not a data file of the QM590 radio (its first line is not QM590)\n"},
       {{"@/GOOD.DAT"}, 2, "qm590: diff: the second data file is missing\nusage: qm590 diff A.DAT B.DAT\n"},
       {{}, 2, "qm590: diff: the two data files are missing\nusage: qm590 diff A.DAT B.DAT\n"},
-      {{"@/GOOD.DAT", "@/GOOD.DAT", "@/GOOD.DAT"}, 2, "qm590: diff: two data files only, " + d + "/GOOD.DAT is one too many\n"
-                                                      "usage: qm590 diff A.DAT B.DAT\n"},
+      {{"@/GOOD.DAT", "@/GOOD.DAT", "@/GOOD.DAT"},
+       2,
+       "qm590: diff: two data files only, " + d +
+           "/GOOD.DAT is one too many\n"
+           "usage: qm590 diff A.DAT B.DAT\n"},
       {{"-q", "@/GOOD.DAT", "@/GOOD.DAT"}, 2, "qm590: diff: unknown option -q\nusage: qm590 diff A.DAT B.DAT\n"},
   };
   for (const Case& c : cases) {

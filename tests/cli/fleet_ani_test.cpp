@@ -12,6 +12,9 @@
 
 #include "cli/transfer_commands.h"
 #include "files/data_file.h"
+#include "image/data_check.h"
+#include "image/radio_image.h"
+#include "link/serial_port.h"
 #include "model/defaults.h"
 #include "model/programming_data.h"
 #include "platform/serial_line.h"
@@ -19,9 +22,6 @@
 #include "support/state_home.h"
 #include "support/stepped_clock.h"
 #include "support/temp_dir.h"
-#include "image/data_check.h"
-#include "image/radio_image.h"
-#include "link/serial_port.h"
 #include "transfer/transfer.h"
 
 namespace qm590 {
@@ -53,12 +53,16 @@ TEST_F(FleetAniCodes, RefusedBeforeAnyRadioByte) {
     std::string message;
   };
   const Case cases[] = {
-      {{.first = "12E1"}, false, "qm590: --ani 12E1: invalid ANI code 12E1: ANI code should only contain 0-9, A-D, *, #\n"},
+      {{.first = "12E1"},
+       false,
+       "qm590: --ani 12E1: invalid ANI code 12E1: ANI code should only contain 0-9, A-D, *, #\n"},
       {{.first = "12*"}, false, "qm590: --ani 12*: the first ANI code 12* does not end in a decimal number\n"},
       {{.list_file = missing}, false, "qm590: " + missing + ": no such file or directory\n"},
-      {{.list_file = duplicate}, false,
+      {{.list_file = duplicate},
+       false,
        "qm590: " + duplicate + ": line 4: the ANI code 1201 is given twice (first on line 1)\n"},
-      {{.first = "1201"}, true,
+      {{.first = "1201"},
+       true,
        "qm590: FLEET.DAT: ANI Transmit Timing is ANI OFF, so the radio sends no ANI code; set it to PTT ON, "
        "PTT OFF or PTT ON/OFF (Common Data, ANI/EMERGENCY) to give each radio its own code\n"},
   };
@@ -78,19 +82,22 @@ TEST_F(FleetAniCodes, EachRadioIsToldItsCodeAndAListEnds) {
   const std::vector<std::string> ports = {"/dev/pts/1", "/dev/pts/2", "/dev/pts/3"};
   std::vector<std::string> batch;
   ASSERT_TRUE(take_batch_codes(ani, codes, ports, batch, err));
-  EXPECT_EQ(err.str(), "qm590: /dev/pts/1: ANI code 1201\nqm590: /dev/pts/2: ANI code 1202\n"
-                       "qm590: /dev/pts/3: ANI code 1203\n");
+  EXPECT_EQ(err.str(),
+            "qm590: /dev/pts/1: ANI code 1201\nqm590: /dev/pts/2: ANI code 1202\n"
+            "qm590: /dev/pts/3: ANI code 1203\n");
   codes.give_back(batch, {true, false, true});
 
   err.str("");
   ASSERT_TRUE(take_batch_codes(ani, codes, ports, batch, err));
-  EXPECT_EQ(err.str(), "qm590: " + ani.list_file + ": 2 ANI codes left, for the radios on /dev/pts/1 and /dev/pts/2 only\n"
-                       "qm590: /dev/pts/1: ANI code 1202\nqm590: /dev/pts/2: ANI code 1204\n");
+  EXPECT_EQ(err.str(), "qm590: " + ani.list_file +
+                           ": 2 ANI codes left, for the radios on /dev/pts/1 and /dev/pts/2 only\n"
+                           "qm590: /dev/pts/1: ANI code 1202\nqm590: /dev/pts/2: ANI code 1204\n");
   codes.give_back(batch, {true, false});
 
   err.str("");
   tell_ani_totals(ani, codes, err);
-  EXPECT_EQ(err.str(), "qm590: 1 ANI code not programmed: 1204\nqm590: " + ani.list_file + ": no other ANI code is left\n");
+  EXPECT_EQ(err.str(),
+            "qm590: 1 ANI code not programmed: 1204\nqm590: " + ani.list_file + ": no other ANI code is left\n");
 
   err.str("");
   ASSERT_TRUE(take_batch_codes(ani, codes, ports, batch, err));
@@ -106,8 +113,9 @@ TEST_F(FleetAniCodes, NumbersThatNoLongerFitEndTheRun) {
   ASSERT_TRUE(prepare_fleet_ani(ani, "FLEET.DAT", codes, err));
   std::vector<std::string> batch;
   EXPECT_FALSE(take_batch_codes(ani, codes, {"/dev/pts/1", "/dev/pts/2", "/dev/pts/3"}, batch, err));
-  EXPECT_EQ(err.str(), "qm590: --ani 998: counting from 998 in its width ends at 999, short of a code for each of "
-                       "the 3 radios\n");
+  EXPECT_EQ(err.str(),
+            "qm590: --ani 998: counting from 998 in its width ends at 999, short of a code for each of "
+            "the 3 radios\n");
 }
 
 // ---- qm590 program with --ani and --ani-list, on memory lines ----
@@ -178,8 +186,9 @@ TEST_F(FleetAniProgram, EachRadioOfTheBatchGetsTheImageWithItsCode) {
     EXPECT_EQ(passes_of(bytes, box_bytes, image_with(codes[i])), std::size_t{program_passes});
     bool named = false;
     for (const std::string& entry : journal)
-      named = named || (entry.find("\t" + devices[i] + "\t" + fixture + "\t7 passes sent\t") != std::string::npos &&
-                        entry.find("\tANI code " + std::string(codes[i]) + "\t") != std::string::npos);
+      named = named ||
+              (entry.find("\t" + devices[i] + "\t" + fixture + "\t7 passes sent\t") != std::string::npos &&
+               entry.find("\tANI code " + std::string(codes[i]) + "\t") != std::string::npos);
     EXPECT_TRUE(named) << "the journal names " << devices[i] << "'s code";
   }
   EXPECT_FALSE(said("not programmed")) << err.str();
@@ -203,11 +212,13 @@ TEST_F(FleetAniProgram, AFailedRadiosCodeGoesFirstInTheNextBatch) {
   EXPECT_EQ(passes_of(c, box_bytes, image_with("1203")), std::size_t{program_passes});
   EXPECT_EQ(c.size(), batch) << "two codes were left for the second batch: the third radio had none";
   EXPECT_TRUE(said("qm590: " + list + ": 2 ANI codes left\nProgram the next radios?")) << err.str();
-  EXPECT_TRUE(said("qm590: " + list + ": 2 ANI codes left, for the radios on " + devices[0] + " and " + devices[1] +
-                   " only\nqm590: " + devices[0] + ": ANI code 1202\nqm590: " + devices[1] + ": ANI code 1204\n"))
+  EXPECT_TRUE(said("qm590: " + list + ": 2 ANI codes left, for the radios on " + devices[0] + " and " +
+                   devices[1] + " only\nqm590: " + devices[0] + ": ANI code 1202\nqm590: " + devices[1] +
+                   ": ANI code 1204\n"))
       << err.str();
   // 1204 failed too and was never programmed; the list has nothing else.
-  EXPECT_TRUE(said("qm590: 1 ANI code not programmed: 1204\nqm590: " + list + ": no other ANI code is left\n")) << err.str();
+  EXPECT_TRUE(said("qm590: 1 ANI code not programmed: 1204\nqm590: " + list + ": no other ANI code is left\n"))
+      << err.str();
 }
 
 TEST_F(FleetAniProgram, AUsedUpListEndsTheRunWithoutAsking) {
@@ -216,8 +227,9 @@ TEST_F(FleetAniProgram, AUsedUpListEndsTheRunWithoutAsking) {
   const std::string list = (dir.path() / "codes.txt").string();
   EXPECT_EQ(program({"--ani-list=" + list, "--repeat"}, "\n\n"), 0) << err.str();
   EXPECT_FALSE(said("Program the next radios?")) << err.str();
-  EXPECT_TRUE(said("qm590: 1 batch: 3 radios programmed, 0 failed, 0 stopped\nqm590: " + list +
-                   ": no ANI code is left\n")) << err.str();
+  EXPECT_TRUE(
+      said("qm590: 1 batch: 3 radios programmed, 0 failed, 0 stopped\nqm590: " + list + ": no ANI code is left\n"))
+      << err.str();
 }
 
 TEST_F(FleetAniProgram, RefusedBeforeAnyRadioByte) {
@@ -232,7 +244,8 @@ TEST_F(FleetAniProgram, RefusedBeforeAnyRadioByte) {
     std::string says;
   };
   const Case cases[] = {
-      {{"--ani", "98"}, "qm590: --ani 98: counting from 98 in its width ends at 99, short of a code for each of the 3 radios\n"},
+      {{"--ani", "98"},
+       "qm590: --ani 98: counting from 98 in its width ends at 99, short of a code for each of the 3 radios\n"},
       {{"--ani", "12#"}, "qm590: --ani 12#: the first ANI code 12# does not end in a decimal number\n"},
       {{"--ani", "1201", "--ani-list", "x"}, "qm590: program: --ani and --ani-list cannot go together\n"},
   };
@@ -248,8 +261,10 @@ TEST_F(FleetAniProgram, RefusedBeforeAnyRadioByte) {
   std::istringstream in;
   err.str("");
   EXPECT_EQ(run_transfer_command(TransferDirection::program, args, in, err, false), 1);
-  EXPECT_EQ(err.str(), "qm590: " + ani_off + ": ANI Transmit Timing is ANI OFF, so the radio sends no ANI code; set it "
-                       "to PTT ON, PTT OFF or PTT ON/OFF (Common Data, ANI/EMERGENCY) to give each radio its own code\n");
+  EXPECT_EQ(err.str(),
+            "qm590: " + ani_off +
+                ": ANI Transmit Timing is ANI OFF, so the radio sends no ANI code; set it "
+                "to PTT ON, PTT OFF or PTT ON/OFF (Common Data, ANI/EMERGENCY) to give each radio its own code\n");
   for (const platform::MemoryLine& line : lines) EXPECT_TRUE(line.written().empty());
   EXPECT_TRUE(state.journal_lines().empty());
 }

@@ -1,7 +1,7 @@
 // A fleet Program with --ani through real pseudo-terminals: three simulated
 // radios programmed in one batch, each then read back by verify --ani with
-// its own code (that another code differs is shown on memory lines). The clock runs fast (see FastClock), so the seven passes take
-// seconds.
+// its own code (that another code differs is shown on memory lines). The clock runs fast (see FastClock), so the
+// seven passes take seconds.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "cli/transfer_commands.h"
+#include "link/serial_port.h"
 #include "support/fast_clock.h"
 #include "support/fixture_files.h"
 #include "support/sim_process.h"
 #include "support/state_home.h"
 #include "support/temp_dir.h"
-#include "link/serial_port.h"
 
 namespace qm590 {
 namespace {

@@ -17,20 +17,20 @@
 
 #include "cli/commands.h"
 #include "files/data_file.h"
+#include "image/image_fixtures.h"
+#include "image/radio_image.h"
 #include "model/defaults.h"
 #include "platform/dos_files.h"
 #include "support/command_run.h"
 #include "support/fifo_guard.h"
 #include "support/temp_dir.h"
-#include "image/image_fixtures.h"
-#include "image/radio_image.h"
 
 namespace qm590 {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ImageTest;
 using testing::CommandRun;
+using testing::ImageTest;
 using testing::in_dir;
 using testing::run_command;
 using testing::TempDir;
@@ -95,8 +95,8 @@ class ImageCommands : public ImageTest {
     dir.write("EMPTY.DAT", format_data_file(ProgrammingData{}));
     // The worked example of the check: 5, 6.25 and 12.5 kHz each fit 24
     // slots; 5 kHz wins the tie and 450.0125 MHz on channel 2 misses it.
-    dir.write("STEP.DAT", format_data_file(channels_on(band_u, {{1, 450.0050, 0.0}, {2, 450.0125, 0.0},
-                                                                  {3, 450.0001, 0.0}})));
+    dir.write("STEP.DAT",
+              format_data_file(channels_on(band_u, {{1, 450.0050, 0.0}, {2, 450.0125, 0.0}, {3, 450.0001, 0.0}})));
     // Every candidate fits 25 slots; the receive frequency of channel 13 misses.
     dir.write("CHA.DAT", format_data_file(channels_on(band_v, {{1, 150.0, 150.0}, {13, 150.0001, 150.0}})));
   }
@@ -109,7 +109,9 @@ TEST_F(ImageCommands, CheckPrintsTheStepOrWhyTheDataIsRefused) {
       {"band U on 5 kHz", {data_dir + "/band-u-5k.dat"}, 0, "5\n"},
       {"band V on 2.5 kHz", {data_dir + "/band-v-2k5.dat"}, 0, "2.5\n"},
       {"no channel", {"@/EMPTY.DAT"}, 1, "EMPTY.DAT: At least one channel must be programmed"},
-      {"no common step", {"@/STEP.DAT"}, 1,
+      {"no common step",
+       {"@/STEP.DAT"},
+       1,
        "STEP.DAT: INVALID frequency in channel 2: Common Reference Frequency could not be found"},
       {"channel 13 is named as the editor names it", {"@/CHA.DAT"}, 1, "INVALID frequency in channel A:"},
       {"a missing file", {"@/NONE.DAT"}, 1, "NONE.DAT: no such file or directory"},
@@ -158,11 +160,16 @@ TEST_F(ImageCommands, EncodeWritesOnePassAsProgramSendsIt) {
 
 TEST_F(ImageCommands, EncodeFailuresLeaveTheOutputAsItWas) {
   const CommandCase cases[] = {
-      {"the check refuses the data", {"@/STEP.DAT", "-o", "@/OUT.IMG"}, 1, "STEP.DAT: INVALID frequency in channel 2"},
+      {"the check refuses the data",
+       {"@/STEP.DAT", "-o", "@/OUT.IMG"},
+       1,
+       "STEP.DAT: INVALID frequency in channel 2"},
       {"no channel", {"@/EMPTY.DAT", "-o", "@/OUT.IMG"}, 1, "At least one channel must be programmed"},
       {"a missing file", {"@/NONE.DAT", "-o", "@/OUT.IMG"}, 1, "NONE.DAT: no such file or directory"},
       {"not a data file", {"@/NOTDATA.DAT", "-o", "@/OUT.IMG"}, 1, "NOTDATA.DAT: not a data file"},
-      {"an output in a missing folder", {data_dir + "/emergency-ch5.dat", "-o", "@/none/OUT.IMG"}, 1,
+      {"an output in a missing folder",
+       {data_dir + "/emergency-ch5.dat", "-o", "@/none/OUT.IMG"},
+       1,
        "none/OUT.IMG: no such file or directory"},
       {"an output that is a folder", {data_dir + "/emergency-ch5.dat", "-o", "@"}, 1, ": is a directory"},
       {"no output", {data_dir + "/emergency-ch5.dat"}, 2, "-o IMAGE is missing"},
@@ -193,7 +200,8 @@ TEST_F(ImageCommands, EncodeThenDecodeGivesTheDataBackAsAReadDoes) {
     dir.write("old.dat", "old");
     fs::remove(dir.path() / "LINK.DAT");
     fs::create_symlink(dir.path() / "old.dat", dir.path() / "LINK.DAT");
-    const CommandRun r = run_command("decode", {(dir.path() / "PASS.IMG").string(), "-o", (dir.path() / "LINK.DAT").string()});
+    const CommandRun r = run_command(
+        "decode", {(dir.path() / "PASS.IMG").string(), "-o", (dir.path() / "LINK.DAT").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_TRUE(fs::is_symlink(dir.path() / "LINK.DAT"));
@@ -230,12 +238,19 @@ TEST_F(ImageCommands, DecodeRefusesWhatIsNotAWholeImage) {
   dir.write("images/LATE.IMG", "\x60\x70\x81" + whole.substr(3));  // the third sync byte is wrong
 
   const CommandCase cases[] = {
-      {"one byte short", {"@/images/SHORT.IMG", "-o", "@/OUT.DAT"}, 1,
+      {"one byte short",
+       {"@/images/SHORT.IMG", "-o", "@/OUT.DAT"},
+       1,
        "SHORT.IMG: not a radio image: it holds 17423 bytes, not 17424"},
       {"one byte over", {"@/images/LONG.IMG", "-o", "@/OUT.DAT"}, 1, "it holds more than 17424 bytes"},
-      {"no sync bytes", {"@/images/NOSYNC.IMG", "-o", "@/OUT.DAT"}, 1,
+      {"no sync bytes",
+       {"@/images/NOSYNC.IMG", "-o", "@/OUT.DAT"},
+       1,
        "NOSYNC.IMG: not a radio image: it does not begin with the sync bytes 0x60 0x70 0x80"},
-      {"a wrong third sync byte", {"@/images/LATE.IMG", "-o", "@/OUT.DAT"}, 1, "does not begin with the sync bytes"},
+      {"a wrong third sync byte",
+       {"@/images/LATE.IMG", "-o", "@/OUT.DAT"},
+       1,
+       "does not begin with the sync bytes"},
       {"a data file", {data_dir + "/defaults.dat", "-o", "@/OUT.DAT"}, 1, "defaults.dat: not a radio image"},
       {"a missing file", {"@/images/NONE.IMG", "-o", "@/OUT.DAT"}, 1, "NONE.IMG: no such file or directory"},
       {"no output", {"@/images/SHORT.IMG"}, 2, "qm590: decode: -o FILE.DAT is missing"},
@@ -265,12 +280,17 @@ TEST_F(ImageCommands, PipesAndLinksToNothing) {
   const Case cases[] = {
       {"a pipe to check", "check", {"@/PIPE.DAT"}, "PIPE.DAT: not a regular file"},
       {"a pipe to decode", "decode", {"@/PIPE.DAT", "-o", "@/OUT.DAT"}, "PIPE.DAT: not a regular file"},
-      {"an input link to nothing", "check", {"@/BROKEN.DAT"},
+      {"an input link to nothing",
+       "check",
+       {"@/BROKEN.DAT"},
        "BROKEN.DAT: a symbolic link to a file that does not exist"},
-      {"an output link to nothing", "encode", {fixture, "-o", "@/BROKEN.DAT"},
+      {"an output link to nothing",
+       "encode",
+       {fixture, "-o", "@/BROKEN.DAT"},
        "BROKEN.DAT: a symbolic link to a file that does not exist"},
   };
-  for (const Case& c : cases) expect_failure(run_command(c.command, in_dir(dir, c.args)), c.command, 1, c.text, c.what);
+  for (const Case& c : cases)
+    expect_failure(run_command(c.command, in_dir(dir, c.args)), c.command, 1, c.text, c.what);
   EXPECT_EQ(fs::read_symlink(dir.path() / "BROKEN.DAT"), "gone.dat");
   EXPECT_FALSE(fs::exists(dir.path() / "gone.dat"));
   EXPECT_FALSE(fs::exists(dir.path() / "OUT.DAT"));

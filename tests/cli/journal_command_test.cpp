@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "files/data_file.h"
+#include "image/data_check.h"
+#include "image/image_decode.h"
+#include "image/radio_image.h"
+#include "journal/journal.h"
 #include "model/defaults.h"
 #include "support/command_run.h"
 #include "support/fixture_files.h"
 #include "support/state_home.h"
 #include "support/temp_dir.h"
-#include "image/data_check.h"
-#include "image/image_decode.h"
-#include "journal/journal.h"
-#include "image/radio_image.h"
 
 namespace qm590 {
 namespace {
@@ -42,7 +42,8 @@ class JournalCommand : public ::testing::Test {
     JournalEntry e;
     e.what = what;
     e.outcome = outcome;
-    e.reason = outcome == JournalOutcome::failed ? "/dev/pts/9: the radio stopped sending after 40 of 17424 bytes" : "";
+    e.reason = outcome == JournalOutcome::failed ? "/dev/pts/9: the radio stopped sending after 40 of 17424 bytes"
+                                                 : "";
     e.device = "/dev/pts/9";
     e.data_file = what == JournalWhat::read ? "" : "FIELD.DAT";
     e.bytes = bytes;
@@ -59,9 +60,11 @@ TEST_F(JournalCommand, ListsTheEntriesNewestFirstNumberedFromTheOldest) {
   const testing::CommandRun empty = run_command("journal", {});
   EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.out, "the journal holds no transfer\n");
-  ASSERT_TRUE(journal_record(entry(JournalWhat::program, JournalOutcome::completed, 7 * radio_image_size), image).ok());
+  ASSERT_TRUE(
+      journal_record(entry(JournalWhat::program, JournalOutcome::completed, 7 * radio_image_size), image).ok());
   ASSERT_TRUE(journal_record(entry(JournalWhat::read, JournalOutcome::failed, 40),
-                             std::span<const uint8_t>(image.data(), 40)).ok());
+                             std::span<const uint8_t>(image.data(), 40))
+                  .ok());
   const testing::CommandRun r = run_command("journal", {});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
@@ -79,19 +82,23 @@ TEST_F(JournalCommand, LinesThatAreNotEntriesAreCountedAndNothingRawReachesTheTe
   std::filesystem::create_directories(home.journal());
   std::ofstream(home.journal() / "journal.log", std::ios::binary)
       << "\x1b]0;owned\x07\n"
-      << "2026-12-25 11:16:03 +0000\tread\tcompleted\t/dev/\xc2\x9b" "2J\t-\t1 byte received\t-\n"
+      << "2026-12-25 11:16:03 +0000\tread\tcompleted\t/dev/\xc2\x9b"
+         "2J\t-\t1 byte received\t-\n"
       << "garbage\n";
   const testing::CommandRun r = run_command("journal", {});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "1  2026-12-25 11:16:03 +0000  read  completed  /dev/\\xc2\\x9b2J  1 byte received\n");
-  EXPECT_EQ(r.err, "qm590: " + home.journal().string() + "/journal.log: 2 lines that are not entries, passed over\n");
+  EXPECT_EQ(r.err,
+            "qm590: " + home.journal().string() + "/journal.log: 2 lines that are not entries, passed over\n");
 }
 
 TEST_F(JournalCommand, RestoreDecodesTheImageOfAnEntry) {
-  ASSERT_TRUE(journal_record(entry(JournalWhat::program, JournalOutcome::completed, 7 * radio_image_size), image).ok());
+  ASSERT_TRUE(
+      journal_record(entry(JournalWhat::program, JournalOutcome::completed, 7 * radio_image_size), image).ok());
   ASSERT_TRUE(journal_record(entry(JournalWhat::read, JournalOutcome::failed, 0), {}).ok());
   ASSERT_TRUE(journal_record(entry(JournalWhat::read, JournalOutcome::failed, 40),
-                             std::span<const uint8_t>(image.data(), 40)).ok());
+                             std::span<const uint8_t>(image.data(), 40))
+                  .ok());
   const std::string out = (dir.path() / "BACK.DAT").string();
   struct Case {
     std::vector<std::string> args;
@@ -106,7 +113,9 @@ TEST_F(JournalCommand, RestoreDecodesTheImageOfAnEntry) {
       {{"--restore", "3", "-o", out}, 1, "not a radio image: it holds 40 bytes, not 17424\n"},
       {{"--restore=", "-o", out}, 2, "qm590: journal: --restore needs an entry number from 1, not \n"},
       {{"--restore=3", "--restore", "3", "-o", out}, 2, "qm590: journal: --restore is given twice\n"},
-      {{"--restore=\x1b[2J", "-o", out}, 2, "qm590: journal: --restore needs an entry number from 1, not \\x1b[2J\n"},
+      {{"--restore=\x1b[2J", "-o", out},
+       2,
+       "qm590: journal: --restore needs an entry number from 1, not \\x1b[2J\n"},
       {{"--restore", "0", "-o", out}, 2, "qm590: journal: --restore needs an entry number from 1, not 0\n"},
       {{"--restore", "x1", "-o", out}, 2, "qm590: journal: --restore needs an entry number from 1, not x1\n"},
       {{"--restore", "1"}, 2, "qm590: journal: -o FILE.DAT is missing (- for standard output)\n"},

@@ -70,7 +70,8 @@ TEST_F(PortsCommand, TableOfTheMachinesPortsWithTheirComPorts) {
       {"/dev/ttyS1", "-", "16550A UART", "COM2", "free"},
       {"/dev/ttyS10", "-", "16550A UART", "-", "locked by PID 4321 (minicom)"},
       {"/dev/ttyACM0", "-", "u-blox 7 - GPS/GNSS Receiver (1546:01a7)", "-", "free"},
-      {"/dev/ttyUSB0", FakeMachine::usb_by_id, "FTDI FT232R USB UART, serial A50285BI (0403:6001)", "COM1", "free"},
+      {"/dev/ttyUSB0", FakeMachine::usb_by_id, "FTDI FT232R USB UART, serial A50285BI (0403:6001)", "COM1",
+       "free"},
   };
   const auto lines = lines_of(out.str());
   ASSERT_EQ(lines.size(), expected.size() + 2) << out.str();
@@ -110,21 +111,32 @@ TEST_F(PortsCommand, SetKeepsTheDeviceAsGivenOrRefusesIt) {
     std::string said;        // the start of its stdout, or of its stderr when it fails
   };
   const std::string by_id = FakeMachine::usb_by_id;
-  const std::string usage_end = "\nusage: qm590 ports [DEVICE...]\n       qm590 ports --set com1|com2 DEVICE|none\n";
+  const std::string usage_end =
+      "\nusage: qm590 ports [DEVICE...]\n       qm590 ports --set com1|com2 DEVICE|none\n";
   const Case cases[] = {
       {{"--set", "com1", by_id}, 0, "com1 = " + by_id + "\n", "COM1: " + by_id + ", kept in " + conf + "\n"},
       {{"--set", "COM2", "none"}, 0, "com1 = " + by_id + "\ncom2 = none\n", "COM2: none, kept in " + conf + "\n"},
       {{"--set", "com2", "/dev/ttyS1"}, 0, "com1 = " + by_id + "\ncom2 = /dev/ttyS1\n", "COM2: /dev/ttyS1"},
       // Refused, the file as it was.
-      {{"--set", "com1", "/dev/ttyS0"}, 1, "com1 = " + by_id + "\ncom2 = /dev/ttyS1\n",
+      {{"--set", "com1", "/dev/ttyS0"},
+       1,
+       "com1 = " + by_id + "\ncom2 = /dev/ttyS1\n",
        "qm590: /dev/ttyS0: system console: never used\n"},
-      {{"--set", "com1", "/dev/ttyUSB7"}, 1, "com1 = " + by_id + "\ncom2 = /dev/ttyS1\n",
+      {{"--set", "com1", "/dev/ttyUSB7"},
+       1,
+       "com1 = " + by_id + "\ncom2 = /dev/ttyS1\n",
        "qm590: /dev/ttyUSB7: no such device\n"},
-      {{"--set", "com3", "/dev/ttyS1"}, 2, "com1 = " + by_id + "\ncom2 = /dev/ttyS1\n",
+      {{"--set", "com3", "/dev/ttyS1"},
+       2,
+       "com1 = " + by_id + "\ncom2 = /dev/ttyS1\n",
        "qm590: ports: the port is com1 or com2, not com3" + usage_end},
-      {{"--set", "com1"}, 2, "com1 = " + by_id + "\ncom2 = /dev/ttyS1\n",
+      {{"--set", "com1"},
+       2,
+       "com1 = " + by_id + "\ncom2 = /dev/ttyS1\n",
        "qm590: ports: --set takes a port (com1 or com2) and a device or none" + usage_end},
-      {{"/dev/ttyS1", "--set", "com1", "/dev/ttyS1"}, 2, "com1 = " + by_id + "\ncom2 = /dev/ttyS1\n",
+      {{"/dev/ttyS1", "--set", "com1", "/dev/ttyS1"},
+       2,
+       "com1 = " + by_id + "\ncom2 = /dev/ttyS1\n",
        "qm590: ports: --set comes first, with a port and a device" + usage_end},
       {{"-v"}, 2, "com1 = " + by_id + "\ncom2 = /dev/ttyS1\n", "qm590: ports: unknown option -v" + usage_end},
   };
@@ -174,8 +186,9 @@ TEST(PortsCommandOnTheMachine, RelativeNamesAreMadeAbsolute) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path("/dev/pts");
   std::ostringstream out, err;
-  const int status = run_ports_command({"--set", "com1", std::filesystem::path(t.slave_path()).filename().string()},
-                                       platform::machine_view(), conf, out, err);
+  const int status = run_ports_command(
+      {"--set", "com1", std::filesystem::path(t.slave_path()).filename().string()}, platform::machine_view(), conf,
+      out, err);
   std::filesystem::current_path(previous);
   EXPECT_EQ(status, 0) << err.str();
   EXPECT_EQ(config.read("ports.conf"), "com1 = " + t.slave_path() + "\n");

@@ -108,8 +108,7 @@ TEST(SheetCommand, UsageErrorsAndUnreadableFilesFailWithAMessage) {
       {"a missing data file", {"@/NONE.DAT", "-o", "@/out.txt"}, 1, "NONE.DAT: no such file"},
       {"a directory", {"@", "-o", "@/out.txt"}, 1, "is a directory"},
       {"not a data file", {"@/OTHER.DAT", "-o", "@/out.txt"}, 1, "not a data file of the QM590 radio"},
-      {"an output that cannot be made", {fixture, "-o", "@/no/such/dir/out.txt"}, 1,
-       "out.txt: no such file"},
+      {"an output that cannot be made", {fixture, "-o", "@/no/such/dir/out.txt"}, 1, "out.txt: no such file"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args;

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "cli/transfer_commands.h"
+#include "link/serial_port.h"
 #include "platform/serial_line.h"
 #include "support/fixture_files.h"
 #include "support/scripted_line.h"
 #include "support/state_home.h"
 #include "support/stepped_clock.h"
 #include "support/temp_dir.h"
-#include "link/serial_port.h"
 #include "transfer/transfer.h"
 
 namespace qm590 {
@@ -39,8 +39,8 @@ struct FleetArguments {
 };
 
 // qm590 program on the devices, each device's line given in its place.
-CommandRun program(const FleetArguments& a, const std::string& answers, const std::vector<platform::SerialLine*>& lines,
-                   bool terminal = false) {
+CommandRun program(const FleetArguments& a, const std::string& answers,
+                   const std::vector<platform::SerialLine*>& lines, bool terminal = false) {
   testing::SteppedClock clock;
   std::vector<std::string> args = {fixture};
   for (std::size_t i = 0; i < a.devices.size(); ++i) {
@@ -74,9 +74,11 @@ TEST_F(FleetCommand, UsageErrors) {
   const Case cases[] = {
       {TransferDirection::program, {fixture, "--port", "/dev/a", "--port", "/dev/a"}, "/dev/a is given twice"},
       // A link to a device is that device.
-      {TransferDirection::program, {fixture, "--port", tty, "--port=" + link},
+      {TransferDirection::program,
+       {fixture, "--port", tty, "--port=" + link},
        link + " is given twice (it is " + tty + ")"},
-      {TransferDirection::program, {fixture, "--port", "/dev/a", "--repeat", "--yes"},
+      {TransferDirection::program,
+       {fixture, "--port", "/dev/a", "--repeat", "--yes"},
        "--repeat asks before each batch and cannot go with --yes"},
       {TransferDirection::read, {fixture, "--port", "/dev/a", "--port", "/dev/b"}, "--port is given twice"},
       {TransferDirection::read, {fixture, "--port", "/dev/a", "--repeat"}, "unknown option --repeat"},
@@ -95,16 +97,22 @@ TEST_F(FleetCommand, ExitStatusAndAResultLinePerRadio) {
     const char* what;
     std::size_t fail_at, signal_at;  // on the second line
     int status;
-    std::vector<std::string> results;   // of the two radios, before and after the time it ended
+    std::vector<std::string> results;  // of the two radios, before and after the time it ended
   };
   // The second line's write 38 + 36 * 10 + 1 is the first byte of block 11.
   const Case cases[] = {
       {"all completed", 0, 0, 0, {"completed at ", "", "completed at ", ""}},
-      {"one failed", box_bytes + 36 * 10 + 1, 0, 1,
+      {"one failed",
+       box_bytes + 36 * 10 + 1,
+       0,
+       1,
        {"completed at ", "", "failed at ", ": input/output error (after block 10 of pass 1)"}},
       // Ctrl-C in the last byte of block 10 of one line: every radio stops
       // after that block, the one in progress on each.
-      {"Ctrl-C", 0, box_bytes + 36 * 10, 1,
+      {"Ctrl-C",
+       0,
+       box_bytes + 36 * 10,
+       1,
        {"stopped by Ctrl-C after block 10 of pass 1 at ", "; the radio may hold a partial image",
         "stopped by Ctrl-C after block 10 of pass 1 at ", "; the radio may hold a partial image"}},
   };
@@ -124,10 +132,12 @@ TEST_F(FleetCommand, ExitStatusAndAResultLinePerRadio) {
       const std::string time = run.err.substr(at + head.size(), 8);
       EXPECT_TRUE(time.size() == 8 && time[2] == ':' && time[5] == ':') << time;
       EXPECT_EQ(run.err.substr(at + head.size() + 8, c.results[2 * i + 1].size() + 1), c.results[2 * i + 1] + "\n")
-          << c.what << "\n" << run.err;
+          << c.what << "\n"
+          << run.err;
     }
     // The LED tells of a Program that went out whole.
-    EXPECT_EQ(run.err.find("If the LED is blinking, programming was successful.") != std::string::npos, c.status == 0)
+    EXPECT_EQ(run.err.find("If the LED is blinking, programming was successful.") != std::string::npos,
+              c.status == 0)
         << c.what;
   }
 }
@@ -146,7 +156,8 @@ TEST_F(FleetCommand, PromptsOnceForAllRadiosAndAPlainLinePerPass) {
     for (int pass = 1; pass <= program_passes; ++pass)
       EXPECT_NE(run.err.find("qm590: " + std::string(device) + ": pass " + std::to_string(pass) + " of 7 sent\n"),
                 std::string::npos)
-          << device << " " << pass << "\n" << run.err;
+          << device << " " << pass << "\n"
+          << run.err;
   // q at the second instruction: nothing goes to the radios, status 1.
   std::vector<testing::ScriptedLine> more(2);
   const CommandRun cancelled = program(a, "\nq\n", {&more[0], &more[1]});
@@ -196,9 +207,18 @@ TEST_F(FleetCommand, RepeatRunsBatchAfterBatchAndCountsThem) {
     std::string totals;
   };
   const Case cases[] = {
-      {"two batches, then q", {"/dev/a", "/dev/b"}, "\n\n" "\n" "\n\n" "q\n", 2,
+      {"two batches, then q",
+       {"/dev/a", "/dev/b"},
+       "\n\n"
+       "\n"
+       "\n\n"
+       "q\n",
+       2,
        "qm590: 2 batches: 4 radios programmed, 0 failed, 0 stopped"},
-      {"the end of input at the question is q", {"/dev/a"}, "\n\n", 1,
+      {"the end of input at the question is q",
+       {"/dev/a"},
+       "\n\n",
+       1,
        "qm590: 1 batch: 1 radio programmed, 0 failed, 0 stopped"},
   };
   for (const Case& c : cases) {

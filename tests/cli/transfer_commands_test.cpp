@@ -16,20 +16,20 @@
 
 #include "cli/commands.h"
 #include "files/data_file.h"
+#include "image/data_check.h"
+#include "image/image_decode.h"
+#include "image/radio_image.h"
+#include "journal/journal.h"
+#include "link/serial_port.h"
 #include "model/defaults.h"
 #include "platform/clock.h"
 #include "platform/realtime.h"
-#include "platform/serial_line.h"
 #include "platform/serial_device.h"
+#include "platform/serial_line.h"
 #include "support/config_home.h"
 #include "support/fixture_files.h"
 #include "support/state_home.h"
 #include "support/temp_dir.h"
-#include "image/data_check.h"
-#include "image/image_decode.h"
-#include "journal/journal.h"
-#include "image/radio_image.h"
-#include "link/serial_port.h"
 #include "transfer/transfer.h"
 
 namespace qm590 {
@@ -149,21 +149,38 @@ TEST_F(TransferCommand, FailuresNameTheFileOrDeviceAndTheReason) {
     std::string message;
   };
   const Case cases[] = {
-      {TransferDirection::program, {d + "/missing.dat", "--port", device}, false,
+      {TransferDirection::program,
+       {d + "/missing.dat", "--port", device},
+       false,
        "qm590: " + d + "/missing.dat: no such file or directory\n"},
-      {TransferDirection::program, {d + "/junk.dat", "--port", device}, false,
+      {TransferDirection::program,
+       {d + "/junk.dat", "--port", device},
+       false,
        "qm590: " + d + "/junk.dat: not a data file of the QM590 radio (its first line is not QM590)\n"},
-      {TransferDirection::program, {d + "/empty.dat", "--port", device, "--yes"}, false,
-       "qm590: " + d + "/empty.dat: At least one channel must be programmed: no channel has a receive frequency\n"},
-      {TransferDirection::read, {d + "/gone/RADIO.DAT", "--port", device}, false,
+      {TransferDirection::program,
+       {d + "/empty.dat", "--port", device, "--yes"},
+       false,
+       "qm590: " + d +
+           "/empty.dat: At least one channel must be programmed: no channel has a receive frequency\n"},
+      {TransferDirection::read,
+       {d + "/gone/RADIO.DAT", "--port", device},
+       false,
        "qm590: " + d + "/gone/RADIO.DAT: no such file or directory\n"},
       {TransferDirection::read, {d, "--port", device}, false, "qm590: " + d + ": is a directory\n"},
-      {TransferDirection::program, {fixture, "--port", "none", "--yes"}, false,
+      {TransferDirection::program,
+       {fixture, "--port", "none", "--yes"},
+       false,
        "qm590: none: COM port is unavailable (the port is none)\n"},
-      {TransferDirection::read, {d + "/RADIO.DAT", "--port", d + "/no-such-tty", "--yes"}, true,
-       "qm590: " + d + "/no-such-tty: setting up the PB770 box (about 6 seconds)\n"
-       "qm590: " + d + "/no-such-tty: no such device\n"},
-      {TransferDirection::program, {fixture, "--port", "/dev/null", "--yes"}, true,
+      {TransferDirection::read,
+       {d + "/RADIO.DAT", "--port", d + "/no-such-tty", "--yes"},
+       true,
+       "qm590: " + d +
+           "/no-such-tty: setting up the PB770 box (about 6 seconds)\n"
+           "qm590: " +
+           d + "/no-such-tty: no such device\n"},
+      {TransferDirection::program,
+       {fixture, "--port", "/dev/null", "--yes"},
+       true,
        "qm590: /dev/null: setting up the PB770 box (about 6 seconds)\n"
        "qm590: /dev/null: not a serial device\n"},
   };
@@ -183,8 +200,9 @@ TEST_F(TransferCommand, ProgramRunsTheWholeSequenceAndSaysWhereItIs) {
   // A line per pass off a terminal, with the time left at the pace so far.
   EXPECT_TRUE(said("qm590: pass 1 of 7 sent, 9:34 left\n")) << err.str();
   EXPECT_TRUE(said("qm590: pass 7 of 7 sent, 0:00 left\n")) << err.str();
-  EXPECT_TRUE(said("If the LED is blinking, programming was successful.\n"
-                   "If the LED is not blinking, programming has failed.\n"));
+  EXPECT_TRUE(
+      said("If the LED is blinking, programming was successful.\n"
+           "If the LED is not blinking, programming has failed.\n"));
   EXPECT_FALSE(said("\r"));
   EXPECT_FALSE(said("Turn Off")) << "--yes answers the instructions";
 }
@@ -207,10 +225,11 @@ TEST_F(TransferCommand, TheInstructionsArePromptsThatTheOperatorAnswers) {
     platform::ManualClock clock;
     EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device}, c.answers), c.status) << c.answers;
     EXPECT_EQ(fresh.written().size(), c.written) << c.answers;
-    EXPECT_TRUE(said("  ***** Deactivate the PB770 programmer *****\n\n"
-                     "   1. Turn Off the QM590 radio.\n"
-                     "   2. Turn On  the PB770 programmer.\n"
-                     "[Enter: OK, q: Cancel] "))
+    EXPECT_TRUE(
+        said("  ***** Deactivate the PB770 programmer *****\n\n"
+             "   1. Turn Off the QM590 radio.\n"
+             "   2. Turn On  the PB770 programmer.\n"
+             "[Enter: OK, q: Cancel] "))
         << err.str();
     EXPECT_EQ(said("   1. Turn On the QM590 radio.\n"), c.written > 0) << c.answers;
     EXPECT_EQ(said("qm590: cancelled\n"), c.status == 1) << c.answers;
@@ -259,7 +278,8 @@ TEST_F(TransferCommand, CtrlCStopsProgrammingAfterTheBlockInProgress) {
   // The journal says the same.
   const std::vector<std::string> kept = state.journal_lines();
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_NE(kept[0].find("\tprogram\tstopped by Ctrl-C after block 72 of pass 2\t" + device + "\t"), std::string::npos)
+  EXPECT_NE(kept[0].find("\tprogram\tstopped by Ctrl-C after block 72 of pass 2\t" + device + "\t"),
+            std::string::npos)
       << kept[0];
   // Outside the passes Ctrl-C ends the program as usual again.
   struct sigaction now {};
@@ -286,9 +306,10 @@ TEST_F(TransferCommand, ReadWritesTheDecodedDataToTheFile) {
   const std::string out = (dir.path() / "RADIO.DAT").string();
   EXPECT_EQ(run(TransferDirection::read, {out, "--port", device, "--yes"}), 0) << err.str();
   EXPECT_EQ(dir.read("RADIO.DAT"), expected);
-  EXPECT_EQ(err.str(), "qm590: " + device + ": setting up the PB770 box (about 6 seconds)\n"
-                      "qm590: waiting for the radio's image (Ctrl-C stops)\n"
-                      "qm590: image received\n");
+  EXPECT_EQ(err.str(), "qm590: " + device +
+                           ": setting up the PB770 box (about 6 seconds)\n"
+                           "qm590: waiting for the radio's image (Ctrl-C stops)\n"
+                           "qm590: image received\n");
 }
 
 TEST_F(TransferCommand, CtrlCEndsTheWaitForTheRadioAtOnce) {
@@ -326,7 +347,8 @@ TEST_F(TransferCommand, ALineFailureNamesTheLastBlockThatWentWhole) {
     platform::ManualClock clock;
     fresh.hang_up_after_writes(box_bytes + c.fail_after);
     EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}), 1) << c.says;
-    EXPECT_TRUE(said_at("qm590: " + device + ": failed at ", std::string(": the line was hung up ") + c.says + "\n"))
+    EXPECT_TRUE(
+        said_at("qm590: " + device + ": failed at ", std::string(": the line was hung up ") + c.says + "\n"))
         << err.str();
   }
 }
@@ -367,9 +389,10 @@ TEST_F(TransferCommand, ARefusalOfRealTimePacingOrOfTheMemoryLockIsSaidOnce) {
   use_sender_options(nullptr);
   platform::use_pacing_system(nullptr);
   // Neither refusal passes silently; each is said once, before the passes.
-  for (const std::string refusal : {"qm590: sending at normal priority: real-time scheduling is not allowed",
-                                    "qm590: the sender's memory is not locked: the limit of locked memory is too "
-                                    "small for it (a \"memlock\" line in /etc/security/limits.conf raises it)\n"}) {
+  for (const std::string refusal :
+       {"qm590: sending at normal priority: real-time scheduling is not allowed",
+        "qm590: the sender's memory is not locked: the limit of locked memory is too "
+        "small for it (a \"memlock\" line in /etc/security/limits.conf raises it)\n"}) {
     const std::size_t first = err.str().find(refusal);
     EXPECT_NE(first, std::string::npos) << err.str();
     EXPECT_EQ(err.str().find(refusal, first + 1), std::string::npos) << err.str();
@@ -419,12 +442,17 @@ TEST_F(TransferCommand, WithoutPortTheKeptDeviceIsUsed) {
     std::string used;     // the device the read went to
     std::string warning;  // "" none; of the file, after its path
   };
-  const std::string no_port = "qm590: read: --port DEVICE is missing (the serial device of the PB770 box), and no "
-                              "port is kept; keep one with: qm590 ports --set com1 DEVICE\n";
+  const std::string no_port =
+      "qm590: read: --port DEVICE is missing (the serial device of the PB770 box), and no "
+      "port is kept; keep one with: qm590 ports --set com1 DEVICE\n";
   const Case cases[] = {
       {"com1 = " + a + "\ncom2 = " + b + "\n", {}, 1, a, ""},
       {"com1 = none\ncom2 = " + b + "\n", {}, 1, b, ""},
-      {"com1 = " + missing + "\ncom2 = " + b + "\n", {}, 1, b, ": COM1 " + missing + ": no such device, passed over"},
+      {"com1 = " + missing + "\ncom2 = " + b + "\n",
+       {},
+       1,
+       b,
+       ": COM1 " + missing + ": no such device, passed over"},
       {"com1 = " + a + "\n", {"--port", device}, 1, device, ""},  // --port wins
       {std::nullopt, {}, 2, "", ""},
       {"com2 = none\n", {}, 2, "", ""},
@@ -477,7 +505,8 @@ TEST_F(TransferCommand, VerifyNeedsDataThatPassesTheCheck) {
   dir.write("EMPTY.DAT", testing::fixture_bytes("defaults.dat"));
   const std::string empty = (dir.path() / "EMPTY.DAT").string();
   EXPECT_EQ(run(TransferDirection::verify, {empty, "--port", device, "--yes"}), 1);
-  EXPECT_EQ(err.str(), "qm590: " + empty + ": At least one channel must be programmed: no channel has a receive frequency\n");
+  EXPECT_EQ(err.str(),
+            "qm590: " + empty + ": At least one channel must be programmed: no channel has a receive frequency\n");
   EXPECT_TRUE(line.events().empty()) << "the radio was not read";
   EXPECT_TRUE(state.journal_lines().empty());
 }
@@ -487,15 +516,19 @@ TEST_F(TransferCommand, VerifyWithAniComparesWithThatCode) {
   ProgrammingData radio = fixture_data();  // ANI code 12345, PTT ON
   radio.common.ani_code = "12*0007";
   radio_sends(image_of(radio));
-  EXPECT_EQ(run(TransferDirection::verify, {fixture, "--port", device, "--yes", "--ani", "12*0007"}), 0) << err.str();
+  EXPECT_EQ(run(TransferDirection::verify, {fixture, "--port", device, "--yes", "--ani", "12*0007"}), 0)
+      << err.str();
   EXPECT_EQ(output.str(), "the radio holds " + fixture + "\n");
   const std::vector<std::string> lines = state.journal_lines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("\tverify\tholds\t" + device + "\t" + fixture + "\t17424 bytes received\tANI code 12*0007\t"),
-            std::string::npos) << lines[0];
+  EXPECT_NE(
+      lines[0].find("\tverify\tholds\t" + device + "\t" + fixture + "\t17424 bytes received\tANI code 12*0007\t"),
+      std::string::npos)
+      << lines[0];
 
   // Another code, or the file's own, is a difference.
-  for (const std::vector<std::string>& ani : {std::vector<std::string>{"--ani=12*0008"}, std::vector<std::string>{}}) {
+  for (const std::vector<std::string>& ani :
+       {std::vector<std::string>{"--ani=12*0008"}, std::vector<std::string>{}}) {
     radio_sends(image_of(radio));
     std::vector<std::string> args = {fixture, "--port", device, "--yes"};
     args.insert(args.end(), ani.begin(), ani.end());
@@ -520,11 +553,15 @@ TEST_F(TransferCommand, VerifyWithAniRefusesBeforeReading) {
     std::string message;
   };
   const Case cases[] = {
-      {{ani_off, "--ani", "1201"}, "qm590: " + ani_off + ": ANI Transmit Timing is ANI OFF, so the radio sends no ANI code; "
-                                   "set it to PTT ON, PTT OFF or PTT ON/OFF (Common Data, ANI/EMERGENCY) to give each radio "
-                                   "its own code\n"},
-      {{no_dtmf, "--ani", "1201"}, "qm590: " + no_dtmf + ": DTMF Signalling is OFF, so the radio sends no ANI code; "
-                                   "it must be ON to give each radio its own code\n"},
+      {{ani_off, "--ani", "1201"},
+       "qm590: " + ani_off +
+           ": ANI Transmit Timing is ANI OFF, so the radio sends no ANI code; "
+           "set it to PTT ON, PTT OFF or PTT ON/OFF (Common Data, ANI/EMERGENCY) to give each radio "
+           "its own code\n"},
+      {{no_dtmf, "--ani", "1201"},
+       "qm590: " + no_dtmf +
+           ": DTMF Signalling is OFF, so the radio sends no ANI code; "
+           "it must be ON to give each radio its own code\n"},
       {{fixture, "--ani", "12e1"},
        "qm590: --ani 12e1: invalid ANI code 12E1: ANI code should only contain 0-9, A-D, *, #\n"},
   };
@@ -552,7 +589,8 @@ TEST_F(TransferCommand, ProgramAndReadAreKeptInTheJournalWithTheirImages) {
   serial_use_line(&radio);
   const Bytes sent = image_of(data);
   const TimePoint from = clock.now() + set_up_time;
-  for (std::size_t i = 0; i < sent.size(); ++i) radio.feed_at(from + static_cast<long>(i + 1) * Duration{1'250'000}, sent[i]);
+  for (std::size_t i = 0; i < sent.size(); ++i)
+    radio.feed_at(from + static_cast<long>(i + 1) * Duration{1'250'000}, sent[i]);
   ASSERT_EQ(run(TransferDirection::read, {read_file, "--port", device, "--yes"}), 0) << err.str();
 
   const std::vector<std::string> lines = state.journal_lines();
@@ -560,9 +598,11 @@ TEST_F(TransferCommand, ProgramAndReadAreKeptInTheJournalWithTheirImages) {
   // The byte period of the memory line's manual clock is the pause itself.
   EXPECT_NE(lines[0].find("\tprogram\tcompleted\t" + device + "\t" + fixture +
                           "\t7 passes sent\tmean byte period 5.493 ms\t"),
-            std::string::npos) << lines[0];
+            std::string::npos)
+      << lines[0];
   EXPECT_NE(lines[1].find("\tread\tcompleted\t" + device + "\t" + read_file + "\t17424 bytes received\t"),
-            std::string::npos) << lines[1];
+            std::string::npos)
+      << lines[1];
 
   // The images: one pass as sent, and the image as received.
   std::vector<JournalListing> entries;
@@ -596,7 +636,8 @@ TEST_F(TransferCommand, ATransferThatNeverReachedTheLineIsNotKept) {
   const std::vector<std::string> lines = state.journal_lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("\tprogram\tstopped by the operator\t" + device + "\t" + fixture + "\t0 passes sent\t-"),
-            std::string::npos) << lines[0];
+            std::string::npos)
+      << lines[0];
 }
 
 }  // namespace

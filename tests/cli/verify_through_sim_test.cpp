@@ -13,6 +13,7 @@
 
 #include "cli/transfer_commands.h"
 #include "files/data_file.h"
+#include "link/serial_port.h"
 #include "model/defaults.h"
 #include "support/command_run.h"
 #include "support/fast_clock.h"
@@ -20,7 +21,6 @@
 #include "support/sim_process.h"
 #include "support/state_home.h"
 #include "support/temp_dir.h"
-#include "link/serial_port.h"
 
 namespace qm590 {
 namespace {
@@ -100,8 +100,8 @@ TEST_P(VerifyEveryDataFile, HeldAndOneValueChanged) {
   ASSERT_TRUE(read_data_file(bytes, changed));
   changed.common.ctcss_reverse_burst = changed.common.ctcss_reverse_burst == on ? off : on;
   dir.write("CHANGED.DAT", format_data_file(changed));
-  const std::vector<std::string> radio = {"--send", (dir.path() / "RADIO.DAT").string(), "--after", "0.3",
-                                          "--fast", "--sends", "1"};
+  const std::vector<std::string> radio = {
+      "--send", (dir.path() / "RADIO.DAT").string(), "--after", "0.3", "--fast", "--sends", "1"};
   {
     testing::SimProcess sim(radio, dir);
     EXPECT_EQ(verify(sim.device(), "RADIO.DAT"), 0) << err.str();
@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(DataFiles, VerifyEveryDataFile,
                                            "emergency-ch5.dat"),
                          [](const auto& parameter) {
                            std::string name;
-                           for (char c : std::string(parameter.param)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char c : std::string(parameter.param))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 
@@ -141,8 +142,9 @@ TEST_F(VerifyThroughSim, ASilentRadioFailsWithTheReason) {
   testing::SimProcess sim({}, dir);
   EXPECT_EQ(verify(sim.device(), "FIELD.DAT"), 1);
   EXPECT_EQ(out.str(), "");
-  EXPECT_NE(err.str().find("qm590: " + sim.device() + ": the radio sent no image (no sync bytes within 82 seconds)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      err.str().find("qm590: " + sim.device() + ": the radio sent no image (no sync bytes within 82 seconds)\n"),
+      std::string::npos)
       << err.str();
   EXPECT_EQ(sim.stop(), 0) << sim.report();
   // Kept as failed, without an image: no byte came.

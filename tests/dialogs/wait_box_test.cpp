@@ -48,10 +48,8 @@ TEST_F(WaitBox, TwoLinesCentredBetweenEmptyRows) {
   show_wait_box("....Checking Programming Data....", "Please Wait", "");
   const char* expected[] = {
       "┌───────────────────────────────────────┐",  // row 5
-      "│                                       │",
-      "│   ....Checking Programming Data....   │",
-      "│              Please Wait              │",
-      "│                                       │",
+      "│                                       │", "│   ....Checking Programming Data....   │",
+      "│              Please Wait              │", "│                                       │",
       "│                                       │",
       "└───────────────────────────────────────┘",  // row 11
   };

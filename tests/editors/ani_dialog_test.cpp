@@ -146,8 +146,7 @@ TEST_F(AniDialog, TheCodeLineComesAndGoesWithTheTiming) {
   const Interior& w = dtmf_window;
   // To the timing, "+" to PTT ON, Down to the code, type, Up to the timing,
   // "-" to ANI OFF (the line goes), Down wraps to field 1 now, "+" there.
-  run(edit_ani_settings, {keys::up, "+", keys::down, "9", keys::up, "-", keys::down, "+",
-                          keys::esc});
+  run(edit_ani_settings, {keys::up, "+", keys::down, "9", keys::up, "-", keys::down, "+", keys::esc});
   const platform::Screen* with_line = first_showing("ANI code  : ");
   ASSERT_NE(with_line, nullptr);
   EXPECT_EQ(w.text(*with_line, 7, 16, 4), "4711") << "the line shows the working code";
@@ -172,7 +171,9 @@ TEST_F(AniDialog, OkStoresTheWorkingCopy) {
   };
   const Interior& w = dtmf_window;
   const Case cases[] = {
-      {"each field stepped", ani_timing_off, " ",
+      {"each field stepped",
+       ani_timing_off,
+       " ",
        {"+", keys::down, "+", keys::down, "-", keys::down, "-", keys::enter},
        [](CommonData& c) {
          c.first_delay = 550;
@@ -181,20 +182,36 @@ TEST_F(AniDialog, OkStoresTheWorkingCopy) {
          c.ani_transmit_timing = ani_timing_ptt_on_off;  // "-" from ANI OFF
          c.ani_code = " ";
        }},
-      {"a code of DTMF characters as typed", ani_timing_ptt_on, " ",
-       {keys::up, "12a*#", keys::enter}, [](CommonData& c) { c.ani_code = "12A*#"; }},
-      {"an emptied code as a single blank", ani_timing_ptt_on, "555",
+      {"a code of DTMF characters as typed",
+       ani_timing_ptt_on,
+       " ",
+       {keys::up, "12a*#", keys::enter},
+       [](CommonData& c) { c.ani_code = "12A*#"; }},
+      {"an emptied code as a single blank",
+       ani_timing_ptt_on,
+       "555",
        {w.click(7, 16), keys::del, keys::del, keys::del, keys::enter},
        [](CommonData& c) { c.ani_code = " "; }},
-      {"an empty code without the line as a single blank", ani_timing_off, "",
-       {keys::enter}, [](CommonData& c) { c.ani_code = " "; }},
-      {"first delay wraps at 2550", ani_timing_off, " ", {"-", keys::enter},
+      {"an empty code without the line as a single blank",
+       ani_timing_off,
+       "",
+       {keys::enter},
+       [](CommonData& c) { c.ani_code = " "; }},
+      {"first delay wraps at 2550",
+       ani_timing_off,
+       " ",
+       {"-", keys::enter},
        [](CommonData& c) { c.first_delay = 450; }},
-      {"Cancel drops everything", ani_timing_ptt_on, "1",
-       {"+", keys::up, "2", keys::tab, keys::tab, keys::enter}, {}},
-      {"help goes on in the dialog", ani_timing_off, " ",
-       {"+", keys::tab, keys::tab, keys::tab, keys::enter, keys::esc, keys::shift_tab,
-        keys::shift_tab, keys::enter},
+      {"Cancel drops everything",
+       ani_timing_ptt_on,
+       "1",
+       {"+", keys::up, "2", keys::tab, keys::tab, keys::enter},
+       {}},
+      {"help goes on in the dialog",
+       ani_timing_off,
+       " ",
+       {"+", keys::tab, keys::tab, keys::tab, keys::enter, keys::esc, keys::shift_tab, keys::shift_tab,
+        keys::enter},
        [](CommonData& c) { c.first_delay = 550; }},
   };
   for (const Case& c : cases) {
@@ -290,9 +307,8 @@ TEST_F(AniDialog, AnInvalidCodeIsRefusedOnUpDownAndOk) {
   // Up wraps to the code; "9E"; Up, Down and OK each show the message and
   // keep the code field (Right and Delete still edit it); then Down to field
   // 1, "+", OK.
-  run(edit_ani_settings, {keys::up, "9E", keys::up, keys::enter, keys::down, keys::enter,
-                          keys::enter, keys::enter, keys::right, keys::del, keys::down, "+",
-                          keys::enter});
+  run(edit_ani_settings, {keys::up, "9E", keys::up, keys::enter, keys::down, keys::enter, keys::enter, keys::enter,
+                          keys::right, keys::del, keys::down, "+", keys::enter});
   EXPECT_EQ(screens_showing(code_message), 3);
   EXPECT_TRUE(was_shown("ANI code should only contain 0-9, A-D, *, #"));
   EXPECT_EQ(programming_data.common.ani_code, "9");

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "model/defaults.h"
-#include "platform/clock.h"
 #include "model/entry_rules.h"
 #include "model/programming_data.h"
 #include "model/value_text.h"
+#include "platform/clock.h"
 #include "support/headless_fixture.h"
 #include "support/key_script.h"
 #include "support/programming_data_print.h"
@@ -22,19 +22,18 @@ namespace {
 
 TEST(FrequencyText, FourDecimalsBackOnTheRaster) {
   const std::pair<double, const char*> cases[] = {
-      {450.125, "450.1250"},   {449.99999, "450.0000"}, {450.12491, "450.1250"},
-      {450.1251, "450.1250"},  {450.0199, "450.0200"},  {450.0049, "450.0050"},
-      {449.9999, "450.0000"},  {450.0999, "450.1000"},  {450.0001, "450.0000"},
-      {150.0125, "150.0125"},  {450.0, "450.0000"},     {175.00625, "175.0062"},
-      {0.0, "000.0000"},       {100.0, "000.0000"},     {-450.0, "000.0000"},
-      {100.5, "100.5000"},     {999.99999, "1000.0000"},
+      {450.125, "450.1250"},    {449.99999, "450.0000"}, {450.12491, "450.1250"}, {450.1251, "450.1250"},
+      {450.0199, "450.0200"},   {450.0049, "450.0050"},  {449.9999, "450.0000"},  {450.0999, "450.1000"},
+      {450.0001, "450.0000"},   {150.0125, "150.0125"},  {450.0, "450.0000"},     {175.00625, "175.0062"},
+      {0.0, "000.0000"},        {100.0, "000.0000"},     {-450.0, "000.0000"},    {100.5, "100.5000"},
+      {999.99999, "1000.0000"},
   };
   for (auto [mhz, text] : cases) EXPECT_EQ(frequency_text(mhz), text) << mhz;
 }
 
-const std::string enter = keys::enter, esc = keys::esc, tab = keys::tab, up = keys::up,
-                  down = keys::down, left = keys::left, right = keys::right,
-                  page_down = keys::page_down, page_up = keys::page_up, space = keys::space;
+const std::string enter = keys::enter, esc = keys::esc, tab = keys::tab, up = keys::up, down = keys::down,
+                  left = keys::left, right = keys::right, page_down = keys::page_down, page_up = keys::page_up,
+                  space = keys::space;
 
 std::vector<std::string> repeat(const std::string& key, int n) {
   return std::vector<std::string>(static_cast<std::size_t>(n), key);
@@ -231,17 +230,14 @@ TEST_F(ChannelEditor, ToneTypeSteppingAndItsSideEffects) {
       {"TX + with RX DCS: DCS NONINVERT", 3, 5, 1, 1, to_tx + repeat("+", 2), 3, 5, 4, 1},
       {"TX + with RX DCS: NO TONE", 3, 5, 1, 1, to_tx + repeat("+", 3), 3, 5, 1, 1},
       {"TX - with RX DCS from DCS INVERT stays", 3, 5, 3, 8, to_tx + repeat("-", 1), 3, 5, 3, 8},
-      {"TX - without RX tone wraps to DCS NONINVERT", 1, 1, 1, 1, to_tx + repeat("-", 1), 1, 1, 4,
-       1},
-      {"TX DCS INVERT to NONINVERT keeps the code", 1, 1, 3, 9, to_tx + repeat("+", 1), 1, 1, 4,
-       9},
+      {"TX - without RX tone wraps to DCS NONINVERT", 1, 1, 1, 1, to_tx + repeat("-", 1), 1, 1, 4, 1},
+      {"TX DCS INVERT to NONINVERT keeps the code", 1, 1, 3, 9, to_tx + repeat("+", 1), 1, 1, 4, 9},
       {"RX CTCSS to DCS drops a CTCSS TX", 2, 5, 2, 7, {down, "+"}, 3, 1, 1, 7},
       {"RX DCS INVERT to NONINVERT keeps the code", 3, 9, 1, 1, {down, "+"}, 4, 9, 1, 1},
       {"RX CTCSS to NO TONE resets the tone", 2, 5, 1, 1, {down, "-"}, 1, 1, 1, 1},
       {"RX NO TONE - wraps to DCS NONINVERT", 1, 1, 1, 1, {down, "-"}, 4, 1, 1, 1},
       {"RX tone steps and wraps", 2, 50, 2, 50, {down, right, "+"}, 2, 1, 2, 50},
-      {"TX DCS code steps back and wraps", 3, 1, 3, 1, {down, down, down, right, "-"}, 3, 1, 3,
-       104},
+      {"TX DCS code steps back and wraps", 3, 1, 3, 1, {down, down, down, right, "-"}, 3, 1, 3, 104},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,8 +268,8 @@ struct Typed {
 TEST_F(ChannelEditor, TypedTonesAndCodes) {
   struct Case {
     const char* name;
-    int16_t tone_type, index;      // both ways, as the channel is shown
-    std::vector<std::string> to;   // from field 1 to the field typed into
+    int16_t tone_type, index;     // both ways, as the channel is shown
+    std::vector<std::string> to;  // from field 1 to the field typed into
     std::vector<Typed> typed;
     const char* shown;  // the value drawn at the field afterwards
     int beeps;
@@ -285,13 +281,10 @@ TEST_F(ChannelEditor, TypedTonesAndCodes) {
       {"DCS as shown, first of the list", tone_dcs_noninvert, 9, rx_tone, {{0, "7"}}, " 71 ", 0},
       {"DCS 75 is already 754", tone_dcs_invert, 1, rx_tone, {{0, "75"}}, " 754 ", 0},
       {"no DCS code begins with 9", tone_dcs_invert, 5, rx_tone, {{0, "9"}}, " 32 ", 1},
-      {"a refused key keeps what was typed", tone_dcs_invert, 1, rx_tone, {{0, "78"}, {0, "5"}},
-       " 754 ", 1},
+      {"a refused key keeps what was typed", tone_dcs_invert, 1, rx_tone, {{0, "78"}, {0, "5"}}, " 754 ", 1},
       {"the point is no part of a DCS code", tone_dcs_invert, 1, rx_tone, {{0, "2."}}, " 23 ", 1},
-      {"a pause between two digits starts afresh", tone_dcs_invert, 1, rx_tone,
-       {{0, "7"}, {1500, "5"}}, " 51 ", 0},
-      {"a shorter pause does not", tone_dcs_invert, 1, rx_tone, {{0, "7"}, {1400, "5"}},
-       " 754 ", 0},
+      {"a pause between two digits starts afresh", tone_dcs_invert, 1, rx_tone, {{0, "7"}, {1500, "5"}}, " 51 ", 0},
+      {"a shorter pause does not", tone_dcs_invert, 1, rx_tone, {{0, "7"}, {1400, "5"}}, " 754 ", 0},
       {"the TX DCS code", tone_dcs_invert, 1, tx_tone, {{0, "754"}}, " 754 ", 0},
       {"CTCSS 127.3", tone_ctcss, 1, rx_tone, {{0, "127"}}, " 127.3 ", 0},
       {"CTCSS 67.0", tone_ctcss, 20, rx_tone, {{0, "6"}}, " 67.0 ", 0},
@@ -321,12 +314,10 @@ TEST_F(ChannelEditor, TypedTonesAndCodes) {
     edit({enter});
     EXPECT_EQ(term.beeps() - beeps, c.beeps);
     const platform::Screen& s = last();
-    EXPECT_EQ(at(s, rx ? 4 : 6, 68, 8).substr(0, std::string(c.shown).size()), c.shown)
-        << dump(s);
+    EXPECT_EQ(at(s, rx ? 4 : 6, 68, 8).substr(0, std::string(c.shown).size()), c.shown) << dump(s);
     EXPECT_TRUE(swapped(s, rx ? 4 : 6, 68)) << "the value stays highlighted";
-    EXPECT_EQ(at(s, rx ? 4 : 6, 51, 16), c.tone_type == tone_ctcss
-                                             ? (rx ? "RX Tone  [+/-] :" : "TX Tone  [+/-] :")
-                                             : "DCS Code [+/-] :");
+    EXPECT_EQ(at(s, rx ? 4 : 6, 51, 16),
+              c.tone_type == tone_ctcss ? (rx ? "RX Tone  [+/-] :" : "TX Tone  [+/-] :") : "DCS Code [+/-] :");
     const ChannelRecord& after = programming_data.channels[1];
     const int kind = c.tone_type == tone_ctcss ? kind_ctcss_tone : kind_dcs_code;
     const int16_t typed_index = rx ? after.rx_tone_index : after.tx_tone_index;
@@ -385,9 +376,8 @@ TEST_F(ChannelEditor, EmergencyChannelFiveAndChannelA) {
   programming_data.channels[5] = channel(450.0, 450.0);
   programming_data.channels[5].priority_mark = 2;
   // Flag YES (the alert's OK), EMERGENCY, code 12A, Page Down.
-  std::vector<std::string> keys = repeat(down, 7) + std::vector<std::string>{space, enter} +
-                                   repeat(down, 2) + repeat("+", 2) +
-                                   std::vector<std::string>{down, "12A", page_down};
+  std::vector<std::string> keys = repeat(down, 7) + std::vector<std::string>{space, enter} + repeat(down, 2) +
+                                  repeat("+", 2) + std::vector<std::string>{down, "12A", page_down};
   const int beeps = term.beeps();
   edit(keys + repeat(page_down, 7) + std::vector<std::string>{esc});
 
@@ -494,16 +484,19 @@ TEST_F(ChannelEditor, ToggledValuesAreStored) {
     int16_t emergency_after;
   };
   const Case cases[] = {
-      {"time-out, inhibit and low power", false,
-       {down, down, down, down, space, down, space, down, down, down, space}, on, on, on,
+      {"time-out, inhibit and low power",
+       false,
+       {down, down, down, down, space, down, space, down, down, down, space},
+       on,
+       on,
+       on,
+       ani_emergency_off,
+       0},
+      {"Space twice", false, {down, down, down, down, space, space}, off, off, off, ani_emergency_off, 0},
+      {"the flag NO drops EMERGENCY", true, repeat(down, 7) + std::vector<std::string>{space}, off, off, off,
        ani_emergency_off, 0},
-      {"Space twice", false, {down, down, down, down, space, space}, off, off, off,
-       ani_emergency_off, 0},
-      {"the flag NO drops EMERGENCY", true, repeat(down, 7) + std::vector<std::string>{space}, off,
-       off, off, ani_emergency_off, 0},
-      {"Space on a chosen value does nothing", true,
-       repeat(down, 9) + std::vector<std::string>{space, down, "1"}, off, off, off,
-       ani_emergency_emergency, 1},
+      {"Space on a chosen value does nothing", true, repeat(down, 9) + std::vector<std::string>{space, down, "1"},
+       off, off, off, ani_emergency_emergency, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -558,19 +551,20 @@ TEST_F(ChannelEditor, RefusedEntriesKeepTheEditorOpen) {
     int row1, col1;       // its rectangle's top left
   };
   const Case cases[] = {
-      {"ANI without a common ANI code", repeat(down, 9) + std::vector<std::string>{"+", enter,
-                                                                                  enter, esc},
+      {"ANI without a common ANI code", repeat(down, 9) + std::vector<std::string>{"+", enter, enter, esc},
        "Please enter the ANI code in the", 18, 14},
       {"EMERGENCY without a code",
-       repeat(down, 7) + std::vector<std::string>{space, enter, down, down, "+", "+", enter, enter,
-                                                  esc},
+       repeat(down, 7) + std::vector<std::string>{space, enter, down, down, "+", "+", enter, enter, esc},
        "Please enter the EMERGENCY code", 18, 14},
       {"a bad emergency code",
-       repeat(down, 7) + std::vector<std::string>{space, enter, down, down, "+", "+", down, "1.2",
-                                                  enter, enter, esc},
+       repeat(down, 7) +
+           std::vector<std::string>{space, enter, down, down, "+", "+", down, "1.2", enter, enter, esc},
        "Invalid Emergency Code", 19, 24},
-      {"TX out of the band", {down, down, "3000000", page_down, enter, esc},
-       "TX frequency is out of range [402-512] MHz", 10, 31},
+      {"TX out of the band",
+       {down, down, "3000000", page_down, enter, esc},
+       "TX frequency is out of range [402-512] MHz",
+       10,
+       31},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -81,10 +81,9 @@ TEST(TypedList, TheFirstValueThatBeginsWithTheText) {
     const char* typed;
     const char* chosen;  // "": none
   } cases[] = {
-      {dcs, "0", "23"},    {dcs, "02", "23"},  {dcs, "2", "23"},  {dcs, "20", "205"},
-      {dcs, "07", "71"},   {dcs, "1", "114"},  {dcs, "9", ""},    {dcs, "2.", ""},
-      {dcs, "0754", ""},   {dcs, "", ""},      {minutes, "0", ".5"}, {minutes, "1", "1"},
-      {minutes, "1.", "1.5"}, {minutes, "9", ""},
+      {dcs, "0", "23"},     {dcs, "02", "23"},   {dcs, "2", "23"},       {dcs, "20", "205"}, {dcs, "07", "71"},
+      {dcs, "1", "114"},    {dcs, "9", ""},      {dcs, "2.", ""},        {dcs, "0754", ""},  {dcs, "", ""},
+      {minutes, "0", ".5"}, {minutes, "1", "1"}, {minutes, "1.", "1.5"}, {minutes, "9", ""},
   };
   for (const auto& c : cases) {
     const int n = typed_entry(c.list, c.typed);
@@ -105,8 +104,8 @@ TEST(ValueText, EveryKindAndItsOtherValue) {
       {kind_minutes, 0, 0.5, 4, " .5 "},
       {kind_minutes, 0, 8.5, 4, " 8.5 "},
       {kind_minutes, 0, 1.5, 4, " 1.5 "},
-      {kind_minutes, 0, 2.25, 3, " 2. "},    // cut to the width
-      {kind_minutes, 0, 0.25, 3, " . "},     // below a minute: one less
+      {kind_minutes, 0, 2.25, 3, " 2. "},  // cut to the width
+      {kind_minutes, 0, 0.25, 3, " . "},   // below a minute: one less
       {kind_on_off, 1, 0, 3, " OFF "},
       {kind_on_off, 2, 0, 3, " ON "},
       {kind_on_off, 0, 0, 3, " ON "},
@@ -196,7 +195,7 @@ TEST_F(ValueDisplay, BlanksTheAreaAndSwapsOnlyTheText) {
 TEST_F(ValueDisplay, FieldLabelsByDialogAndField) {
   struct Case {
     int dialog, field, tone_type;
-    int row, col;  // inside the window
+    int row, col;      // inside the window
     const char* text;  // empty: nothing is drawn
   };
   const Case cases[] = {

@@ -63,7 +63,10 @@ TEST_F(LoadData, ReadsTheChosenFile) {
 TEST_F(LoadData, FilesThatAreNotDataFilesChangeNothing) {
   const std::pair<const char*, std::string> cases[] = {
       {"empty", ""},
-      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + std::string(5000, '\xff')},
+      {"binary", std::string("\x7f"
+                             "ELF\x02\x01\x01\0\0\0",
+                             10) +
+                     std::string(5000, '\xff')},
       {"another tag", "QM-590\r\n 1 \r\n"},
       {"lines of thousands of characters", std::string(100000, 'Q') + "\r\n" + fixture("defaults.dat")},
   };
@@ -86,7 +89,7 @@ TEST_F(LoadData, DamagedDataFilesLoadWhatTheyHold) {
   std::string huge = defaults + std::string(20 << 20, 'x');
   std::string truncated = defaults.substr(0, 100);  // ends inside line 18
   std::string bad_numbers = defaults;
-  bad_numbers.replace(bad_numbers.find(" 500 "), 5, " 5OO ");  // first_delay does not convert
+  bad_numbers.replace(bad_numbers.find(" 500 "), 5, " 5OO ");         // first_delay does not convert
   bad_numbers.replace(bad_numbers.find(" 0 \r\n", 8), 5, " x \r\n");  // nor the emergency channel
   for (const std::string* bytes : {&huge, &truncated, &bad_numbers}) {
     shown.clear();

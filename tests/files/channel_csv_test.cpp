@@ -106,39 +106,85 @@ TEST(ChannelCsv, ChannelShapesGoOutAsTheLayoutHasThemAndComeBack) {
   tone_lock.lock_out = tone_busy_lock_out;
   tone_lock.priority_mark = 3;
   const Case cases[] = {
-      {"simplex, no tones", channel(146.52, 146.52),
-       {{"Frequency", "146.520000"}, {"Duplex", ""}, {"Offset", "0.000000"}, {"Tone", ""},
-        {"rToneFreq", "88.5"}, {"cToneFreq", "88.5"}, {"DtcsCode", "023"}, {"DtcsPolarity", "NN"},
-        {"RxDtcsCode", "023"}, {"CrossMode", "Tone->Tone"}, {"Mode", "FM"}, {"Power", "5.0W"},
-        {"TimeOutTimer", "OFF"}, {"TxInhibit", "OFF"}, {"LockOut", "OFF"}, {"AniEmergency", "OFF"},
-        {"EmergencyChannel", "NO"}, {"EmergencyCode", ""}, {"Priority", "OFF"}, {"Name", ""}}},
-      {"repeater input above", toned(145.6, 145.0, tone_none, 1, tone_ctcss, 9),
+      {"simplex, no tones",
+       channel(146.52, 146.52),
+       {{"Frequency", "146.520000"},
+        {"Duplex", ""},
+        {"Offset", "0.000000"},
+        {"Tone", ""},
+        {"rToneFreq", "88.5"},
+        {"cToneFreq", "88.5"},
+        {"DtcsCode", "023"},
+        {"DtcsPolarity", "NN"},
+        {"RxDtcsCode", "023"},
+        {"CrossMode", "Tone->Tone"},
+        {"Mode", "FM"},
+        {"Power", "5.0W"},
+        {"TimeOutTimer", "OFF"},
+        {"TxInhibit", "OFF"},
+        {"LockOut", "OFF"},
+        {"AniEmergency", "OFF"},
+        {"EmergencyChannel", "NO"},
+        {"EmergencyCode", ""},
+        {"Priority", "OFF"},
+        {"Name", ""}}},
+      {"repeater input above",
+       toned(145.6, 145.0, tone_none, 1, tone_ctcss, 9),
        {{"Duplex", "-"}, {"Offset", "0.600000"}, {"Tone", "Tone"}, {"rToneFreq", "88.5"}, {"cToneFreq", "88.5"}}},
-      {"offset upwards", toned(150.0125, 155.0125, tone_ctcss, 13, tone_ctcss, 13),
-       {{"Frequency", "150.012500"}, {"Duplex", "+"}, {"Offset", "5.000000"}, {"Tone", "TSQL"},
-        {"cToneFreq", "100.0"}, {"rToneFreq", "88.5"}}},
-      {"ten MHz apart is a split", toned(140.0, 150.0, tone_ctcss, 1, tone_ctcss, 50),
-       {{"Duplex", "split"}, {"Offset", "150.000000"}, {"Tone", "Cross"}, {"CrossMode", "Tone->Tone"},
-        {"rToneFreq", "254.1"}, {"cToneFreq", "67.0"}}},
+      {"offset upwards",
+       toned(150.0125, 155.0125, tone_ctcss, 13, tone_ctcss, 13),
+       {{"Frequency", "150.012500"},
+        {"Duplex", "+"},
+        {"Offset", "5.000000"},
+        {"Tone", "TSQL"},
+        {"cToneFreq", "100.0"},
+        {"rToneFreq", "88.5"}}},
+      {"ten MHz apart is a split",
+       toned(140.0, 150.0, tone_ctcss, 1, tone_ctcss, 50),
+       {{"Duplex", "split"},
+        {"Offset", "150.000000"},
+        {"Tone", "Cross"},
+        {"CrossMode", "Tone->Tone"},
+        {"rToneFreq", "254.1"},
+        {"cToneFreq", "67.0"}}},
       {"just under ten MHz is an offset", channel(140.0, 149.999999), {{"Duplex", "+"}, {"Offset", "9.999999"}}},
-      {"receive only", toned(163.5725, 0.0, tone_ctcss, 13, tone_none, 1),
-       {{"Duplex", "off"}, {"Offset", "0.000000"}, {"Tone", "Cross"}, {"CrossMode", "->Tone"},
+      {"receive only",
+       toned(163.5725, 0.0, tone_ctcss, 13, tone_none, 1),
+       {{"Duplex", "off"},
+        {"Offset", "0.000000"},
+        {"Tone", "Cross"},
+        {"CrossMode", "->Tone"},
         {"cToneFreq", "100.0"}}},
-      {"DCS one code both ways", toned(146.52, 146.52, tone_dcs_invert, 17, tone_dcs_invert, 17),
+      {"DCS one code both ways",
+       toned(146.52, 146.52, tone_dcs_invert, 17, tone_dcs_invert, 17),
        {{"Tone", "DTCS"}, {"DtcsCode", "114"}, {"DtcsPolarity", "RR"}, {"RxDtcsCode", "023"}}},
-      {"DCS polarity differs", toned(146.52, 146.52, tone_dcs_invert, 17, tone_dcs_noninvert, 17),
-       {{"Tone", "Cross"}, {"CrossMode", "DTCS->DTCS"}, {"DtcsCode", "114"}, {"RxDtcsCode", "114"},
+      {"DCS polarity differs",
+       toned(146.52, 146.52, tone_dcs_invert, 17, tone_dcs_noninvert, 17),
+       {{"Tone", "Cross"},
+        {"CrossMode", "DTCS->DTCS"},
+        {"DtcsCode", "114"},
+        {"RxDtcsCode", "114"},
         {"DtcsPolarity", "NR"}}},
-      {"DCS codes differ", toned(146.52, 146.52, tone_dcs_noninvert, 1, tone_dcs_noninvert, 104),
+      {"DCS codes differ",
+       toned(146.52, 146.52, tone_dcs_noninvert, 1, tone_dcs_noninvert, 104),
        {{"CrossMode", "DTCS->DTCS"}, {"DtcsCode", "754"}, {"RxDtcsCode", "023"}, {"DtcsPolarity", "NN"}}},
-      {"DCS transmit only", toned(146.52, 146.52, tone_none, 1, tone_dcs_invert, 12),
+      {"DCS transmit only",
+       toned(146.52, 146.52, tone_none, 1, tone_dcs_invert, 12),
        {{"Tone", "Cross"}, {"CrossMode", "DTCS->"}, {"DtcsCode", "065"}, {"DtcsPolarity", "RN"}}},
-      {"DCS receive only", toned(146.52, 146.52, tone_dcs_noninvert, 77, tone_none, 1),
+      {"DCS receive only",
+       toned(146.52, 146.52, tone_dcs_noninvert, 77, tone_none, 1),
        {{"Tone", "Cross"}, {"CrossMode", "->DTCS"}, {"RxDtcsCode", "464"}, {"DtcsCode", "023"}}},
-      {"the radio's options", options,
-       {{"Power", "1.0W"}, {"TimeOutTimer", "ON"}, {"TxInhibit", "ON"}, {"LockOut", "BUSY LOCK OUT"},
-        {"AniEmergency", "ANI"}, {"Priority", "FIRST"}, {"Name", "RP1"}}},
-      {"tone busy lock out, second priority", tone_lock,
+      {"the radio's options",
+       options,
+       {{"Power", "1.0W"},
+        {"TimeOutTimer", "ON"},
+        {"TxInhibit", "ON"},
+        {"LockOut", "BUSY LOCK OUT"},
+        {"AniEmergency", "ANI"},
+        {"Priority", "FIRST"},
+        {"Name", "RP1"}}},
+      {"tone busy lock out, second priority",
+       tone_lock,
        {{"LockOut", "TONE BUSY LOCK OUT"}, {"Priority", "SECOND"}}},
   };
   for (const Case& c : cases) {
@@ -148,7 +194,8 @@ TEST(ChannelCsv, ChannelShapesGoOutAsTheLayoutHasThemAndComeBack) {
     ASSERT_EQ(rows.size(), 1u) << c.what;
     EXPECT_EQ(rows[0].at("Location"), "4") << c.what;
     EXPECT_EQ(rows[0].at("TStep"), "5.00") << c.what;
-    for (const auto& [column, field] : c.expected) EXPECT_EQ(rows[0].at(column), field) << c.what << ": " << column;
+    for (const auto& [column, field] : c.expected)
+      EXPECT_EQ(rows[0].at(column), field) << c.what << ": " << column;
 
     // Back over the defaults with the same common data, the channel is the same.
     ProgrammingData base = open_base();
@@ -182,16 +229,18 @@ TEST(ChannelCsv, TheEmergencyChannelAndChannelA) {
   // The designation moves to channel 5 on import, the way the editor moves
   // it: channel 2 loses EMERGENCY and its code, and channel A becomes the
   // copy of channel 5 whatever its record says.
-  std::string csv = "Location,Frequency,AniEmergency,EmergencyChannel,EmergencyCode\r\n"
-                    "2,150.0,EMERGENCY,NO,12A*#\r\n"
-                    "5,151.0,emergency,yes,9d\r\n"
-                    "13,160.0,OFF,NO,\r\n";
+  std::string csv =
+      "Location,Frequency,AniEmergency,EmergencyChannel,EmergencyCode\r\n"
+      "2,150.0,EMERGENCY,NO,12A*#\r\n"
+      "5,151.0,emergency,yes,9d\r\n"
+      "13,160.0,OFF,NO,\r\n";
   const std::string not_the_copy =
       "line 4: Location 13: channel A is the copy of emergency channel 5; the list can set channel A only when it "
       "also clears the emergency channel (EmergencyChannel NO on Location 5)";
-  EXPECT_EQ(import_over(data, csv), (std::vector<std::string>{"line 2: AniEmergency EMERGENCY is for the emergency "
-                                                              "channel only (EmergencyChannel YES)",
-                                                              not_the_copy}));
+  EXPECT_EQ(import_over(data, csv),
+            (std::vector<std::string>{"line 2: AniEmergency EMERGENCY is for the emergency "
+                                      "channel only (EmergencyChannel YES)",
+                                      not_the_copy}));
   EXPECT_EQ(programming_data, data);  // a refusal changes nothing
   csv.replace(csv.find("2,150.0,EMERGENCY"), 17, "2,150.0,ANI");
   // Channel A would be the copy of channel 5, not the record the list gives it.
@@ -224,13 +273,14 @@ TEST(ChannelCsv, ADirectoryListImportsOverTheDefaults) {
   set_defaults();
   const ProgrammingData defaults = programming_data;
   // The comma of the first name stays within the tag's four characters.
-  EXPECT_EQ(import_over(defaults, list),
-            (std::vector<std::string>{"line 2: Name GB3,XX holds a character the channel tag cannot keep (plain ASCII "
-                                     "letters, digits and marks only, no comma or quote)",
-                                     "line 5: the list mixes bands: 2 records of band V, 1 of band U (the first on "
-                                     "this line); the radio has one band, so every record is measured against band V "
-                                     "(138-175 MHz)",
-                                     "line 5: Frequency 433.0: RX frequency is out of range [138-175] MHz"}));
+  EXPECT_EQ(
+      import_over(defaults, list),
+      (std::vector<std::string>{"line 2: Name GB3,XX holds a character the channel tag cannot keep (plain ASCII "
+                                "letters, digits and marks only, no comma or quote)",
+                                "line 5: the list mixes bands: 2 records of band V, 1 of band U (the first on "
+                                "this line); the radio has one band, so every record is measured against band V "
+                                "(138-175 MHz)",
+                                "line 5: Frequency 433.0: RX frequency is out of range [138-175] MHz"}));
   std::string fixed = list;
   fixed.replace(fixed.find("GB3,XX"), 6, "GB3XX");
   fixed.replace(fixed.find("433.0,+"), 7, "145.0,+");
@@ -238,7 +288,8 @@ TEST(ChannelCsv, ADirectoryListImportsOverTheDefaults) {
     std::string text = fixed;
     for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += std::string(end).size())
       text.replace(at, 1, end);
-    ASSERT_EQ(import_over(defaults, text), std::vector<std::string>{}) << "line ends " << (end[1] ? "CR LF" : "LF");
+    ASSERT_EQ(import_over(defaults, text), std::vector<std::string>{})
+        << "line ends " << (end[1] ? "CR LF" : "LF");
     const ChannelTable& c = programming_data.channels;
     EXPECT_EQ(programming_data.band, band_v);
     ChannelRecord gb3 = toned(145.6, 145.0, tone_none, 1, tone_ctcss, 9);
@@ -295,41 +346,50 @@ TEST(ChannelCsv, RefusedRecordsSayLineColumnAndReason) {
   open.band = band_unset;
   ProgrammingData no_ani_code = open;
   no_ani_code.common.ani_code = " ";
-  const std::string tones = "Location,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
-                            "RxDtcsCode,CrossMode,Mode,Power\n";
-  const std::string options = "Location,Frequency,Duplex,Tone,cToneFreq,TimeOutTimer,TxInhibit,LockOut,"
-                              "AniEmergency,EmergencyChannel,EmergencyCode,Priority,Name\n";
+  const std::string tones =
+      "Location,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
+      "RxDtcsCode,CrossMode,Mode,Power\n";
+  const std::string options =
+      "Location,Frequency,Duplex,Tone,cToneFreq,TimeOutTimer,TxInhibit,LockOut,"
+      "AniEmergency,EmergencyChannel,EmergencyCode,Priority,Name\n";
   const struct {
     const ProgrammingData* base;
     std::string csv;
     std::vector<std::string> problems;
   } cases[] = {
-      {&plain, tones + "1,146.52,,,Tone,101.1\n2,146.52,,,Cross,,,024,NN,023,DTCS->\n",
+      {&plain,
+       tones + "1,146.52,,,Tone,101.1\n2,146.52,,,Cross,,,024,NN,023,DTCS->\n",
        {"line 2: rToneFreq 101.1 is not a CTCSS tone of the radio (the nearest tone of the radio is 100.0)",
         "line 3: DtcsCode 024 is not a DCS code of the radio (the nearest code of the radio is 023)"}},
-      {&plain, tones + "1,146.52,,,Tone,69.35\n2,146.52,,,Cross,,,800,NN,023,DTCS->\n3,146.52,,,Tone,x\n",
+      {&plain,
+       tones + "1,146.52,,,Tone,69.35\n2,146.52,,,Cross,,,800,NN,023,DTCS->\n3,146.52,,,Tone,x\n",
        {"line 2: rToneFreq 69.35 is not a CTCSS tone of the radio (the nearest tone of the radio is 69.3)",
         "line 3: DtcsCode 800 is not a DCS code of the radio (the nearest code of the radio is 754)",
         "line 4: rToneFreq x is not a CTCSS tone of the radio"}},
-      {&plain, tones + "1,146.52,,,TSQL-R\n2,146.52,,,DTCS-R\n3,146.52,,,DCS\n4,146.52,,,DTCS,,,023,N\n",
+      {&plain,
+       tones + "1,146.52,,,TSQL-R\n2,146.52,,,DTCS-R\n3,146.52,,,DCS\n4,146.52,,,DTCS,,,023,N\n",
        {"line 2: Tone TSQL-R is a tone mode the radio does not have (no reverse tone squelch)",
         "line 3: Tone DTCS-R is a tone mode the radio does not have (no reverse tone squelch)",
         "line 4: Tone DCS is not a tone mode (blank, Tone, TSQL, DTCS or Cross)",
         "line 5: DtcsPolarity N is not two letters N or R (transmit, then receive)"}},
-      {&plain, tones + "3,146.52,,,Cross,,,,,,Tone-DTCS\n",
+      {&plain,
+       tones + "3,146.52,,,Cross,,,,,,Tone-DTCS\n",
        {"line 2: CrossMode Tone-DTCS is not a cross mode (Tone->Tone, Tone->DTCS, DTCS->Tone, DTCS->DTCS, Tone->, "
         "DTCS->, ->Tone or ->DTCS)"}},
-      {&plain, tones + "1,146.52,,,,,,,,,,AM\n2,146.52,,,,,,,,,,,5 X\n3,146.5x\n4,146.52,x\n5,146.52,-,.6.\n"
-                       "6,1.2,-,1.3\n7,146.5200001\n",
+      {&plain,
+       tones + "1,146.52,,,,,,,,,,AM\n2,146.52,,,,,,,,,,,5 X\n3,146.5x\n4,146.52,x\n5,146.52,-,.6.\n"
+               "6,1.2,-,1.3\n7,146.5200001\n",
        {"line 2: Mode AM is not FM or NFM: the radio sends and receives FM only",
-        "line 3: Power 5 X is not a power in watts (5.0W), High or Low", "line 4: Frequency 146.5x is not a frequency in MHz with at most six decimals",
+        "line 3: Power 5 X is not a power in watts (5.0W), High or Low",
+        "line 4: Frequency 146.5x is not a frequency in MHz with at most six decimals",
         "line 5: Duplex x is not blank, +, -, split or off",
         "line 6: Offset .6. is not a frequency in MHz with at most six decimals",
         "line 7: Offset 1.3 is larger than the receive frequency",
         "line 8: Frequency 146.5200001 is not a frequency in MHz with at most six decimals"}},
       // The band is that of most records, whichever comes first; the others
       // are measured against it, and the list is said to mix bands once.
-      {&plain, tones + "1,300.0\n2,146.52\n3,450.0\n4,146.52,split,450\n5,146.52,+,30\n6,460.0\n",
+      {&plain,
+       tones + "1,300.0\n2,146.52\n3,450.0\n4,146.52,split,450\n5,146.52,+,30\n6,460.0\n",
        {"line 2: Frequency 300.0: RX frequency is out of range [138-175] MHz",
         "line 4: the list mixes bands: 3 records of band V, 2 of band U (the first on this line); the radio has one "
         "band, so every record is measured against band V (138-175 MHz)",
@@ -338,42 +398,51 @@ TEST(ChannelCsv, RefusedRecordsSayLineColumnAndReason) {
         "line 6: Offset 30: TX frequency is out of range [138-175] MHz",
         "line 7: Frequency 460.0: RX frequency is out of range [138-175] MHz"}},
       // Out of range, a first record does not choose the band of the rest.
-      {&plain, tones + "1,136.0\n2,146.52\n",
+      {&plain,
+       tones + "1,136.0\n2,146.52\n",
        {"line 2: Frequency 136.0: RX frequency is out of range [138-175] MHz"}},
-      {&plain, options + "1,146.52,off,TSQL,67.0\n2,146.52,,,,ON\n",
+      {&plain,
+       options + "1,146.52,off,TSQL,67.0\n2,146.52,,,,ON\n",
        {"line 2: Duplex off: You cannot select TX tone type while TX frequency equals zero",
         "line 3: TimeOutTimer ON: You cannot select TX Time-out Timer for this channel if Time-out Timer in "
         "Common Data is OFF"}},
-      {&open, options + "1,146.52,off,,,ON\n2,146.52,,,,OFF,ON\n3,146.52,,,,,,TONE BUSY LOCK OUT\n"
-                        "4,146.52,,TSQL,67.0,,,TONE BUSY LOCK OUT\n5,146.52,,,,,,,ANI\n",
+      {&open,
+       options + "1,146.52,off,,,ON\n2,146.52,,,,OFF,ON\n3,146.52,,,,,,TONE BUSY LOCK OUT\n"
+                 "4,146.52,,TSQL,67.0,,,TONE BUSY LOCK OUT\n5,146.52,,,,,,,ANI\n",
        {"line 2: TimeOutTimer ON: You cannot select TX Time-out Timer while TX frequency equals zero",
         "line 3: TxInhibit ON: You cannot select TX Inhibit Timer while TX Time-out Timer is OFF",
         "line 4: LockOut TONE BUSY LOCK OUT: You cannot select TONE BUSY LOCK OUT while RX Tone Type is OFF"}},
-      {&plain, options + "1,146.52,,,,,,,ANI\n",
+      {&plain,
+       options + "1,146.52,,,,,,,ANI\n",
        {"line 2: AniEmergency ANI: You cannot select ANI while ANI in DTMF is OFF"}},
-      {&no_ani_code, options + "1,146.52,,,,,,,ANI\n",
+      {&no_ani_code,
+       options + "1,146.52,,,,,,,ANI\n",
        {"line 2: AniEmergency ANI: Please enter the ANI code in the Common Data menu before select ANI"}},
-      {&open, options + "1,146.52,,,,,,,EMERGENCY,YES,12E\n2,146.52,,,,,,,EMERGENCY,YES,\n"
-                        "3,146.52,,,,,,,EMERGENCY,YES,1 2\n4,146.52,,,,,,,EMERGENCY,YES,1234\n"
-                        "5,146.52,,,,,,,OFF,YES,\n6,146.52,,,,,,,,,,THIRD\n7,146.52,,,,,,,,MAYBE\n",
+      {&open,
+       options + "1,146.52,,,,,,,EMERGENCY,YES,12E\n2,146.52,,,,,,,EMERGENCY,YES,\n"
+                 "3,146.52,,,,,,,EMERGENCY,YES,1 2\n4,146.52,,,,,,,EMERGENCY,YES,1234\n"
+                 "5,146.52,,,,,,,OFF,YES,\n6,146.52,,,,,,,,,,THIRD\n7,146.52,,,,,,,,MAYBE\n",
        {"line 2: EmergencyCode 12E: Invalid Emergency Code Emergency code should only contain 0-9, A-D, *, #",
         "line 3: AniEmergency EMERGENCY: Please enter the EMERGENCY code",
         "line 4: EmergencyCode 1 2 holds a character that no code can hold",
         "line 6: EmergencyChannel YES: line 5 makes another channel the emergency channel",
         "line 7: Priority THIRD is not OFF, FIRST or SECOND", "line 8: EmergencyChannel MAYBE is not NO or YES"}},
-      {&open, options + "1,146.52,,,,,,,,," + std::string(33, '1') + "\n2,146.52,,,,,,,,,,,\"A\"\"B\"\n",
+      {&open,
+       options + "1,146.52,,,,,,,,," + std::string(33, '1') + "\n2,146.52,,,,,,,,,,,\"A\"\"B\"\n",
        {"line 2: EmergencyCode " + std::string(33, '1') + " is longer than 32 characters",
         "line 3: Name A\"B holds a character the channel tag cannot keep (plain ASCII letters, digits and marks "
         "only, no comma or quote)"}},
-      {&plain, "Location,Frequency\n0,146.52\n14,146.52\nA,146.52\n3,146.52\n3,146.52\n",
+      {&plain,
+       "Location,Frequency\n0,146.52\n14,146.52\nA,146.52\n3,146.52\n3,146.52\n",
        {"line 2: Location 0 is not a channel (1 to 13, 13 for channel A): use --renumber to take the records in "
         "order as channels 1 to 13",
         "line 3: Location 14 is not a channel (1 to 13, 13 for channel A): use --renumber to take the records in "
         "order as channels 1 to 13",
         "line 4: Location A is not a channel (1 to 13, 13 for channel A)",
         "line 6: Location 3 is given twice (also on line 5)"}},
-      {&plain, "Location,Frequency\n1,146\n2,146\n3,146\n4,146\n5,146\n6,146\n7,146\n8,146\n9,146\n10,146\n"
-               "11,146\n12,146\n13,146\n1,146\n1,146\n",
+      {&plain,
+       "Location,Frequency\n1,146\n2,146\n3,146\n4,146\n5,146\n6,146\n7,146\n8,146\n9,146\n10,146\n"
+       "11,146\n12,146\n13,146\n1,146\n1,146\n",
        {"line 15: more than 13 channel records: this is the 14th, and the radio has 13 channels (1 to 12 and A)"}},
       {&plain, "Location,Frequency\n1,\"146.52\n", {"line 2: not a CSV file: a quoted field is not closed"}},
       {&plain, "QM590\r\n 0 \r\n", {"line 1: not a channel list: its header names no Location column"}},
@@ -391,7 +460,8 @@ TEST(ChannelCsv, AZeroFrequencyStoresTheEmptyChannel) {
   base.channels[2] = channel(150.0, 150.0);
   base.channels[2].tag_text = "OLD ";
   base.emergency_channel = 2;
-  ASSERT_EQ(import_over(base, "Location,Frequency,Tone,rToneFreq\n2,0,Tone,999\n3,,,\n"), std::vector<std::string>{});
+  ASSERT_EQ(import_over(base, "Location,Frequency,Tone,rToneFreq\n2,0,Tone,999\n3,,,\n"),
+            std::vector<std::string>{});
   EXPECT_EQ(programming_data.channels[2], ChannelRecord{});
   EXPECT_EQ(programming_data.channels[3], ChannelRecord{});
   EXPECT_EQ(programming_data.emergency_channel, 0);
@@ -444,47 +514,83 @@ TEST(ChannelCsv, ListsInChirpsShapes) {
     std::vector<std::string> problems;
     std::vector<std::string> warnings;
   } cases[] = {
-      {"a new list starts at 0", &plain, chirp_header + chirp_record(0, "146.520000", no_tones) +
-                                             chirp_record(1, "147.000000", no_tones), false, {},
+      {"a new list starts at 0",
+       &plain,
+       chirp_header + chirp_record(0, "146.520000", no_tones) + chirp_record(1, "147.000000", no_tones),
+       false,
+       {},
        {"line 2: Location 0 is not a channel (1 to 13, 13 for channel A): use --renumber to take the records in order "
-        "as channels 1 to 13"}, {}},
-      {"--renumber takes the records in order", &plain,
+        "as channels 1 to 13"},
+       {}},
+      {"--renumber takes the records in order",
+       &plain,
        chirp_header + chirp_record(0, "146.520000", no_tones) + chirp_record(7, "147.000000", no_tones) +
-           chirp_record(3, "148.000000", no_tones), true,
-       {{1, channel(146.52, 146.52)}, {2, channel(147.0, 147.0)}, {3, channel(148.0, 148.0)}}, {}, {}},
-      {"--renumber: a 14th record", &plain,
+           chirp_record(3, "148.000000", no_tones),
+       true,
+       {{1, channel(146.52, 146.52)}, {2, channel(147.0, 147.0)}, {3, channel(148.0, 148.0)}},
+       {},
+       {}},
+      {"--renumber: a 14th record",
+       &plain,
        [] {
          std::string csv = chirp_header;
          for (int i = 0; i < 15; ++i) csv += chirp_record(i * 10, "146.520000", no_tones);
          return csv;
-       }(), true, {},
-       {"line 15: more than 13 channel records: this is the 14th, and the radio has 13 channels (1 to 12 and A)"}, {}},
-      {"comment lines anywhere", &plain,
+       }(),
+       true,
+       {},
+       {"line 15: more than 13 channel records: this is the 14th, and the radio has 13 channels (1 to 12 and A)"},
+       {}},
+      {"comment lines anywhere",
+       &plain,
        "# made for the club\r\n" + chirp_header + "# simplex,below\r\n" + chirp_record(1, "146.520000", no_tones) +
-           "#\r\n", false, {{1, channel(146.52, 146.52)}}, {}, {}},
-      {"watts to the nearer level", &plain,
-       chirp_header + chirp_record(1, "146.520000", no_tones, "50W") + chirp_record(2, "146.520000", no_tones, "5.0W") +
-           chirp_record(3, "146.520000", no_tones, "2.3W") + chirp_record(4, "146.520000", no_tones, "2.2W") +
-           chirp_record(5, "146.520000", no_tones, "1.0W") + chirp_record(6, "146.520000", no_tones, "0.1W") +
-           chirp_record(7, "146.520000", no_tones, "1") + chirp_record(8, "146.520000", no_tones, " 5 w") +
-           chirp_record(9, "146.520000", no_tones, "Low") + chirp_record(10, "146.520000", no_tones, ""),
+           "#\r\n",
+       false,
+       {{1, channel(146.52, 146.52)}},
+       {},
+       {}},
+      {"watts to the nearer level",
+       &plain,
+       chirp_header + chirp_record(1, "146.520000", no_tones, "50W") +
+           chirp_record(2, "146.520000", no_tones, "5.0W") + chirp_record(3, "146.520000", no_tones, "2.3W") +
+           chirp_record(4, "146.520000", no_tones, "2.2W") + chirp_record(5, "146.520000", no_tones, "1.0W") +
+           chirp_record(6, "146.520000", no_tones, "0.1W") + chirp_record(7, "146.520000", no_tones, "1") +
+           chirp_record(8, "146.520000", no_tones, " 5 w") + chirp_record(9, "146.520000", no_tones, "Low") +
+           chirp_record(10, "146.520000", no_tones, ""),
        false,
        [] {
          std::map<int, ChannelRecord> m;
          for (int c = 1; c <= 10; ++c) m[c] = channel(146.52, 146.52);
          for (int c : {4, 5, 6, 7, 9}) m[c].tx_low_power = on;
          return m;
-       }(), {}, {}},
-      {"rToneFreq alone is the tone both ways", &plain, "Location,Frequency,Tone,rToneFreq\r\n1,146.52,TSQL,100.0\r\n"
-       "2,146.52,Cross,69.3\r\n", false,
-       {{1, toned(146.52, 146.52, tone_ctcss, 13, tone_ctcss, 13)}, {2, toned(146.52, 146.52, tone_ctcss, 2, tone_ctcss, 2)}},
-       {}, {}},
-      {"cToneFreq alone is the tone both ways", &plain, "Location,Frequency,Tone,cToneFreq\r\n1,146.52,Tone,69.4\r\n",
-       false, {{1, toned(146.52, 146.52, tone_none, 1, tone_ctcss, 2)}}, {}, {}},
-      {"DtcsCode alone, as older lists have it", &plain,
-       "Location,Frequency,Tone,DtcsCode,DtcsPolarity\r\n1,146.52,DTCS,071,NR\r\n", false,
-       {{1, toned(146.52, 146.52, tone_dcs_invert, 13, tone_dcs_noninvert, 13)}}, {}, {}},
-      {"every cross mode", &plain,
+       }(),
+       {},
+       {}},
+      {"rToneFreq alone is the tone both ways",
+       &plain,
+       "Location,Frequency,Tone,rToneFreq\r\n1,146.52,TSQL,100.0\r\n"
+       "2,146.52,Cross,69.3\r\n",
+       false,
+       {{1, toned(146.52, 146.52, tone_ctcss, 13, tone_ctcss, 13)},
+        {2, toned(146.52, 146.52, tone_ctcss, 2, tone_ctcss, 2)}},
+       {},
+       {}},
+      {"cToneFreq alone is the tone both ways",
+       &plain,
+       "Location,Frequency,Tone,cToneFreq\r\n1,146.52,Tone,69.4\r\n",
+       false,
+       {{1, toned(146.52, 146.52, tone_none, 1, tone_ctcss, 2)}},
+       {},
+       {}},
+      {"DtcsCode alone, as older lists have it",
+       &plain,
+       "Location,Frequency,Tone,DtcsCode,DtcsPolarity\r\n1,146.52,DTCS,071,NR\r\n",
+       false,
+       {{1, toned(146.52, 146.52, tone_dcs_invert, 13, tone_dcs_noninvert, 13)}},
+       {},
+       {}},
+      {"every cross mode",
+       &plain,
        chirp_header + chirp_record(1, "146.520000", "Cross,100.0,67.0,023,NN,023,Tone->Tone") +
            chirp_record(2, "146.520000", "Cross,100.0,88.5,023,NR,114,Tone->DTCS") +
            chirp_record(3, "146.520000", "Cross,88.5,67.0,754,RN,023,DTCS->Tone") +
@@ -507,15 +613,28 @@ TEST(ChannelCsv, ListsInChirpsShapes) {
         "the data file keeps this pair as it is",
         "line 4: CrossMode DTCS->Tone: the channel editor pairs a CTCSS receive tone with a CTCSS transmit tone or "
         "none; the data file keeps this pair as it is"}},
-      {"Location 13 over the emergency channel's copy", &emergency_base,
-       "Location,Frequency\r\n5,150.0\r\n13,160.0\r\n", false, {},
+      {"Location 13 over the emergency channel's copy",
+       &emergency_base,
+       "Location,Frequency\r\n5,150.0\r\n13,160.0\r\n",
+       false,
+       {},
        {"line 3: Location 13: channel A is the copy of emergency channel 5; the list can set channel A only when it "
-        "also clears the emergency channel (EmergencyChannel NO on Location 5)"}, {}},
-      {"Location 13 that says the copy", &emergency_base, "Location,Frequency\r\n5,151.0\r\n13,151.0\r\n", false,
-       {{5, channel(151.0, 151.0)}, {13, channel(151.0, 151.0)}}, {}, {}},
-      {"Location 13 once the emergency channel is cleared", &emergency_base,
-       "Location,Frequency,EmergencyChannel\r\n5,150.0,NO\r\n13,160.0,NO\r\n", false,
-       {{5, channel(150.0, 150.0)}, {13, channel(160.0, 160.0)}}, {}, {}},
+        "also clears the emergency channel (EmergencyChannel NO on Location 5)"},
+       {}},
+      {"Location 13 that says the copy",
+       &emergency_base,
+       "Location,Frequency\r\n5,151.0\r\n13,151.0\r\n",
+       false,
+       {{5, channel(151.0, 151.0)}, {13, channel(151.0, 151.0)}},
+       {},
+       {}},
+      {"Location 13 once the emergency channel is cleared",
+       &emergency_base,
+       "Location,Frequency,EmergencyChannel\r\n5,150.0,NO\r\n13,160.0,NO\r\n",
+       false,
+       {{5, channel(150.0, 150.0)}, {13, channel(160.0, 160.0)}},
+       {},
+       {}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> warnings;
@@ -571,9 +690,10 @@ TEST(ChannelCsv, ChirpListFixturesImport) {
             "line 3: Location 0 is not a c");
   ASSERT_EQ(import_over(plain, testing::fixture_bytes("chirp-new-list.csv"), true, &warnings),
             std::vector<std::string>{});
-  EXPECT_EQ(warnings, std::vector<std::string>{"line 8: CrossMode Tone->DTCS: the channel editor pairs a DCS receive "
-                                               "code with a DCS transmit code or none; the data file keeps this pair "
-                                               "as it is"});
+  EXPECT_EQ(warnings,
+            std::vector<std::string>{"line 8: CrossMode Tone->DTCS: the channel editor pairs a DCS receive "
+                                     "code with a DCS transmit code or none; the data file keeps this pair "
+                                     "as it is"});
   const ChannelTable& c = programming_data.channels;
   EXPECT_EQ(programming_data.band, band_v);
   EXPECT_EQ(c[1].tag_text, "Simp");

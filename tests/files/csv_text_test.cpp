@@ -25,7 +25,7 @@ void expect_records(const char* text, const std::vector<Expected>& expected) {
 TEST(ParseCsv, ReadsFieldsAsSpreadsheetsWriteThem) {
   expect_records("a,b\r\nc,d\r\n", {{1, {"a", "b"}}, {2, {"c", "d"}}});
   expect_records("a,b\nc,d", {{1, {"a", "b"}}, {2, {"c", "d"}}});  // LF, no end on the last line
-  expect_records("a\rb\r", {{1, {"a"}}, {2, {"b"}}});               // CR alone
+  expect_records("a\rb\r", {{1, {"a"}}, {2, {"b"}}});              // CR alone
   expect_records("\xEF\xBB\xBFLocation,Name\n", {{1, {"Location", "Name"}}});
   expect_records("a,,b,\n", {{1, {"a", "", "b", ""}}});
   expect_records("a\n\nb\n", {{1, {"a"}}, {2, {""}}, {3, {"b"}}});
@@ -54,8 +54,7 @@ TEST(ParseCsv, SaysWhyATextIsNotCsvAndWhere) {
 }
 
 TEST(CsvRecord, QuotesOnlyTheFieldsThatNeedIt) {
-  EXPECT_EQ(csv_record({"1", "CH, A", "say \"hi\"", "", "a\nb"}),
-            "1,\"CH, A\",\"say \"\"hi\"\"\",,\"a\nb\"\r\n");
+  EXPECT_EQ(csv_record({"1", "CH, A", "say \"hi\"", "", "a\nb"}), "1,\"CH, A\",\"say \"\"hi\"\"\",,\"a\nb\"\r\n");
   const Fields fields = {"x,y", "\"", "plain", ""};
   const CsvText back = parse_csv(csv_record(fields));
   ASSERT_EQ(back.records.size(), 1u);

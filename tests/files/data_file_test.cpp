@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "support/programming_data_print.h"
 #include "support/fixture_files.h"
+#include "support/programming_data_print.h"
 
 namespace qm590 {
 namespace {
@@ -14,9 +14,9 @@ namespace {
 // The lines of a file saved straight after start-up, as anyone can write them
 // down from the format: 22 settings lines, then 13 empty channel blocks.
 std::vector<std::string> default_lines() {
-  std::vector<std::string> lines = {"QM590", " 0 ",   " 0 ",   " 1 ",  " 800 ", " 200 ", " 6 ", " 1 ",
-                                    " .5 ",  " 6 ",   " 2.4 ", " 1 ",  " 1 ",   " 2 ",   " 1 ", " 500 ",
-                                    " 160 ", " 80 ",  " 1 ",   " ",    " 1 ",   " 10 "};
+  std::vector<std::string> lines = {"QM590", " 0 ",  " 0 ",   " 1 ", " 800 ", " 200 ", " 6 ", " 1 ",
+                                    " .5 ",  " 6 ",  " 2.4 ", " 1 ", " 1 ",   " 2 ",   " 1 ", " 500 ",
+                                    " 160 ", " 80 ", " 1 ",   " ",   " 1 ",   " 10 "};
   for (int c = 0; c < 13; ++c) {
     lines.insert(lines.end(), {" 0 ", " 0 "});
     lines.insert(lines.end(), 9, " 1 ");
@@ -67,7 +67,7 @@ TEST(DataFileWriter, ProgrammedChannelAndSettingsLines) {
   expected[8] = " 2.5 ";
   expected[19] = "12A*#";
   expected[21] = "-1 ";
-  const char* block[] = {" 450.025 ", " 455.5 ", " 2 ", " 1 ", " 13 ", " 1 ", " 1 ",
+  const char* block[] = {" 450.025 ", " 455.5 ", " 2 ", " 1 ", " 13 ",  " 1 ", " 1 ",
                          " 1 ",       " 1 ",     " 1 ", " 3 ", nullptr, " 3 ", "AB  "};
   for (int i = 0; i < 14; ++i)
     if (block[i]) expected[channel_line(5, i + 1) - 1] = block[i];
@@ -95,7 +95,7 @@ TEST(DataFileWriter, TextsKeepOneValuePerLine) {
 struct ReadCase {
   const char* name;
   std::vector<std::pair<int, std::optional<std::string>>> lines;  // 1-based line number, new text
-  std::function<void(ProgrammingData&)> expect;    // turns `before` into the expected data
+  std::function<void(ProgrammingData&)> expect;                   // turns `before` into the expected data
 };
 
 ProgrammingData programmed_before() {
@@ -137,8 +137,7 @@ TEST(DataFileReader, TolerantReadingRules) {
          d.channels[1].tag_text = "AB  ";
        }},
       {"codes are cut and padded to their lengths",
-       {{channel_line(2, 12), std::string(40, '7')}, {channel_line(2, 14), "ABCDEF"},
-        {channel_line(3, 12), "1"}},
+       {{channel_line(2, 12), std::string(40, '7')}, {channel_line(2, 14), "ABCDEF"}, {channel_line(3, 12), "1"}},
        [](ProgrammingData& d) {
          d.channels[2].emergency_code = std::string(33, '7');
          d.channels[2].tag_text = "ABCD";
@@ -148,7 +147,8 @@ TEST(DataFileReader, TolerantReadingRules) {
       {"emergency channel 13", {{3, " 13 "}}, [](ProgrammingData& d) { d.emergency_channel = 13; }},
       {"an emergency channel above 13 names none", {{3, " 14 "}}, [](ProgrammingData&) {}},
       {"a negative emergency channel names none", {{3, "-1 "}}, [](ProgrammingData&) {}},
-      {"an emergency channel that does not convert keeps the one before", {{3, " five "}},
+      {"an emergency channel that does not convert keeps the one before",
+       {{3, " five "}},
        [](ProgrammingData& d) { d.emergency_channel = 3; }},
       {"numbers without blanks, with blanks around, with a plus, in exponent form",
        {{2, "2"}, {5, "   1500    "}, {9, "+7.5"}, {channel_line(1, 1), "4.5e2"}},
@@ -169,13 +169,14 @@ TEST(DataFileReader, TolerantReadingRules) {
       {"integers must be whole numbers of 16 bits",
        {{4, " 2.5 "}, {5, " 40000 "}, {6, "-32768 "}, {7, " 1e3 "}},
        [](ProgrammingData& d) {
-         d.common.battery_save = on;  // 2.5 is refused
+         d.common.battery_save = on;            // 2.5 is refused
          d.common.battery_save_on_time = 1000;  // 40000 is refused
          d.common.battery_save_off_time = -32768;
          d.common.battery_save_resume_time = 1000;
        }},
       {"channel fields that do not convert are empty, not what the channel held",
-       {{channel_line(1, 1), "abc"}, {channel_line(1, 9), " inf "}}, [](ProgrammingData&) {}},
+       {{channel_line(1, 1), "abc"}, {channel_line(1, 9), " inf "}},
+       [](ProgrammingData&) {}},
       {"a comma ends a value and the next one follows it on the same line",
        {{2, " 2, 7"}, {3, std::nullopt}},
        [](ProgrammingData& d) {
@@ -340,8 +341,8 @@ TEST(DataFileRoundTrip, SaveThenLoadGivesBackTheData) {
   std::vector<ProgrammingData> sets(3);
   // A receive-only channel, DCS both ways, every option at its top value.
   sets[0].band = band_u;
-  sets[0].channels[1] = {511.9875, 0, tone_dcs_noninvert, tone_dcs_invert, 104, 1, on, on,
-                         tone_busy_lock_out, on, ani_emergency_ani, std::string(33, ' '), 3, "Q   "};
+  sets[0].channels[1] = {511.9875,           0,  tone_dcs_noninvert, tone_dcs_invert,      104, 1,     on, on,
+                         tone_busy_lock_out, on, ani_emergency_ani,  std::string(33, ' '), 3,   "Q   "};
   sets[0].common.ani_transmit_timing = ani_timing_ptt_on_off;
   sets[0].common.ani_code = "1";
   // Emergency channel 12 with the longest code, channel A its copy.
@@ -357,10 +358,10 @@ TEST(DataFileRoundTrip, SaveThenLoadGivesBackTheData) {
   sets[1].common.extra_time_1 = 0.3;
   sets[1].common.ani_code = "";  // saved as one blank, read back empty
   // Every channel programmed, with frequencies as an operator types them.
-  const double rx[] = {402.0125, 403.025, 404.0375, 405.05,   406.0625, 407.075,  408.0875,
-                       409.1,    410.1125, 411.125, 412.1375, 413.15,   414.1625};
-  const double tx[] = {511.99375, 511.9875, 511.98125, 511.975,  511.96875, 511.9625, 511.95625,
-                       511.95,    511.94375, 511.9375, 511.93125, 511.925,  511.91875};
+  const double rx[] = {402.0125, 403.025,  404.0375, 405.05,   406.0625, 407.075, 408.0875,
+                       409.1,    410.1125, 411.125,  412.1375, 413.15,   414.1625};
+  const double tx[] = {511.99375, 511.9875,  511.98125, 511.975,   511.96875, 511.9625, 511.95625,
+                       511.95,    511.94375, 511.9375,  511.93125, 511.925,   511.91875};
   sets[2].common.ani_code = "*#";
   for (int c = 1; c <= 13; ++c) {
     sets[2].channels[c].rx_frequency = rx[c - 1];

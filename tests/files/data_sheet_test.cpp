@@ -178,10 +178,9 @@ struct BlockCase {
 
 TEST(DataSheetChannelBlock, LinesOfOneProgrammedChannel) {
   const BlockCase cases[] = {
-      {"receive only: TX frequency 0, every option at its first value", 1,
-       [](ProgrammingData& d) {
-         d.channels[1].rx_frequency = 450.025;
-       },
+      {"receive only: TX frequency 0, every option at its first value",
+       1,
+       [](ProgrammingData& d) { d.channels[1].rx_frequency = 450.025; },
        {
            "     Channel 1 :",
            "",
@@ -195,7 +194,8 @@ TEST(DataSheetChannelBlock, LinesOfOneProgrammedChannel) {
            "         ANI/Emergency      : OFF",
            "",
        }},
-      {"CTCSS both ways, every switch ON, busy lock-out, ANI", 12,
+      {"CTCSS both ways, every switch ON, busy lock-out, ANI",
+       12,
        [](ProgrammingData& d) {
          ChannelRecord& r = d.channels[12];
          r.rx_frequency = 146.52;
@@ -223,7 +223,8 @@ TEST(DataSheetChannelBlock, LinesOfOneProgrammedChannel) {
            "         ANI/Emergency      : ANI",
            "",
        }},
-      {"DCS both kinds at the ends of the table; channel A prints as 13", 13,
+      {"DCS both kinds at the ends of the table; channel A prints as 13",
+       13,
        [](ProgrammingData& d) {
          ChannelRecord& r = d.channels[13];
          r.rx_frequency = 512;
@@ -247,7 +248,8 @@ TEST(DataSheetChannelBlock, LinesOfOneProgrammedChannel) {
            "         ANI/Emergency      : OFF",
            "",
        }},
-      {"the emergency channel with EMERGENCY prints its whole 33-character code", 5,
+      {"the emergency channel with EMERGENCY prints its whole 33-character code",
+       5,
        [](ProgrammingData& d) {
          d.emergency_channel = 5;
          ChannelRecord& r = d.channels[5];
@@ -270,7 +272,8 @@ TEST(DataSheetChannelBlock, LinesOfOneProgrammedChannel) {
            "         Emergency Code     : 12A*#                            ",
            "",
        }},
-      {"the emergency channel without EMERGENCY: YES, and no code line", 5,
+      {"the emergency channel without EMERGENCY: YES, and no code line",
+       5,
        [](ProgrammingData& d) {
          d.emergency_channel = 5;
          d.channels[5].rx_frequency = 155.5;
@@ -289,7 +292,8 @@ TEST(DataSheetChannelBlock, LinesOfOneProgrammedChannel) {
            "         ANI/Emergency      : OFF",
            "",
        }},
-      {"an EMERGENCY value on a channel that a file left blank prints all 33 blanks", 2,
+      {"an EMERGENCY value on a channel that a file left blank prints all 33 blanks",
+       2,
        [](ProgrammingData& d) {
          d.channels[2].rx_frequency = 150;
          d.channels[2].ani_emergency = ani_emergency_emergency;
@@ -308,7 +312,8 @@ TEST(DataSheetChannelBlock, LinesOfOneProgrammedChannel) {
            "         Emergency Code     :                                  ",
            "",
        }},
-      {"tone indexes outside their tables (from a file) print as ?", 3,
+      {"tone indexes outside their tables (from a file) print as ?",
+       3,
        [](ProgrammingData& d) {
          ChannelRecord& r = d.channels[3];
          r.rx_frequency = 450;
@@ -355,7 +360,7 @@ TEST(DataSheetChannelBlock, FrequencyTexts) {
       {450.0, " 450"},
       {154.4625, " 154.4625"},
       {1.0 / 3.0, " .3333333333333333"},  // rounded to 16 significant digits
-      {0.1 + 0.2, " .3"},  // 0.30000000000000004 has 17 digits
+      {0.1 + 0.2, " .3"},                 // 0.30000000000000004 has 17 digits
       {-0.5, "-.5"},
       {-12.25, "-12.25"},
   };
@@ -393,14 +398,13 @@ TEST(DataSheetChannelPart, FiftyLinesThenFourteenBlankOnesCutTheFifthBlock) {
     EXPECT_EQ(lines[i], SheetLine{}) << "line " << i + 1;
   }
   // The keyboard check after line 6 comes after the blank lines.
-  EXPECT_EQ(texts(lines, 64 + 64, 5),
-            (std::vector<std::string>{
-                "         TX Time-out Timer  : OFF         TX Inhibit Timer   : OFF ",
-                "         Lock Out           : OFF",
-                "         Emergency Channel  : NO               TX Low Power  : OFF ",
-                "         ANI/Emergency      : OFF",
-                "",
-            }));
+  EXPECT_EQ(texts(lines, 64 + 64, 5), (std::vector<std::string>{
+                                          "         TX Time-out Timer  : OFF         TX Inhibit Timer   : OFF ",
+                                          "         Lock Out           : OFF",
+                                          "         Emergency Channel  : NO               TX Low Power  : OFF ",
+                                          "         ANI/Emergency      : OFF",
+                                          "",
+                                      }));
   EXPECT_TRUE(lines[64 + 64].key_check);
 }
 

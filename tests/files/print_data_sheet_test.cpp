@@ -22,7 +22,7 @@ class PrintDataSheet : public testing::HeadlessTest {
   PrintDataSheet() {
     programming_data = ProgrammingData{};
     programming_data.channels[3].rx_frequency = 450.5;  // one block of 11 lines
-    file_error = true;  // Print clears it first
+    file_error = true;                                  // Print clears it first
     all_lines.push_back(sheet_check_line);
     for (const SheetLine& line : data_sheet_lines(programming_data, PageEnd::form_feed)) {
       all_lines.push_back(line.form_feed ? "\f" : line.text);
@@ -75,7 +75,10 @@ TEST_F(PrintDataSheet, PrintsTheCheckLineAndTheSheetInOneJobUnderTheTwoWaitBoxes
   for (std::size_t i = 1; i < boxes.size(); ++i) {
     ASSERT_TRUE(shows(boxes[i][0], "....Printing....") && shows(boxes[i][1], "Please Wait") &&
                 shows(boxes[i][2], "< ESC : Abort >"))
-        << "line " << i + 1 << "\n" << boxes[i][0] << "\n" << boxes[i][1] << "\n" << boxes[i][2];
+        << "line " << i + 1 << "\n"
+        << boxes[i][0] << "\n"
+        << boxes[i][1] << "\n"
+        << boxes[i][2];
   }
   EXPECT_EQ(ui_current_window(), 0);
   EXPECT_EQ(screen_difference(before), "");
@@ -100,12 +103,9 @@ struct EscCase {
 
 TEST_F(PrintDataSheet, EscEndsThePrintingAtOnceAndDropsTheJob) {
   const EscCase cases[] = {
-      {"between lines 2 and 3 of the common page", 0, 1 + 2},
-      {"after the battery section", 1, 1 + 4},
-      {"after line 6 of the common page", 2, 1 + 6},
-      {"before a channel block", 3, 1 + common_page},
-      {"after line 6 of a block", 4, 1 + common_page + 6},
-      {"after line 9 of a block", 5, 1 + common_page + 9},
+      {"between lines 2 and 3 of the common page", 0, 1 + 2}, {"after the battery section", 1, 1 + 4},
+      {"after line 6 of the common page", 2, 1 + 6},          {"before a channel block", 3, 1 + common_page},
+      {"after line 6 of a block", 4, 1 + common_page + 6},    {"after line 9 of a block", 5, 1 + common_page + 9},
       {"after line 10 of a block", 6, 1 + common_page + 10},
   };
   for (const auto& c : cases) {

@@ -63,28 +63,64 @@ struct LayoutCase {
 TEST(TextLayout, SixtyFourLinesFillThePrintableHeightAndEightyColumnsItsWidth) {
   const LayoutCase cases[] = {
       {"Letter, a quarter inch at the sides and half an inch at the ends",
-       PaperSize{"na_letter_8.5x11in", 21590, 27940, 1270, 635, 635, 1270}, 612, 792,
-       {{"media", "na_letter_8.5x11in"}, {"page-top", "36"}, {"page-bottom", "36"}, {"page-left", "18"},
-        {"page-right", "18"}, {"lpi", "6.450"}, {"cpi", "10.063"}},
+       PaperSize{"na_letter_8.5x11in", 21590, 27940, 1270, 635, 635, 1270},
+       612,
+       792,
+       {{"media", "na_letter_8.5x11in"},
+        {"page-top", "36"},
+        {"page-bottom", "36"},
+        {"page-left", "18"},
+        {"page-right", "18"},
+        {"lpi", "6.450"},
+        {"cpi", "10.063"}},
        true},
       {"A4 with margins of 14 and 28 points, rounded to hundredths of a millimetre",
-       PaperSize{"iso_a4_210x297mm", 21000, 29700, 988, 494, 494, 988}, 595, 842,
-       {{"media", "iso_a4_210x297mm"}, {"page-top", "28"}, {"page-bottom", "28"}, {"page-left", "14"},
-        {"page-right", "14"}, {"lpi", "5.916"}, {"cpi", "10.222"}},
+       PaperSize{"iso_a4_210x297mm", 21000, 29700, 988, 494, 494, 988},
+       595,
+       842,
+       {{"media", "iso_a4_210x297mm"},
+        {"page-top", "28"},
+        {"page-bottom", "28"},
+        {"page-left", "14"},
+        {"page-right", "14"},
+        {"lpi", "5.916"},
+        {"cpi", "10.222"}},
        true},
-      {"nothing said: A4 with the text filter's margins", std::nullopt, 595, 842,
-       {{"media", "iso_a4_210x297mm"}, {"page-top", "36"}, {"page-bottom", "36"}, {"page-left", "18"},
-        {"page-right", "18"}, {"lpi", "6.039"}, {"cpi", "10.369"}},
+      {"nothing said: A4 with the text filter's margins",
+       std::nullopt,
+       595,
+       842,
+       {{"media", "iso_a4_210x297mm"},
+        {"page-top", "36"},
+        {"page-bottom", "36"},
+        {"page-left", "18"},
+        {"page-right", "18"},
+        {"lpi", "6.039"},
+        {"cpi", "10.369"}},
        true},
       {"A4 to the edges: 80 columns would need type larger than pica",
-       PaperSize{"iso_a4_210x297mm", 21000, 29700, 0, 0, 0, 0}, 595, 842,
-       {{"media", "iso_a4_210x297mm"}, {"page-top", "0"}, {"page-bottom", "0"}, {"page-left", "0"},
-        {"page-right", "0"}, {"lpi", "5.522"}, {"cpi", "10.000"}},
+       PaperSize{"iso_a4_210x297mm", 21000, 29700, 0, 0, 0, 0},
+       595,
+       842,
+       {{"media", "iso_a4_210x297mm"},
+        {"page-top", "0"},
+        {"page-bottom", "0"},
+        {"page-left", "0"},
+        {"page-right", "0"},
+        {"lpi", "5.522"},
+        {"cpi", "10.000"}},
        false},
-      {"a 3 inch strip: no type smaller than 20 cpi", PaperSize{"custom_3x11in", 7620, 27940, 0, 0, 0, 0}, 216,
+      {"a 3 inch strip: no type smaller than 20 cpi",
+       PaperSize{"custom_3x11in", 7620, 27940, 0, 0, 0, 0},
+       216,
        792,
-       {{"media", "custom_3x11in"}, {"page-top", "0"}, {"page-bottom", "0"}, {"page-left", "0"},
-        {"page-right", "0"}, {"lpi", "5.864"}, {"cpi", "20.000"}},
+       {{"media", "custom_3x11in"},
+        {"page-top", "0"},
+        {"page-bottom", "0"},
+        {"page-left", "0"},
+        {"page-right", "0"},
+        {"lpi", "5.864"},
+        {"cpi", "20.000"}},
        false},
   };
   for (const auto& c : cases) {
@@ -115,9 +151,7 @@ class CupsPrinterTest : public ::testing::Test {
   void add_queue(const std::string& name, const std::string& paper = "") {
     ASSERT_TRUE(server.add_queue(name, paper)) << name;
   }
-  bool queue_empty(const std::string& name) {
-    return server.run("test -z \"$(lpstat -o " + name + ")\"");
-  }
+  bool queue_empty(const std::string& name) { return server.run("test -z \"$(lpstat -o " + name + ")\""); }
 
   CupsServer& server = CupsServer::instance();
 };
@@ -255,11 +289,21 @@ TEST_F(CupsPrinterTest, TheJobLaysTheSheetOutOnTheDestinationsDefaultPaper) {
   // 841.9: 786 points of printable height.
   const PaperCase cases[] = {
       {"letter",
-       {{"media", "na_letter_8.5x11in"}, {"page-top", "36"}, {"page-bottom", "36"}, {"page-left", "18"},
-        {"page-right", "18"}, {"lpi", "6.450"}, {"cpi", "10.063"}}},
+       {{"media", "na_letter_8.5x11in"},
+        {"page-top", "36"},
+        {"page-bottom", "36"},
+        {"page-left", "18"},
+        {"page-right", "18"},
+        {"lpi", "6.450"},
+        {"cpi", "10.063"}}},
       {"a4",
-       {{"media", "iso_a4_210x297mm"}, {"page-top", "28"}, {"page-bottom", "28"}, {"page-left", "14"},
-        {"page-right", "14"}, {"lpi", "5.908"}, {"cpi", "10.222"}}},
+       {{"media", "iso_a4_210x297mm"},
+        {"page-top", "28"},
+        {"page-bottom", "28"},
+        {"page-left", "14"},
+        {"page-right", "14"},
+        {"lpi", "5.908"},
+        {"cpi", "10.222"}}},
   };
   for (const auto& c : cases) {
     const std::string queue = std::string("paper-") + c.paper;
@@ -493,7 +537,8 @@ TEST_F(PrintOnCups, PrintDeliversTheSheetOrShowsTheFaultOnceOrIsCancelled) {
     }
     ASSERT_TRUE(server.wait_idle()) << c.name;
     const bool whole = !c.esc && !c.fault;
-    EXPECT_EQ(server.output(c.queue), whole ? sheet_check_line + "\r\n" + format_data_sheet(programming_data, PageEnd::form_feed) : "")
+    EXPECT_EQ(server.output(c.queue),
+              whole ? sheet_check_line + "\r\n" + format_data_sheet(programming_data, PageEnd::form_feed) : "")
         << c.name;
   }
 }

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "files/data_file.h"
-#include "model/defaults.h"
-#include "model/programming_data.h"
 #include "image/data_check.h"
 #include "image/image_fixtures.h"
 #include "image/radio_image.h"
+#include "model/defaults.h"
+#include "model/programming_data.h"
 
 namespace qm590 {
 namespace {
@@ -31,14 +31,14 @@ TEST(AniFirstCode, NumbersKeepTheWidth) {
   const Case cases[] = {
       {"1201", 0, "1201"},
       {"1201", 2, "1203"},
-      {"0099", 1, "0100"},          // the width stays, the carry goes on into the zeros
-      {"12*0001", 9, "12*0010"},    // the number is what follows the last non-digit
+      {"0099", 1, "0100"},        // the width stays, the carry goes on into the zeros
+      {"12*0001", 9, "12*0010"},  // the number is what follows the last non-digit
       {"#*9", 0, "#*9"},
-      {"99", 1, nullptr},           // a carry out of the first digit
+      {"99", 1, nullptr},  // a carry out of the first digit
       {"0999", 9001, nullptr},
       {"0999", 9000, "9999"},
-      {"A1B2", 7, "A1B9"},          // only the digits after the last letter count
-      {"a1", 1, "A2"},              // letters are taken in capitals, as the code field types them
+      {"A1B2", 7, "A1B9"},  // only the digits after the last letter count
+      {"a1", 1, "A2"},      // letters are taken in capitals, as the code field types them
       {"12345678901234567890123456789012", 1, "12345678901234567890123456789013"},  // 32 digits
   };
   for (const Case& c : cases) {
@@ -61,7 +61,7 @@ TEST(AniFirstCode, RefusedFirstCodes) {
   const Case cases[] = {
       {"12E1", "ANI code should only contain 0-9, A-D, *, #"},  // refused by the code check
       {"12.1", "ANI code should only contain 0-9, A-D, *, #"},
-      {"12@1", "ANI code should only contain 0-9, A-D, *, #"},  // passes the check, but no DTMF digit
+      {"12@1", "ANI code should only contain 0-9, A-D, *, #"},   // passes the check, but no DTMF digit
       {"12 01", "ANI code should only contain 0-9, A-D, *, #"},  // the code field types no blank
       {"12*", "does not end in a decimal number"},
       {"", "the ANI code is empty"},
@@ -70,7 +70,8 @@ TEST(AniFirstCode, RefusedFirstCodes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
     AniNumbering numbering;
-    EXPECT_NE(parse_ani_first(c.first, numbering).find(c.says), std::string::npos) << parse_ani_first(c.first, numbering);
+    EXPECT_NE(parse_ani_first(c.first, numbering).find(c.says), std::string::npos)
+        << parse_ani_first(c.first, numbering);
   }
 }
 
@@ -223,7 +224,8 @@ void expect_patch_equals_encode(std::mt19937& random, const std::string& name) {
   SCOPED_TRACE(name);
   ASSERT_TRUE(ani_code_sent());
   const RadioImage own = encode_image();
-  std::vector<std::string> codes = {"1201", "0", "#", "12*0001", std::string(32, '9'), programming_data.common.ani_code};
+  std::vector<std::string> codes = {
+      "1201", "0", "#", "12*0001", std::string(32, '9'), programming_data.common.ani_code};
   for (int i = 0; i < 40; ++i) codes.push_back(random_code(random));
   for (const std::string& code : codes) {
     RadioImage patched = own;

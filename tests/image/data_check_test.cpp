@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "dialogs/wait_box.h"
+#include "image/image_fixtures.h"
 #include "support/headless_fixture.h"
 #include "support/screen_recorder.h"
 #include "toolkit/window.h"
-#include "image/image_fixtures.h"
 
 namespace qm590 {
 namespace {
@@ -36,7 +36,9 @@ TEST(ReferenceStepSearch, ChannelSets) {
       {"no channel programmed", band_u, {}, {check_no_channel, 0.0, 1}},
       {"tx alone is no channel", band_v, {{4, 0.0, 150.0}}, {check_no_channel, 0.0, 1}},
       {"band U, 12.5 kHz raster: 6.25 kHz tried first",
-       band_u, {{1, 450.0125, 455.0250}, {13, 470.0, 0.0}}, {check_passed, 6.25, 0}},
+       band_u,
+       {{1, 450.0125, 455.0250}, {13, 470.0, 0.0}},
+       {check_passed, 6.25, 0}},
       {"band U, 5 kHz raster", band_u, {{2, 450.0050, 450.0}, {3, 451.0, 0.0}}, {check_passed, 5.0, 0}},
       {"band U, 2.5 kHz is never tried", band_u, {{3, 450.0025, 0.0}}, {check_no_common_step, 0.0, 3}},
       {"band V, 5 kHz tried first", band_v, {{1, 150.0, 150.0}}, {check_passed, 5.0, 0}},
@@ -44,34 +46,50 @@ TEST(ReferenceStepSearch, ChannelSets) {
       {"band V, 2.5 kHz third", band_v, {{1, 150.0075, 150.0}, {2, 150.0125, 0.0}}, {check_passed, 2.5, 0}},
       {"band not set tries as band V", band_unset, {{1, 150.0075, 0.0}}, {check_passed, 2.5, 0}},
       {"transmit frequency without receive frequency is not tested",
-       band_u, {{1, 450.0, 0.0}, {2, 0.0, 450.0001}}, {check_passed, 6.25, 0}},
-      {"receive-only channel: only its receive frequency",
-       band_u, {{5, 450.0125, 0.0}}, {check_passed, 6.25, 0}},
+       band_u,
+       {{1, 450.0, 0.0}, {2, 0.0, 450.0001}},
+       {check_passed, 6.25, 0}},
+      {"receive-only channel: only its receive frequency", band_u, {{5, 450.0125, 0.0}}, {check_passed, 6.25, 0}},
       {"a bad transmit frequency names its channel",
-       band_u, {{1, 450.0, 450.0}, {4, 450.0, 450.0001}}, {check_no_common_step, 0.0, 4}},
+       band_u,
+       {{1, 450.0, 450.0}, {4, 450.0, 450.0001}},
+       {check_no_common_step, 0.0, 4}},
       {"10 Hz off the raster fails",
-       band_v, {{1, 150.0, 0.0}, {6, 150.00001, 0.0}}, {check_no_common_step, 0.0, 6}},
+       band_v,
+       {{1, 150.0, 0.0}, {6, 150.00001, 0.0}},
+       {check_no_common_step, 0.0, 6}},
       // 5.0, 6.25 and 12.5 kHz all fit 24 slots, 25.0 kHz 23: the lowest
       // index, 5.0 kHz, wins; its first misfit is 450.0125 MHz on channel 2.
       {"band U tie goes to the lowest index",
-       band_u, {{1, 450.0050, 0.0}, {2, 450.0125, 0.0}, {3, 450.0001, 0.0}},
+       band_u,
+       {{1, 450.0050, 0.0}, {2, 450.0125, 0.0}, {3, 450.0001, 0.0}},
        {check_no_common_step, 0.0, 2}},
       {"band V tie among every candidate goes to 2.5 kHz",
-       band_v, {{1, 150.0, 150.0}, {2, 150.0001, 150.0}}, {check_no_common_step, 0.0, 2}},
+       band_v,
+       {{1, 150.0, 150.0}, {2, 150.0001, 150.0}},
+       {check_no_common_step, 0.0, 2}},
       {"band U with no slot on any step", band_u, all_slots_off_step(), {check_no_common_step, 0.0, 1}},
       // The synthesizer cannot come closer than 2.5 kHz to 138.6025 MHz
       // (transmit) or to 144.0525 MHz (receive, 189.0025 MHz): 2.5 kHz fails
       // on them, and the tie among all five goes to it.
       {"2.5 kHz transmit frequency the synthesizer cannot reach",
-       band_v, {{1, 150.0025, 150.0075}, {2, 150.0, 138.6025}}, {check_no_common_step, 0.0, 2}},
+       band_v,
+       {{1, 150.0025, 150.0075}, {2, 150.0, 138.6025}},
+       {check_no_common_step, 0.0, 2}},
       {"2.5 kHz receive frequency the synthesizer cannot reach",
-       band_v, {{1, 150.0025, 0.0}, {5, 144.0525, 144.0525}}, {check_no_common_step, 0.0, 5}},
-      {"138.6025 MHz received is reached (receive-only: sent once)", band_v, {{1, 138.6025, 0.0}},
+       band_v,
+       {{1, 150.0025, 0.0}, {5, 144.0525, 144.0525}},
+       {check_no_common_step, 0.0, 5}},
+      {"138.6025 MHz received is reached (receive-only: sent once)",
+       band_v,
+       {{1, 138.6025, 0.0}},
        {check_passed, 2.5, 0}},
       // A duplex channel's transmit block carries its receive frequency too,
       // through the transmit synthesizer, which cannot reach 138.6025 MHz.
       {"2.5 kHz receive frequency of a duplex channel the transmit synthesizer cannot reach",
-       band_v, {{1, 138.6025, 150.0}}, {check_no_common_step, 0.0, 1}},
+       band_v,
+       {{1, 138.6025, 150.0}},
+       {check_no_common_step, 0.0, 1}},
   };
   for (const CheckCase& c : cases) {
     EXPECT_EQ(find_reference_step(channel_table(c.channels), c.band), c.expected) << c.name;
@@ -130,15 +148,25 @@ TEST_F(DataCheckDialog, Outcomes) {
     int16_t band;
     std::vector<ChannelFrequencies> channels;
     int16_t result;
-    double step_after;  // reference_step was 9.0 before
+    double step_after;      // reference_step was 9.0 before
     int16_t channel_after;  // current_channel was 7 before
     std::vector<Message> messages;
   };
   const Case cases[] = {
       {"passes quietly", band_u, {{1, 450.0125, 0.0}}, check_passed, 6.25, 7, {}},
-      {"no channel keeps the step", band_u, {}, check_no_channel, 9.0, 1,
+      {"no channel keeps the step",
+       band_u,
+       {},
+       check_no_channel,
+       9.0,
+       1,
        {{"At least one channel must be programmed", 10, 17, 13, 62}}},
-      {"no common step", band_u, {{1, 450.0, 450.0}, {3, 450.0025, 450.0}}, check_no_common_step, 0.0, 3,
+      {"no common step",
+       band_u,
+       {{1, 450.0, 450.0}, {3, 450.0025, 450.0}},
+       check_no_common_step,
+       0.0,
+       3,
        {{"INVALID frequency", 10, 15, 14, 64}, {"Common Reference Frequency could not be found", 10, 15, 14, 64}}},
   };
   for (const Case& c : cases) {
@@ -157,14 +185,14 @@ TEST_F(DataCheckDialog, Outcomes) {
     EXPECT_EQ(current_channel, c.channel_after) << c.name;
     EXPECT_NE(wait_box_window, 0) << c.name << ": the wait box was opened";
     EXPECT_EQ(ui_current_window(), 0) << c.name << ": every window closed";
-    EXPECT_NE(shown.last_showing("....Checking Programming Data...."), nullptr) << c.name << ": the wait box was shown";
+    EXPECT_NE(shown.last_showing("....Checking Programming Data...."), nullptr)
+        << c.name << ": the wait box was shown";
     if (!c.messages.empty()) {
       EXPECT_EQ(shown_at("Checking Programming Data").first, 0) << c.name << ": wait box closed first";
     }
     for (const Message& m : c.messages) {
       const auto [r, col] = shown_at(m.line);
-      EXPECT_TRUE(r >= m.row1 && r <= m.row2 && col > m.col1 &&
-                  col + static_cast<int>(m.line.size()) <= m.col2)
+      EXPECT_TRUE(r >= m.row1 && r <= m.row2 && col > m.col1 && col + static_cast<int>(m.line.size()) <= m.col2)
           << c.name << ": \"" << m.line << "\" at " << r << ", " << col;
     }
     EXPECT_EQ(term.pending(), 0u) << c.name;

@@ -31,9 +31,9 @@ TEST(RoundFrequency, CutsToFourDecimalsAndRepairsNines) {
       {150.0129, 150.013},         // ends in "9"
       {150.0001, 150.0},           // ends in "1"
       {450.0125, 450.0125},
-      {150.0, 150.0},              // no point in the text
-      {0.5, 0.5},                  // no digit before the point
-      {0.00005, 0.0},              // written with an exponent
+      {150.0, 150.0},  // no point in the text
+      {0.5, 0.5},      // no digit before the point
+      {0.00005, 0.0},  // written with an exponent
       {-44.9499999, -44.95},
   };
   for (auto [in, out] : cases) EXPECT_EQ(round_frequency(in), out) << in;
@@ -112,10 +112,10 @@ class DecodeBlocks : public ImageTest {
 
 TEST_F(DecodeBlocks, ReferenceFieldGivesTheStep) {
   const std::pair<uint16_t, double> cases[] = {
-      {0x1F80, 6.25}, {0x2760, 5.0}, {0x0FC0, 12.5}, {0x07E0, 25.0}, {0x2701, 2.5},
-      {0x1F84, 6.25},            // 12600 / 2017 lies between 6.0 and 6.5
-      {0x0004, 12600.0},         // one divider: kept as computed
-      {0x0000, 0.0}, {0x0002, 0.0},  // no divider: no step
+      {0x1F80, 6.25},    {0x2760, 5.0}, {0x0FC0, 12.5},
+      {0x07E0, 25.0},    {0x2701, 2.5}, {0x1F84, 6.25},  // 12600 / 2017 lies between 6.0 and 6.5
+      {0x0004, 12600.0},                                 // one divider: kept as computed
+      {0x0000, 0.0},     {0x0002, 0.0},                  // no divider: no step
   };
   for (auto [field, step] : cases) {
     block_at(blocks, 0x0000)[1] = static_cast<uint8_t>(field >> 8);
@@ -187,8 +187,8 @@ TEST_F(DecodeBlocks, SpeedCodes) {
     uint8_t code;
     int16_t on, off;
   };
-  const Case cases[] = {{1, 80, 40},   {2, 80, 80},   {3, 160, 80},   {4, 160, 160},   {5, 300, 160},
-                        {6, 300, 300}, {7, 600, 300}, {8, 600, 600},  {9, 1200, 600},  {10, 1200, 1200},
+  const Case cases[] = {{1, 80, 40},     {2, 80, 80},      {3, 160, 80},     {4, 160, 160},  {5, 300, 160},
+                        {6, 300, 300},   {7, 600, 300},    {8, 600, 600},    {9, 1200, 600}, {10, 1200, 1200},
                         {0, 1200, 1200}, {11, 1200, 1200}, {255, 1200, 1200}};
   for (const Case& c : cases) {
     block_at(blocks, 0x0330) = Bytes{0, 50, c.code};
@@ -234,7 +234,7 @@ TEST_F(DecodeBlocks, CodesAreReadByTheirLengths) {
     Bytes ani_first, ani_second, emergency_first;
     uint8_t ani_length, emergency_length, emergency_channel;
     std::string ani_code;
-    int16_t emergency_read;  // the emergency channel read back
+    int16_t emergency_read;      // the emergency channel read back
     std::string emergency_code;  // of that channel, unpadded
   };
   const Case cases[] = {
@@ -242,12 +242,28 @@ TEST_F(DecodeBlocks, CodesAreReadByTheirLengths) {
       {"a 0 inside it is the digit", Bytes{1, 0, 0, 3}, {}, {}, 4, 0, 0, "1003", 0, ""},
       {"blanks in front", Bytes{0, 0, 1, 2}, {}, {}, 2, 0, 0, "  12", 0, ""},
       {"blanks in front of a code ending in 0", Bytes{0, 0, 1, 0}, {}, {}, 2, 0, 0, " 01", 0, ""},
-      {"a blank in front of a code in the second block", Bytes{}, Bytes{0, 7}, {}, 2, 0, 0,
-       std::string(16, ' ') + "07", 0, ""},
+      {"a blank in front of a code in the second block",
+       Bytes{},
+       Bytes{0, 7},
+       {},
+       2,
+       0,
+       0,
+       std::string(16, ' ') + "07",
+       0,
+       ""},
       {"digits past the length that no code of it holds", Bytes{1, 2, 3, 4}, {}, {}, 2, 0, 0, "12", 0, ""},
       {"an ANI length of 0 without the code flag is no character", Bytes{1, 2}, {}, {}, 0, 0, 0, "", 0, ""},
-      {"the second block holds characters 17 to 32", Bytes{}, Bytes{15, 14}, {}, 18,
-       0, 0, std::string(16, '0') + "#*", 0, ""},
+      {"the second block holds characters 17 to 32",
+       Bytes{},
+       Bytes{15, 14},
+       {},
+       18,
+       0,
+       0,
+       std::string(16, '0') + "#*",
+       0,
+       ""},
       {"a length beyond 32 reads 32", Bytes{9}, Bytes{}, {}, 200, 0, 0, "9" + std::string(31, '0'), 0, ""},
       {"codes above 15 give no character", Bytes{1, 16, 2, 255}, {}, {}, 4, 0, 0, "12", 0, ""},
       {"an empty emergency code is no emergency channel", {}, {}, Bytes{}, 1, 0, 0, "0", 0, ""},
@@ -338,8 +354,7 @@ TEST_F(DecodeChannels, BandVChannelEveryField) {
   // Receive 150 MHz (0x1308E), CTCSS 50, tag "Q" "7"; transmit 150 MHz (0xEA30)
   // with DCS INVERT 23, every flag.
   block_at(blocks, receive_block(2)) = Bytes{0, 0x01, 0x30, 0x8E, 50, 0x7F, 1, 0, 0, 0, 'Q', 0, '7', 0, 0, 0};
-  block_at(blocks, transmit_block(2)) =
-      Bytes{0, 0, 0xEA, 0x30, 0, 0, 2, 0, 0, 0x5F, 0x0D, 0, 0, 0, 0x88, 0x13};
+  block_at(blocks, transmit_block(2)) = Bytes{0, 0, 0xEA, 0x30, 0, 0, 2, 0, 0, 0x5F, 0x0D, 0, 0, 0, 0x88, 0x13};
   decode();
   const ChannelRecord& r = channel(2);
   EXPECT_EQ(r.rx_frequency, 150.0);
@@ -402,7 +417,7 @@ TEST_F(DecodeChannels, EmptyTransmitBlockGivesReceiveOnly) {
 
 TEST_F(DecodeChannels, TonesOutsideTheTablesReadAsNoTone) {
   const Bytes tones[] = {
-      Bytes{0, 0x01, 0x30, 0x8E, 51},                                      // CTCSS index 51
+      Bytes{0, 0x01, 0x30, 0x8E, 51},                                        // CTCSS index 51
       Bytes{0, 0x01, 0x30, 0x8E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x88, 0x14},  // no DCS code 0x814
       Bytes{0, 0x01, 0x30, 0x8E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x00},  // DCS word 0
   };
@@ -490,8 +505,7 @@ TEST_F(ImageTest, EachRuleReadsBackToTheSameImage) {
       {"three channels share the first mark: the highest keeps it, the rest of the count goes below it",
        [&](Data& d) { set_marks(d, "1121211121111"); },
        [&](const Data& d) { EXPECT_EQ(marks(d), "2211111121111"); }},
-      {"both marks shared: the mark named lower chooses first",
-       [&](Data& d) { set_marks(d, "1311233112111"); },
+      {"both marks shared: the mark named lower chooses first", [&](Data& d) { set_marks(d, "1311233112111"); },
        [&](const Data& d) { EXPECT_EQ(marks(d), "3321113112111"); }},
       {"the marked emergency channel and its copy on channel A",
        [&](Data& d) {
@@ -559,7 +573,8 @@ TEST_F(ImageTest, EachRuleReadsBackToTheSameImage) {
          EXPECT_EQ(d.common.first_delay, 500);
          EXPECT_EQ(d.common.ani_transmit_timing, ani_timing_off);
        }},
-      {"a first delay below 10 ms with signalling ON", [&](Data& d) {
+      {"a first delay below 10 ms with signalling ON",
+       [&](Data& d) {
          d.common.dtmf_flag = 2;
          d.common.first_delay = 0;
        },
@@ -574,33 +589,39 @@ TEST_F(ImageTest, EachRuleReadsBackToTheSameImage) {
          EXPECT_EQ(d.common.ani_code, "____");
          EXPECT_NE(find_bad_code_character(d.common.ani_code), 0);  // the ANI dialog asks for the code
        }},
-      {"signalling OFF with a code", [&](Data& d) {
+      {"signalling OFF with a code",
+       [&](Data& d) {
          d.common.dtmf_signalling = off;
          d.common.ani_transmit_timing = ani_timing_ptt_off;
          d.common.ani_code = " 1 2 ";
        },
        [&](const Data& d) { EXPECT_EQ(d.common.ani_code, "___"); }},
-      {"the ANI code 1203", [&](Data& d) {
+      {"the ANI code 1203",
+       [&](Data& d) {
          d.common.ani_transmit_timing = ani_timing_ptt_on;
          d.common.ani_code = "1203";
        },
        [&](const Data& d) { EXPECT_EQ(d.common.ani_code, "1203"); }},
-      {"an ANI code with blanks in front and inside", [&](Data& d) {
+      {"an ANI code with blanks in front and inside",
+       [&](Data& d) {
          d.common.ani_transmit_timing = ani_timing_ptt_on;
          d.common.ani_code = "  1 0";
        },
        [&](const Data& d) { EXPECT_EQ(d.common.ani_code, "001"); }},
-      {"an ANI code of one blank", [&](Data& d) {
+      {"an ANI code of one blank",
+       [&](Data& d) {
          d.common.ani_transmit_timing = ani_timing_ptt_on;
          d.common.ani_code = " ";
        },
        [&](const Data& d) { EXPECT_EQ(d.common.ani_code, " "); }},
-      {"an ANI code of no character (as a data file's blank line gives it)", [&](Data& d) {
+      {"an ANI code of no character (as a data file's blank line gives it)",
+       [&](Data& d) {
          d.common.ani_transmit_timing = ani_timing_ptt_on;
          d.common.ani_code = "";
        },
        [&](const Data& d) { EXPECT_EQ(d.common.ani_code, ""); }},
-      {"an emergency code with blanks in front, inside and behind", [&](Data& d) {
+      {"an emergency code with blanks in front, inside and behind",
+       [&](Data& d) {
          d.emergency_channel = 2;
          d.channels[2].rx_frequency = d.channels[2].tx_frequency = 452.0;
          d.channels[2].ani_emergency = ani_emergency_emergency;
@@ -610,7 +631,8 @@ TEST_F(ImageTest, EachRuleReadsBackToTheSameImage) {
          EXPECT_EQ(d.channels[2].emergency_code, fixed_text("   901#", emergency_code_length));
          EXPECT_EQ(d.channels[2].ani_emergency, ani_emergency_emergency);
        }},
-      {"an emergency code of 32 characters ending in 0", [&](Data& d) {
+      {"an emergency code of 32 characters ending in 0",
+       [&](Data& d) {
          d.emergency_channel = 13;
          d.channels[13].emergency_code = fixed_text(std::string(31, '#') + "0", emergency_code_length);
        },

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "image/data_check.h"
+#include "image/radio_image.h"
 #include "model/defaults.h"
 #include "model/entry_rules.h"
 #include "model/programming_data.h"
-#include "image/data_check.h"
-#include "image/radio_image.h"
 
 namespace qm590::testing {
 

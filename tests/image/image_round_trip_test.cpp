@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <string>
@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "files/data_file.h"
-#include "model/defaults.h"
-#include "model/entry_rules.h"
-#include "support/programming_data_print.h"
 #include "image/data_check.h"
 #include "image/image_decode.h"
 #include "image/image_fixtures.h"
 #include "image/radio_image.h"
+#include "model/defaults.h"
+#include "model/entry_rules.h"
+#include "support/programming_data_print.h"
 
 namespace qm590 {
 namespace {
@@ -82,7 +82,8 @@ void expect_same_radio(const ProgrammingData& data, const std::string& name) {
   const RadioImage reprogrammed = encode_image();
   for (int k = 1; k <= block_count; ++k) {
     const auto at = static_cast<std::ptrdiff_t>((k - 1) * frame_size);
-    EXPECT_TRUE(std::equal(programmed.begin() + at, programmed.begin() + at + frame_size, reprogrammed.begin() + at))
+    EXPECT_TRUE(
+        std::equal(programmed.begin() + at, programmed.begin() + at + frame_size, reprogrammed.begin() + at))
         << "block 0x" << std::hex << block_address(k);
   }
 }
@@ -102,17 +103,18 @@ const BandPlan plans[] = {
     {"band V 5 kHz", band_v, 5.0, {150.0, 138.005, 174.995, 162.55, 145.0, 141.0}},
     {"band V 6.25 kHz", band_v, 6.25, {150.0125, 155.0375, 170.0625, 140.0875, 160.0, 175.0}},
     // Frequencies whose closest dividers read back to the same four decimals.
-    {"band V 2.5 kHz", band_v, 2.5,
-     {139.9725, 142.2575, 144.3575, 145.9325, 147.0075, 152.1275, 155.1975, 163.5725, 168.2975,
-      169.7925, 170.8425, 171.3675, 150.0, 150.0125}},
+    {"band V 2.5 kHz",
+     band_v,
+     2.5,
+     {139.9725, 142.2575, 144.3575, 145.9325, 147.0075, 152.1275, 155.1975, 163.5725, 168.2975, 169.7925, 170.8425,
+      171.3675, 150.0, 150.0125}},
 };
 
 const char* const ani_codes[] = {"1203", "0", "00#0", "A0B0*#9", " ", "", "0123456789ABCD*#0123456789ABCD*#", "7"};
 const char* const emergency_codes[] = {"911", "0", "*0#0", "12345678901234567890123456789012", "D"};
 const char* const tags[] = {"    ", "AB  ", "X1Y ", "Q Z9", "7   "};
-const std::pair<int16_t, int16_t> tone_pairs[] = {{80, 40},   {80, 80},   {160, 80},  {160, 160},
-                                                  {300, 160}, {300, 300}, {600, 300}, {600, 600},
-                                                  {1200, 600}, {1200, 1200}};
+const std::pair<int16_t, int16_t> tone_pairs[] = {{80, 40},   {80, 80},   {160, 80},  {160, 160},  {300, 160},
+                                                  {300, 300}, {600, 300}, {600, 600}, {1200, 600}, {1200, 1200}};
 
 template <class T, std::size_t N>
 const T& pick(std::mt19937& random, const T (&options)[N]) {
@@ -169,12 +171,14 @@ ProgrammingData generated(const BandPlan& plan, int emergency, unsigned seed) {
   // frequency that needs the plan's step.
   for (int n = 1; n <= channel_total; ++n) {
     ChannelRecord& r = d.channels[n];
-    auto frequency = [&] { return plan.frequencies[std::uniform_int_distribution<std::size_t>(0, plan.frequencies.size() - 1)(random)]; };
+    auto frequency = [&] {
+      return plan.frequencies[std::uniform_int_distribution<std::size_t>(0, plan.frequencies.size() - 1)(random)];
+    };
     const int shape = n <= 5 ? n : between(random, 1, 5);
     r.rx_frequency = n == 1 ? plan.frequencies[0] : shape == 4 ? 0.0 : frequency();
-    r.tx_frequency = shape == 1 ? r.rx_frequency  // simplex
-                     : shape == 3 ? 0.0           // receive only
-                                  : frequency();  // duplex, or alone on an empty channel
+    r.tx_frequency = shape == 1   ? r.rx_frequency  // simplex
+                     : shape == 3 ? 0.0             // receive only
+                                  : frequency();    // duplex, or alone on an empty channel
     random_tone(random, r.rx_tone_type, r.rx_tone_index);
     random_tone(random, r.tx_tone_type, r.tx_tone_index);
     r.tx_time_out_timer = between(random, off, on);
@@ -303,8 +307,8 @@ ProgrammingData editor_data(unsigned seed) {
       r.tx_low_power = between(random, off, on);
     }
     r.lock_out = between(random, lock_out_off, r.rx_tone_type == tone_none ? busy_lock_out : tone_busy_lock_out);
-    r.ani_emergency = between(random, ani_emergency_off, n == d.emergency_channel ? ani_emergency_emergency
-                                                                                  : ani_emergency_ani);
+    r.ani_emergency = between(random, ani_emergency_off,
+                              n == d.emergency_channel ? ani_emergency_emergency : ani_emergency_ani);
   }
   if (d.emergency_channel != 0) {
     ChannelRecord& e = d.channels[d.emergency_channel];
@@ -331,7 +335,8 @@ std::string code_with_blanks(std::mt19937& random) {
   const int length = between(random, 0, 32);
   const int blanks = between(random, 0, 3);  // in tenths of the places
   std::string code;
-  for (int i = 0; i < length; ++i) code += between(random, 0, 9) < blanks ? ' ' : dtmf_digits[between(random, 0, 15)];
+  for (int i = 0; i < length; ++i)
+    code += between(random, 0, 9) < blanks ? ' ' : dtmf_digits[between(random, 0, 15)];
   return code;
 }
 
@@ -375,7 +380,8 @@ ProgrammingData file_data(unsigned seed) {
       r.lock_out = between(random, lock_out_off, tone_busy_lock_out);
       r.tx_low_power = between(random, off, on);
       r.ani_emergency = between(random, ani_emergency_off, ani_emergency_emergency);
-      for (char& t : r.tag_text) t = static_cast<char>(between(random, 0, 3) == 0 ? ' ' : between(random, '!', '~'));
+      for (char& t : r.tag_text)
+        t = static_cast<char>(between(random, 0, 3) == 0 ? ' ' : between(random, '!', '~'));
     }
     if (between(random, 0, 3) < marked) r.priority_mark = between(random, 2, 3);
   }
@@ -418,35 +424,57 @@ TEST_F(RoundTrip, RandomDataSetsThatPassTheCheckCloneByteForByte) {
 // frequencies come from `frequencies`, so that the data keep their step.
 void random_edit(std::mt19937& random, ProgrammingData& d, const std::vector<double>& frequencies) {
   ChannelRecord& r = d.channels[between(random, 1, channel_total)];
-  auto frequency = [&] { return frequencies[std::uniform_int_distribution<std::size_t>(0, frequencies.size() - 1)(random)]; };
+  auto frequency = [&] {
+    return frequencies[std::uniform_int_distribution<std::size_t>(0, frequencies.size() - 1)(random)];
+  };
   CommonData& c = d.common;
   switch (between(random, 0, 12)) {
-    case 0: r.rx_frequency = frequency(); break;
-    case 1: r.tx_frequency = between(random, 0, 2) == 0 ? r.rx_frequency : frequency(); break;
-    case 2: random_tone(random, r.rx_tone_type, r.rx_tone_index); break;
-    case 3: random_tone(random, r.tx_tone_type, r.tx_tone_index); break;
+    case 0:
+      r.rx_frequency = frequency();
+      break;
+    case 1:
+      r.tx_frequency = between(random, 0, 2) == 0 ? r.rx_frequency : frequency();
+      break;
+    case 2:
+      random_tone(random, r.rx_tone_type, r.rx_tone_index);
+      break;
+    case 3:
+      random_tone(random, r.tx_tone_type, r.tx_tone_index);
+      break;
     case 4:
       r.tx_time_out_timer = between(random, off, on);
       r.tx_inhibit_timer = between(random, off, on);
       r.tx_low_power = between(random, off, on);
       break;
-    case 5: r.lock_out = between(random, lock_out_off, tone_busy_lock_out); break;
-    case 6: r.ani_emergency = between(random, ani_emergency_off, ani_emergency_emergency); break;
-    case 7: r.priority_mark = between(random, 1, 3); break;
+    case 5:
+      r.lock_out = between(random, lock_out_off, tone_busy_lock_out);
+      break;
+    case 6:
+      r.ani_emergency = between(random, ani_emergency_off, ani_emergency_emergency);
+      break;
+    case 7:
+      r.priority_mark = between(random, 1, 3);
+      break;
     case 8:
       d.emergency_channel = between(random, 0, channel_total);
       if (d.emergency_channel != 0)
-        d.channels[d.emergency_channel].emergency_code = fixed_text(code_with_blanks(random), emergency_code_length);
+        d.channels[d.emergency_channel].emergency_code = fixed_text(code_with_blanks(random),
+                                                                    emergency_code_length);
       break;
-    case 9: c.ani_code = code_with_blanks(random); break;
-    case 10: c.ani_transmit_timing = between(random, ani_timing_off, ani_timing_ptt_on_off); break;
+    case 9:
+      c.ani_code = code_with_blanks(random);
+      break;
+    case 10:
+      c.ani_transmit_timing = between(random, ani_timing_off, ani_timing_ptt_on_off);
+      break;
     case 11:
       c.dtmf_signalling = between(random, off, on);
       c.dtmf_flag = between(random, 1, 2);
       c.first_delay = between(random, 50, 2550, 50);
       break;
     default:
-      for (char& t : r.tag_text) t = static_cast<char>(between(random, 0, 2) == 0 ? ' ' : between(random, '!', '~'));
+      for (char& t : r.tag_text)
+        t = static_cast<char>(between(random, 0, 2) == 0 ? ' ' : between(random, '!', '~'));
       break;
   }
 }

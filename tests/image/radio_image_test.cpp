@@ -183,20 +183,18 @@ TEST_F(CommonBlock, DefaultsAndTimersOn) {
   reference_step = 6.25;
   PassState pass;
   // Defaults: both switches 1, battery save and time-out timer OFF, 2.4 s.
-  EXPECT_EQ(encode_block(1, pass),
-            (Bytes{0x71, 0x1F, 0x80, 0, 0, 0, 0, 0, 24, 6, 0, 0, 0, 0, 0x90, 0xAA}));
+  EXPECT_EQ(encode_block(1, pass), (Bytes{0x71, 0x1F, 0x80, 0, 0, 0, 0, 0, 24, 6, 0, 0, 0, 0, 0x90, 0xAA}));
 
   CommonData& c = programming_data.common;
-  c.battery_save = on;        // 200 ms / 8.192 = 24.4, 800 ms / 8.192 = 97.7, 6 s / 2
-  c.time_out_timer = on;      // 8.5 min = 510 s in 2 s units; 6 s inhibit
+  c.battery_save = on;    // 200 ms / 8.192 = 24.4, 800 ms / 8.192 = 97.7, 6 s / 2
+  c.time_out_timer = on;  // 8.5 min = 510 s in 2 s units; 6 s inhibit
   c.tx_time_out_time = 8.5;
-  c.extra_switch_2 = 2;       // enables extra_time_2
+  c.extra_switch_2 = 2;  // enables extra_time_2
   c.extra_switch_3 = 2;
   c.extra_time_2 = 10.0;
-  c.extra_time_1 = 0.25;      // 2.5 tenths, halves to even
+  c.extra_time_1 = 0.25;  // 2.5 tenths, halves to even
   programming_data.band = band_u;
-  EXPECT_EQ(encode_block(1, pass),
-            (Bytes{0x72, 0x1F, 0x80, 24, 98, 3, 255, 3, 2, 6, 0, 100, 0, 0, 0x91, 0xAA}));
+  EXPECT_EQ(encode_block(1, pass), (Bytes{0x72, 0x1F, 0x80, 24, 98, 3, 255, 3, 2, 6, 0, 100, 0, 0, 0x91, 0xAA}));
 }
 
 TEST_F(CommonBlock, ReverseBurst) {
@@ -247,9 +245,9 @@ TEST_F(DtmfBlocks, SpeedCodes) {
     int16_t on, off;
     uint8_t code;
   };
-  const Case cases[] = {{80, 40, 1},   {80, 80, 2},   {160, 80, 3},   {160, 160, 4},
-                        {300, 160, 5}, {300, 300, 6}, {600, 300, 7},  {600, 40, 8},
-                        {1200, 600, 9}, {1200, 1200, 10}, {50, 600, 9}, {50, 40, 10}};
+  const Case cases[] = {{80, 40, 1},    {80, 80, 2},      {160, 80, 3},  {160, 160, 4},
+                        {300, 160, 5},  {300, 300, 6},    {600, 300, 7}, {600, 40, 8},
+                        {1200, 600, 9}, {1200, 1200, 10}, {50, 600, 9},  {50, 40, 10}};
   for (const Case& c : cases) EXPECT_EQ(dtmf_speed_code(c.on, c.off), c.code) << c.on << "/" << c.off;
 }
 
@@ -335,9 +333,9 @@ TEST(ToneCodes, ByType) {
       {tone_none, 7, {0, 0, 0}},
       {tone_ctcss, 13, {13, 0, 0}},
       {tone_ctcss, 50, {50, 0, 0}},
-      {tone_dcs_invert, 1, {0, 0x88, 0x13}},      // code 23: 0x800 + 023 octal = 0x813
+      {tone_dcs_invert, 1, {0, 0x88, 0x13}},  // code 23: 0x800 + 023 octal = 0x813
       {tone_dcs_noninvert, 1, {0, 0x08, 0x13}},
-      {tone_dcs_invert, 104, {0, 0x89, 0xEC}},    // code 754: 0x800 + 0x1EC = 0x9EC
+      {tone_dcs_invert, 104, {0, 0x89, 0xEC}},  // code 754: 0x800 + 0x1EC = 0x9EC
       {tone_dcs_noninvert, 104, {0, 0x09, 0xEC}},
       {tone_dcs_noninvert, 13, {0, 0x08, 0x39}},  // code 71 = 57
       {tone_dcs_invert, 0, {0, 0x80, 0}},         // no DCS word outside 1..104
@@ -355,12 +353,11 @@ TEST(FrontEndSegment, EveryBoundary) {
   };
   // Each range holds its upper end and not its lower one.
   const Case cases[] = {
-      {139.0, 0xFE},    {139.0001, 0xFD}, {140.5, 0xFD},    {140.5001, 0xFB}, {142.0, 0xFB},
-      {142.0001, 0xF7}, {143.5, 0xF7},    {143.5001, 0xEF}, {146.5, 0xEF},    {146.5001, 0xDF},
-      {149.0, 0xDF},    {149.0001, 0x7F}, {151.5, 0x7F},    {151.5001, 0xBF}, {154.0, 0xBF},
-      {154.0001, 0xDF}, {157.5, 0xDF},    {157.5001, 0xEF}, {161.0, 0xEF},    {161.0001, 0xF7},
-      {164.0, 0xF7},    {164.0001, 0xFB}, {167.0, 0xFB},    {167.0001, 0xFD}, {171.0, 0xFD},
-      {171.0001, 0xFE}, {138.0, 0xFE},    {175.0, 0xFE},    {450.0, 0xFE},
+      {139.0, 0xFE}, {139.0001, 0xFD}, {140.5, 0xFD}, {140.5001, 0xFB}, {142.0, 0xFB}, {142.0001, 0xF7},
+      {143.5, 0xF7}, {143.5001, 0xEF}, {146.5, 0xEF}, {146.5001, 0xDF}, {149.0, 0xDF}, {149.0001, 0x7F},
+      {151.5, 0x7F}, {151.5001, 0xBF}, {154.0, 0xBF}, {154.0001, 0xDF}, {157.5, 0xDF}, {157.5001, 0xEF},
+      {161.0, 0xEF}, {161.0001, 0xF7}, {164.0, 0xF7}, {164.0001, 0xFB}, {167.0, 0xFB}, {167.0001, 0xFD},
+      {171.0, 0xFD}, {171.0001, 0xFE}, {138.0, 0xFE}, {175.0, 0xFE},    {450.0, 0xFE},
   };
   for (const Case& c : cases) EXPECT_EQ(rx_segment(c.mhz), c.code) << c.mhz;
 }
@@ -393,8 +390,7 @@ TEST_F(ChannelBlocks, DuplexChannelEveryByte) {
   r.tag_text = "AB  ";
   const auto blocks = encode_pass();
   // Receive word 0xFD28; CTCSS 13; segment 0xFE (band U); first channel; "A", "B".
-  EXPECT_EQ(block_at(blocks, 0x0540),
-            (Bytes{0, 0, 0xFD, 0x28, 13, 0xFE, 1, 0, 0, 0, 0x41, 0x42, 0, 0, 0, 0}));
+  EXPECT_EQ(block_at(blocks, 0x0540), (Bytes{0, 0, 0xFD, 0x28, 13, 0xFE, 1, 0, 0, 0, 0x41, 0x42, 0, 0, 0, 0}));
   // 455 MHz / 6.25 kHz = 72800 = 0x11C60; then 450 MHz without offset, 0x11940;
   // flags 0x02 | 0x04 | 0x10 | 0x40; DCS and ANI; DCS INVERT 0x813.
   EXPECT_EQ(block_at(blocks, 0x0550),
@@ -455,8 +451,7 @@ TEST_F(ChannelBlocks, BandVAtFiveKilohertz) {
   channel(1).ani_emergency = ani_emergency_emergency;
   const auto blocks = encode_pass();
   EXPECT_EQ(block_at(blocks, receive_block(1)), (Bytes{0, 0x01, 0x30, 0x8E, 0, 0x7F, 1}));
-  EXPECT_EQ(block_at(blocks, transmit_block(1)),
-            (Bytes{0, 0, 0xEA, 0x30, 0, 0, 0x02, 0, 0, 0x01, 0x04}));
+  EXPECT_EQ(block_at(blocks, transmit_block(1)), (Bytes{0, 0, 0xEA, 0x30, 0, 0, 0x02, 0, 0, 0x01, 0x04}));
   EXPECT_EQ(block_at(blocks, 0x0000)[14], 0x90);
 }
 
@@ -469,8 +464,7 @@ TEST_F(ChannelBlocks, BandVFineStepFieldsPerFrequency) {
   // (150.0125 + 44.95) MHz / 6.25 kHz = 31194 = 0x79DA, packed 0xF39A.
   EXPECT_EQ(block_at(blocks, receive_block(1)), (Bytes{0x1F, 0x80, 0xF3, 0x9A, 0, 0x7F, 1}));
   // 150.0125 MHz / 6.25 kHz = 24002 = 0x5DC2, packed 0xBB82.
-  EXPECT_EQ(block_at(blocks, transmit_block(1)),
-            (Bytes{0x16, 0xB0, 0x87, 0x06, 0, 0x1F, 0x80, 0xBB, 0x82}));
+  EXPECT_EQ(block_at(blocks, transmit_block(1)), (Bytes{0x16, 0xB0, 0x87, 0x06, 0, 0x1F, 0x80, 0xBB, 0x82}));
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "image/radio_image.h"
 #include "platform/dos_files.h"
 #include "support/fifo_guard.h"
 #include "support/state_home.h"
-#include "image/radio_image.h"
 
 namespace qm590 {
 namespace {
@@ -86,7 +86,8 @@ TEST(JournalLine, EveryKindOfTransfer) {
          e.bytes = 0;
        }),
        "program\tfailed: /dev/pts/7: permission denied\t/dev/pts/7\tFLEET.DAT\t0 passes sent\tA.img"},
-      {"a fleet radio's own ANI code comes before the image", with([](JournalEntry& e) { e.ani_code = "12*0007"; }),
+      {"a fleet radio's own ANI code comes before the image",
+       with([](JournalEntry& e) { e.ani_code = "12*0007"; }),
        "program\tcompleted\t/dev/pts/7\tFLEET.DAT\t7 passes sent\tmean byte period 5.493 ms\t"
        "largest lateness 0.120 ms\tANI code 12*0007\tA.img"},
       {"a read has no data file before it is saved", with([](JournalEntry& e) {
@@ -110,8 +111,7 @@ TEST(JournalLine, EveryKindOfTransfer) {
        }),
        "verify\tfailed: two?lines\t/dev/pts/7\tA?B.DAT\t1 byte received\tA.img"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(journal_line(c.entry, "T", "A.img"), "T\t" + c.line + "\n") << c.what;
+  for (const Case& c : cases) EXPECT_EQ(journal_line(c.entry, "T", "A.img"), "T\t" + c.line + "\n") << c.what;
 }
 
 class Journal : public ::testing::Test {
@@ -139,8 +139,10 @@ TEST_F(Journal, KeepsTheImageAndOneLineInPrivateFiles) {
   EXPECT_EQ(fs::path(entries[0].image).parent_path(), home.journal());
   EXPECT_EQ(mode_of(entries[0].image), 0600u);
   EXPECT_EQ(contents(entries[0].image), std::string(image.begin(), image.end()));
-  EXPECT_TRUE(journal_listing_text(entries[0]).ends_with(
-      "  program  completed  /dev/pts/7  FLEET.DAT  7 passes sent  mean byte period 5.493 ms  largest lateness 0.120 ms"))
+  EXPECT_TRUE(
+      journal_listing_text(entries[0])
+          .ends_with(
+              "  program  completed  /dev/pts/7  FLEET.DAT  7 passes sent  mean byte period 5.493 ms  largest lateness 0.120 ms"))
       << journal_listing_text(entries[0]);
 }
 
@@ -182,15 +184,19 @@ TEST_F(Journal, ReadingPassesOverWhatIsNotAnEntry) {
   fs::create_directories(home.journal());
   std::ofstream(home.journal() / "journal.log", std::ios::binary)
       << entry << "first.img\n"
-      << entry << "../../secret\n"                          // an image name leading out of the folder
-      << entry << ".hidden\n"                               // nor to a temporary
-      << time + "\tread\tcompleted\tD\t-\t-\n"              // too few fields
-      << "2026-12-25\tread\tcompleted\tD\t-\t1 byte\t-\tx\n"  // no time stamp
-      << time + "\terase\tcompleted\tD\t-\t1 byte\t-\n"     // no transfer of the program's
+      << entry << "../../secret\n"                                      // an image name leading out of the folder
+      << entry << ".hidden\n"                                           // nor to a temporary
+      << time + "\tread\tcompleted\tD\t-\t-\n"                          // too few fields
+      << "2026-12-25\tread\tcompleted\tD\t-\t1 byte\t-\tx\n"            // no time stamp
+      << time + "\terase\tcompleted\tD\t-\t1 byte\t-\n"                 // no transfer of the program's
       << time + "\tread\t\x1b[2Jcompleted\tD\t-\t1 byte received\t-\n"  // a control byte
-      << std::string("\x7f" "ELF\x02\x01\x01\0\0", 10) << "\n"
-      << "\n\n"                                              // empty lines are nothing at all
-      << entry + std::string(20000, 'x') + "\t-\n"          // longer than any entry
+      << std::string(
+             "\x7f"
+             "ELF\x02\x01\x01\0\0",
+             10)
+      << "\n"
+      << "\n\n"                                     // empty lines are nothing at all
+      << entry + std::string(20000, 'x') + "\t-\n"  // longer than any entry
       << entry << "-\n"
       << "a line cut short";
   struct Order {
@@ -216,7 +222,9 @@ TEST_F(Journal, ReadingPassesOverWhatIsNotAnEntry) {
 
 TEST_F(Journal, ListingTextEscapesControlBytes) {
   JournalListing e;
-  e.fields = {"T", "read", "-", "/dev/\x1b]0;x\x07", "\xc2\x9b" "2J"};
+  e.fields = {"T", "read", "-", "/dev/\x1b]0;x\x07",
+              "\xc2\x9b"
+              "2J"};
   EXPECT_EQ(journal_listing_text(e), "T  read  /dev/\\x1b]0;x\\x07  \\xc2\\x9b2J");
 }
 
@@ -237,7 +245,8 @@ TEST_F(Journal, AnImageThatCannotBeWrittenStillLeavesTheLine) {
   platform::clear_write_fault();
   EXPECT_EQ(result.error, ENOSPC);
   EXPECT_TRUE(result.path.ends_with("-program.img")) << result.path;
-  EXPECT_EQ(result.message, result.path + ": no space left on device (the journal holds this transfer without its image)");
+  EXPECT_EQ(result.message,
+            result.path + ": no space left on device (the journal holds this transfer without its image)");
   const std::vector<std::string> lines = home.journal_lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(lines[0].ends_with("\t-")) << lines[0];
@@ -316,7 +325,8 @@ TEST_F(Journal, HostileFoldersAndFiles) {
   auto plant = [&](auto make_it) {
     return [&, make_it] {
       fs::create_directories(outside);
-      std::ofstream(outside / "other.log") << "2026-12-25 11:16:03 +0000\tread\tcompleted\tX\t-\t1 byte received\t-\n";
+      std::ofstream(outside / "other.log")
+          << "2026-12-25 11:16:03 +0000\tread\tcompleted\tX\t-\t1 byte received\t-\n";
       make_it();
     };
   };
@@ -342,7 +352,8 @@ TEST_F(Journal, HostileFoldersAndFiles) {
          fs::create_directories(folder);
          ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
        }),
-       folder.string() + ": other users may write to it (mode 0777); not used until it is the user's alone: chmod 700 " +
+       folder.string() +
+           ": other users may write to it (mode 0777); not used until it is the user's alone: chmod 700 " +
            folder.string()},
       {"a log others may write", plant([&] {
          fs::create_directories(folder);
@@ -388,7 +399,8 @@ TEST_F(Journal, HostileFoldersAndFiles) {
       EXPECT_EQ(mode_of(log), 0600u);
     } else {
       EXPECT_FALSE(kept.ok());
-      EXPECT_TRUE(kept.message.ends_with(c.refusal + " (the journal does not hold this transfer)")) << kept.message;
+      EXPECT_TRUE(kept.message.ends_with(c.refusal + " (the journal does not hold this transfer)"))
+          << kept.message;
       EXPECT_FALSE(scan.ok());
       EXPECT_TRUE(scan.message.ends_with(c.refusal)) << scan.message;
       EXPECT_TRUE(entries.empty()) << "another file's lines were listed";
@@ -429,7 +441,8 @@ TEST_F(Journal, AFullDiskLeavesTheLogAsItWas) {
   {
     std::ofstream fill(disk / "fill", std::ios::binary);
     const std::string pages(page, 'f');
-    for (int i = 0; i < 32 && fill.write(pages.data(), static_cast<std::streamsize>(pages.size())) && fill.flush(); ++i) {
+    for (int i = 0; i < 32 && fill.write(pages.data(), static_cast<std::streamsize>(pages.size())) && fill.flush();
+         ++i) {
     }
   }
   const std::string before = contents(log);
@@ -479,7 +492,7 @@ TEST_F(Journal, ALargeLogIsReadInPiecesWithItsNumbers) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    rusage before {}, after {};
+    rusage before{}, after{};
     ::getrusage(RUSAGE_SELF, &before);
     std::size_t count = 0, last = 0;
     std::string oldest;
@@ -490,8 +503,9 @@ TEST_F(Journal, ALargeLogIsReadInPiecesWithItsNumbers) {
       return true;
     });
     ::getrusage(RUSAGE_SELF, &after);
-    const long report[] = {scan.ok() ? 1L : 0L, static_cast<long>(scan.entries), static_cast<long>(count),
-                           static_cast<long>(last), oldest == "OLDEST" ? 1L : 0L, after.ru_maxrss - before.ru_maxrss};
+    const long report[] = {scan.ok() ? 1L : 0L,          static_cast<long>(scan.entries),
+                           static_cast<long>(count),     static_cast<long>(last),
+                           oldest == "OLDEST" ? 1L : 0L, after.ru_maxrss - before.ru_maxrss};
     const ssize_t unused = ::write(pipe_fds[1], report, sizeof report);
     (void)unused;
     ::_exit(0);

@@ -23,8 +23,8 @@ using qm590::testing::FakeMachine;
 TEST(SerialPorts, ListsBuiltInUartsThenAdaptersInNumberOrder) {
   FakeMachine m;
   const SystemView view = tree_view(m.root().string(), {}, self_pid);
-  EXPECT_EQ(serial_devices(view), (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS10",
-                                                            "/dev/ttyACM0", "/dev/ttyUSB0"}));
+  EXPECT_EQ(serial_devices(view),
+            (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS10", "/dev/ttyACM0", "/dev/ttyUSB0"}));
 }
 
 TEST(SerialPorts, WhatADeviceIsAndItsByIdName) {
@@ -37,7 +37,7 @@ TEST(SerialPorts, WhatADeviceIsAndItsByIdName) {
   const Case cases[] = {
       {"/dev/ttyUSB0", by_id, "FTDI FT232R USB UART, serial A50285BI (0403:6001)"},
       {by_id, by_id, "FTDI FT232R USB UART, serial A50285BI (0403:6001)"},  // named by its by-id link
-      {"/dev/ttyACM0", "", "u-blox 7 - GPS/GNSS Receiver (1546:01a7)"},    // no manufacturer, no serial
+      {"/dev/ttyACM0", "", "u-blox 7 - GPS/GNSS Receiver (1546:01a7)"},     // no manufacturer, no serial
       {"/dev/ttyS1", "", "16550A UART"},
       {"/dev/ttyS0", "", "16550A UART"},  // the console is described from sysfs alone
   };
@@ -62,8 +62,7 @@ TEST(SerialPorts, StateRules) {
       {"console, even with no node at all", "/dev/ttyS0", 0666, "", false, "system console: never used"},
       {"a flock, not the waiter before it", "/dev/ttyS1", 0666, "", false, "locked by PID 4321 (minicom)"},
       {"an open descriptor of another process", "/dev/ttyUSB0", 0666, "", false, "open in PID 777 (screen)"},
-      {"by its by-id name", FakeMachine::usb_by_id, 0666, "", false,
-       "open in PID 777 (screen)"},
+      {"by its by-id name", FakeMachine::usb_by_id, 0666, "", false, "open in PID 777 (screen)"},
       {"this process's own descriptor does not count", "/dev/ttyACM0", 0666, "", false, "free"},
       {"not in the group", "/dev/ttyACM0", 0660, "bob", false,
        "no permission: the device belongs to group dialout; join it (sudo adduser ann dialout) and log in "
@@ -78,21 +77,23 @@ TEST(SerialPorts, StateRules) {
   };
   for (const auto& c : cases) {
     FakeMachine m;
-    m.file("proc/locks", "1: POSIX  ADVISORY  WRITE 12 00:05:99 0 EOF\n" + m.lock_line(2, "-> ", 999, "dev/ttyS1") +
-                             m.lock_line(2, "", 4321, "dev/ttyS1") + m.lock_line(3, "", -1, "dev/ttyS10"));
+    m.file("proc/locks", "1: POSIX  ADVISORY  WRITE 12 00:05:99 0 EOF\n" +
+                             m.lock_line(2, "-> ", 999, "dev/ttyS1") + m.lock_line(2, "", 4321, "dev/ttyS1") +
+                             m.lock_line(3, "", -1, "dev/ttyS10"));
     m.process(999, "waiter");
     m.process(4321, "minicom");
     m.process(777, "screen");
     m.descriptor(777, 5, "dev/ttyUSB0");
     m.process(self_pid, "qm590");
     m.descriptor(self_pid, 3, "dev/ttyACM0");
-    for (const char* n : {"ttyS1", "ttyUSB0", "ttyACM0", "ttyS3"}) fs::permissions(m.root() / "dev" / n, static_cast<fs::perms>(c.mode));
+    for (const char* n : {"ttyS1", "ttyUSB0", "ttyACM0", "ttyS3"})
+      fs::permissions(m.root() / "dev" / n, static_cast<fs::perms>(c.mode));
     const struct stat st = m.stat_of("dev/ttyACM0");
     // Someone other than the nodes' owner, whose primary group is another one.
     Identity ann{st.st_uid + 1, st.st_gid + 1, {st.st_gid + 1}, "ann"};
     if (c.process_in_group) ann.groups.push_back(st.st_gid);
-    m.file("etc/group", "users:x:" + std::to_string(ann.login_gid) + ":\ndialout:x:" +
-                            std::to_string(st.st_gid) + ":" + c.members + "\n");
+    m.file("etc/group", "users:x:" + std::to_string(ann.login_gid) + ":\ndialout:x:" + std::to_string(st.st_gid) +
+                            ":" + c.members + "\n");
     const PortReport r = look_at_port(tree_view(m.root().string(), ann, self_pid), c.device);
     EXPECT_EQ(port_state_text(r), c.expected) << c.what;
   }
@@ -104,11 +105,12 @@ TEST(SerialPorts, StateRules) {
 TEST(SerialPorts, TheConsoleUnderAnotherName) {
   PseudoTerminal t;
   ASSERT_TRUE(t.ok());
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(t.slave_path().c_str(), &st), 0);
   FakeMachine m;
   m.file("sys/class/tty/console/active", "ttyS5\n");
-  m.file("sys/class/tty/ttyS5/dev", std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev)) + "\n");
+  m.file("sys/class/tty/ttyS5/dev",
+         std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev)) + "\n");
   std::filesystem::create_symlink(t.slave_path(), m.root() / "dev/radio");
   const SystemView view = tree_view(m.root().string(), {}, self_pid);
   EXPECT_EQ(port_state_text(look_at_port(view, "/dev/radio")), "system console: never used");
@@ -129,7 +131,7 @@ TEST(SerialPorts, TheTerminalsThatAreNoRadiosLineByTheirNumbers) {
       {{5, 1}, "the system console (/dev/console)"},
       {{4, 0}, "a virtual console"},
       {{4, 63}, "a virtual console"},
-      {{4, 64}, ""},  // ttyS0
+      {{4, 64}, ""},   // ttyS0
       {{188, 0}, ""},  // ttyUSB0
   };
   for (const Case& c : cases)
@@ -175,7 +177,7 @@ TEST(SerialPorts, TerminalsThatAreNoRadiosLineAreRefusedUnderAnyName) {
 TEST(SerialPorts, TheMachinesOwnTerminalsAreNeverOpened) {
   PseudoTerminal own, other;
   ASSERT_TRUE(own.ok() && other.ok());
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(own.slave_path().c_str(), &st), 0);
   use_own_terminals(std::vector<DeviceNumber>{{major(st.st_rdev), minor(st.st_rdev)}});
   std::vector<std::pair<std::string, std::string>> cases{
@@ -240,8 +242,8 @@ TEST(SerialPorts, PseudoTerminalsOnTheMachine) {
     ASSERT_TRUE(holder.ok());
     r = look_at_port(view, t.slave_path());
     // A lock keeps the program out; a descriptor alone does not.
-    EXPECT_EQ(port_state_text(r), (lock ? "locked by PID " : "open in PID ") + std::to_string(holder.pid()) + " (" +
-                                      own_command_name() + ")")
+    EXPECT_EQ(port_state_text(r), (lock ? "locked by PID " : "open in PID ") + std::to_string(holder.pid()) +
+                                      " (" + own_command_name() + ")")
         << (lock ? "flock" : "descriptor");
     EXPECT_EQ(port_unusable(r.state), lock);
   }

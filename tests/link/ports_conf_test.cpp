@@ -27,12 +27,13 @@ TEST(PortsConf, ParsesTheLinesItKnowsAndPassesOverTheRest) {
        "none", ""},
       {"  COM2=/dev/ttyS1  \r\n# kept by hand\n\n", "", "/dev/ttyS1", ""},
       {"com1 = /dev/ttyUSB0\ncom1 = /dev/ttyUSB1\n", "/dev/ttyUSB1", "", ""},  // the later line wins
-      {"com1 = /dev/ttyUSB0", "/dev/ttyUSB0", "", ""},                          // no line end at the end
+      {"com1 = /dev/ttyUSB0", "/dev/ttyUSB0", "", ""},                         // no line end at the end
       // A third port, a relative path, no device, no "=".
       {"com3 = /dev/ttyS2\ncom1 = ttyUSB0\ncom2 =\nrubbish\ncom2 = /dev/ttyS1\n", "", "/dev/ttyS1",
        "line 1 and 3 more not of the form 'com1 = DEVICE', passed over"},
-      {"\x7f" "ELF\x02\x01\ncom1 = /dev/tty\x01USB0\n\0com2 = /dev/ttyS1\n"s, "", "",
-       "line 1 and 2 more not of the form 'com1 = DEVICE', passed over"},
+      {"\x7f"
+       "ELF\x02\x01\ncom1 = /dev/tty\x01USB0\n\0com2 = /dev/ttyS1\n"s,
+       "", "", "line 1 and 2 more not of the form 'com1 = DEVICE', passed over"},
   };
   for (const auto& c : cases) {
     std::string warning;
@@ -51,7 +52,7 @@ TEST(PortsConf, KeepsOneLinePerPortAndReadsItBack) {
   ASSERT_TRUE(keep_port(path, 1, by_id, error)) << error;
   EXPECT_EQ(dir.read("config/qm590/ports.conf"), "com2 = " + by_id + "\n");
   // The folders it made and the file are the user's alone.
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat((dir.path() / "config/qm590").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -137,13 +138,16 @@ TEST(PortsConf, AFileThatCannotBeReadIsNeverReplaced) {
        "not a plain file (a pipe, device or socket), not opened"},
       {"a folder", [&] { fs::create_directory(path); }, "a folder, not a file"},
       {"a link to another file", [&] { fs::create_symlink(other, path); }, "a symbolic link, not followed"},
-      {"a dangling link", [&] { fs::create_symlink(dir.path() / "missing.conf", path); }, "a symbolic link, not followed"},
-      {"writable by others", [&] {
+      {"a dangling link", [&] { fs::create_symlink(dir.path() / "missing.conf", path); },
+       "a symbolic link, not followed"},
+      {"writable by others",
+       [&] {
          std::ofstream(path) << "com1 = /dev/ttyUSB0\n";
          ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
        },
        "other users may write to it (mode 0666); not used until it is the user's alone: chmod 600 " + path},
-      {"unreadable", [&] {
+      {"unreadable",
+       [&] {
          std::ofstream(path) << "com1 = /dev/ttyUSB0\n";
          ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
        },
@@ -164,7 +168,7 @@ TEST(PortsConf, AFileThatCannotBeReadIsNeverReplaced) {
     EXPECT_FALSE(keep_port(path, 1, "none", error));
     EXPECT_EQ(error, path + ": " + c.reason + "; it is left as it is");
     EXPECT_EQ(dir.read("other.conf"), "precious\n");
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0);
     EXPECT_FALSE(S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(std::string("com2 = none\n").size()));
   }
@@ -178,7 +182,9 @@ TEST(PortsConf, LinesThatAreNotItsOwnAreNeverLost) {
   dir.write("qm590/ports.conf", text);
   std::string error;
   EXPECT_FALSE(keep_port(path, 1, "none", error));
-  EXPECT_EQ(error, path + ": line 2 and 1 more not of the form 'com1 = DEVICE'; it is left as it is (mend or remove the line)");
+  EXPECT_EQ(
+      error,
+      path + ": line 2 and 1 more not of the form 'com1 = DEVICE'; it is left as it is (mend or remove the line)");
   EXPECT_EQ(dir.read("qm590/ports.conf"), text);
   dir.write("qm590/ports.conf", std::string(ports_conf_limit + 1, '#'));
   EXPECT_FALSE(keep_port(path, 1, "none", error));

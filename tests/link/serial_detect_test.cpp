@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "link/serial_port.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
 #include "support/temp_dir.h"
-#include "link/serial_port.h"
 
 namespace qm590 {
 namespace {
@@ -102,8 +102,8 @@ TEST_P(SerialDetect, MapsDevicesToBases) {
 
   // The device behind each base found: the option's device, else the
   // candidate in the position the base stands for.
-  auto expected_device = [](int16_t base, const std::string& option,
-                            const std::array<std::string, 2>& candidates, int16_t primary) {
+  auto expected_device = [](int16_t base, const std::string& option, const std::array<std::string, 2>& candidates,
+                            int16_t primary) {
     if (!option.empty()) return option;
     return candidates[base == primary ? 0 : 1];
   };
@@ -139,26 +139,22 @@ using S = Slot;
 INSTANTIATE_TEST_SUITE_P(
     Cases, SerialDetect,
     ::testing::Values(
-        DetectCase{"both_first", "", "", S::uart, S::uart, S::uart, S::uart, 3, com1_primary,
+        DetectCase{"both_first", "", "", S::uart, S::uart, S::uart, S::uart, 3, com1_primary, com2_primary},
+        DetectCase{"second_com1_first_com2", "", "", S::missing, S::uart, S::uart, S::missing, 3, com1_secondary,
                    com2_primary},
-        DetectCase{"second_com1_first_com2", "", "", S::missing, S::uart, S::uart, S::missing, 3,
-                   com1_secondary, com2_primary},
-        DetectCase{"only_com2_second", "", "", S::plain, S::plain, S::missing, S::uart, 2, kept,
-                   com2_secondary},
-        DetectCase{"console_skipped_for_second", "", "", S::console, S::uart, S::missing,
-                   S::missing, 1, com1_secondary, kept},
-        DetectCase{"console_and_nothing_else", "", "", S::console, S::missing, S::missing,
-                   S::console, 0, kept, kept},
-        DetectCase{"none_hides_uarts", "none", "none", S::uart, S::uart, S::uart, S::uart, 0, kept,
+        DetectCase{"only_com2_second", "", "", S::plain, S::plain, S::missing, S::uart, 2, kept, com2_secondary},
+        DetectCase{"console_skipped_for_second", "", "", S::console, S::uart, S::missing, S::missing, 1,
+                   com1_secondary, kept},
+        DetectCase{"console_and_nothing_else", "", "", S::console, S::missing, S::missing, S::console, 0, kept,
                    kept},
-        DetectCase{"option_device", pty, "none", S::uart, S::uart, S::uart, S::uart, 1,
-                   com1_primary, kept},
-        DetectCase{"option_com2_with_builtin_com1", "", pty, S::uart, S::missing, S::uart,
-                   S::uart, 3, com1_primary, com2_primary},
-        DetectCase{"missing_option_no_fallback", missing, not_terminal, S::uart, S::uart, S::uart,
-                   S::uart, 0, kept, kept},
-        DetectCase{"console_option_refused", console_pty, pty, S::missing, S::missing, S::missing,
-                   S::missing, 2, kept, com2_primary}),
+        DetectCase{"none_hides_uarts", "none", "none", S::uart, S::uart, S::uart, S::uart, 0, kept, kept},
+        DetectCase{"option_device", pty, "none", S::uart, S::uart, S::uart, S::uart, 1, com1_primary, kept},
+        DetectCase{"option_com2_with_builtin_com1", "", pty, S::uart, S::missing, S::uart, S::uart, 3,
+                   com1_primary, com2_primary},
+        DetectCase{"missing_option_no_fallback", missing, not_terminal, S::uart, S::uart, S::uart, S::uart, 0,
+                   kept, kept},
+        DetectCase{"console_option_refused", console_pty, pty, S::missing, S::missing, S::missing, S::missing, 2,
+                   kept, com2_primary}),
     [](const ::testing::TestParamInfo<DetectCase>& c) { return std::string(c.param.name); });
 
 TEST(SerialCalibrate, FixesTheDelayUnitWithoutWaiting) {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "link/serial_port.h"
 #include "platform/clock.h"
 #include "platform/serial_line.h"
-#include "link/serial_port.h"
 
 namespace qm590 {
 namespace {
@@ -115,19 +115,17 @@ TEST_F(SerialPortTest, PassBytesFollowOneScheduleWithoutDrift) {
 TEST_F(SerialPortTest, LateBytesKeepTheScheduleUnlessHeldUp) {
   struct Case {
     const char* what;
-    Duration hold_up;           // before byte 5
-    Duration byte5, byte6;      // their times after the start
+    Duration hold_up;       // before byte 5
+    Duration byte5, byte6;  // their times after the start
   };
   const Case cases[] = {
-      {"a little late: byte 6 on time", Duration{500'000}, 5 * byte_period + Duration{500'000},
-       6 * byte_period},
+      {"a little late: byte 6 on time", Duration{500'000}, 5 * byte_period + Duration{500'000}, 6 * byte_period},
       {"late by a millisecond: byte 6 nine tenths of a period after", Duration{1'000'000},
        5 * byte_period + Duration{1'000'000}, 5 * byte_period + Duration{1'000'000} + byte_period * 9 / 10},
       {"nearly a period late: byte 6 nine tenths of a period after", Duration{5'000'000},
-       5 * byte_period + Duration{5'000'000},
-       5 * byte_period + Duration{5'000'000} + byte_period * 9 / 10},
-      {"held up past a tick: the schedule starts again", tick + Duration{1},
-       5 * byte_period + tick + Duration{1}, 6 * byte_period + tick + Duration{1}},
+       5 * byte_period + Duration{5'000'000}, 5 * byte_period + Duration{5'000'000} + byte_period * 9 / 10},
+      {"held up past a tick: the schedule starts again", tick + Duration{1}, 5 * byte_period + tick + Duration{1},
+       6 * byte_period + tick + Duration{1}},
   };
   for (const auto& c : cases) {
     platform::MemoryLine fresh;

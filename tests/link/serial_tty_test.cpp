@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "link/serial_port.h"
 #include "platform/serial_device.h"
 #include "support/pty_io.h"
-#include "link/serial_port.h"
 
 namespace qm590 {
 namespace {
@@ -43,8 +43,7 @@ TEST_F(SerialTty, ControlAndEdgeBytesPassBothWays) {
   ASSERT_TRUE(write_bytes(pty->master(), data));
   ASSERT_EQ(serial_wait_sync(), 1);
   std::vector<uint8_t> got;
-  for (std::size_t i = 0; i < data.size(); ++i)
-    got.push_back(static_cast<uint8_t>(serial_receive_byte()));
+  for (std::size_t i = 0; i < data.size(); ++i) got.push_back(static_cast<uint8_t>(serial_receive_byte()));
   EXPECT_EQ(got, data);
   EXPECT_TRUE(serial_line_ok());
 }

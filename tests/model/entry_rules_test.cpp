@@ -12,25 +12,20 @@ namespace {
 
 TEST(TextNumber, IsTheNumberTheTextBeginsWith) {
   const std::pair<const char*, double> cases[] = {
-      {"450.0125", 450.0125}, {"  45.5", 45.5},  {"45_.____", 45.0}, {"000.0000", 0.0},
-      {"", 0.0},              {"_", 0.0},        {"A12", 0.0},       {".5", 0.5},
-      {"12A", 12.0},          {"-3", -3.0},      {"7  ", 7.0},       {".", 0.0},
+      {"450.0125", 450.0125}, {"  45.5", 45.5}, {"45_.____", 45.0}, {"000.0000", 0.0}, {"", 0.0},    {"_", 0.0},
+      {"A12", 0.0},           {".5", 0.5},      {"12A", 12.0},      {"-3", -3.0},      {"7  ", 7.0}, {".", 0.0},
   };
   for (auto [text, value] : cases) EXPECT_DOUBLE_EQ(text_number(text), value) << '"' << text << '"';
 }
 
 TEST(FindBadCodeCharacter, RefusesLettersPastDAndMarks) {
   const std::pair<const char*, int> cases[] = {
-      {"12A*#", 0},
-      {"0123456789ABCD*#", 0},
-      {"", 0},
-      {"   ", 0},
-      {"12E", 3},
-      {"1.2", 2},
-      {"Z1E", 3},   // the letters are looked for from E on, not by position
-      {"!E", 2},    // any letter before any mark
-      {"1~", 2},
-      {"e", 0},     // only capitals are refused; the code fields type capitals
+      {"12A*#", 0}, {"0123456789ABCD*#", 0},
+      {"", 0},      {"   ", 0},
+      {"12E", 3},   {"1.2", 2},
+      {"Z1E", 3},              // the letters are looked for from E on, not by position
+      {"!E", 2},               // any letter before any mark
+      {"1~", 2},    {"e", 0},  // only capitals are refused; the code fields type capitals
   };
   for (auto [code, position] : cases) EXPECT_EQ(find_bad_code_character(code), position) << code;
 }

@@ -13,7 +13,10 @@ struct TableCase {
 
 TEST(ValueTables, FirstMiddleAndLastEntries) {
   const TableCase cases[] = {
-      {1, 67.0, 23}, {13, 100.0, 71}, {50, 254.1, 271}, {104, 0, 754},
+      {1, 67.0, 23},
+      {13, 100.0, 71},
+      {50, 254.1, 271},
+      {104, 0, 754},
   };
   for (const auto& c : cases) {
     if (c.ctcss_hz != 0) {

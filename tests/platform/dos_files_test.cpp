@@ -36,11 +36,11 @@ std::vector<std::string> leftover_temporaries(const fs::path& dir) {
 
 TEST(DiskErrorFromErrno, MapsEachConditionTheOperatorIsTold) {
   const std::pair<int, DiskError> cases[] = {
-      {ENOSPC, DiskError::disk_full},       {EDQUOT, DiskError::disk_full},
-      {EROFS, DiskError::write_protected},  {EACCES, DiskError::write_protected},
-      {EPERM, DiskError::write_protected},  {EIO, DiskError::not_ready},
-      {ENOENT, DiskError::not_ready},       {ENOTDIR, DiskError::not_ready},
-      {EINVAL, DiskError::other},           {EEXIST, DiskError::other},
+      {ENOSPC, DiskError::disk_full},      {EDQUOT, DiskError::disk_full},
+      {EROFS, DiskError::write_protected}, {EACCES, DiskError::write_protected},
+      {EPERM, DiskError::write_protected}, {EIO, DiskError::not_ready},
+      {ENOENT, DiskError::not_ready},      {ENOTDIR, DiskError::not_ready},
+      {EINVAL, DiskError::other},          {EEXIST, DiskError::other},
   };
   for (auto [error_number, expected] : cases)
     EXPECT_EQ(disk_error_from_errno(error_number), expected) << error_number;
@@ -329,9 +329,10 @@ TEST_F(ReplacementFileTest, ALinkStaysAndTheFileItNamesIsReplacedInItsOwnDirecto
       {"a link beside the data files", {{"OLD.DAT", "shared/fleet.dat"}}, "old.dat", false},
       {"a chain of links", {{"A.DAT", "B.DAT"}, {"B.DAT", "shared/fleet.dat"}}, "A.DAT", false},
       {"a relative target is relative to the link's directory",
-       {{"out/link.dat", "../shared/fleet.dat"}}, "out/link.dat", true},
-      {"a link given as a DOS name with a path", {{"out/link.dat", "../shared/fleet.dat"}}, "out/link.dat",
-       false},
+       {{"out/link.dat", "../shared/fleet.dat"}},
+       "out/link.dat",
+       true},
+      {"a link given as a DOS name with a path", {{"out/link.dat", "../shared/fleet.dat"}}, "out/link.dat", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -378,10 +379,8 @@ TEST_F(ReplacementFileTest, WhatIsNotARegularFileIsNeitherReadNorReplaced) {
     int error_number;
   };
   const Case cases[] = {
-      {"PIPE.DAT", DiskError::not_a_file, 0},
-      {"TOPIPE.DAT", DiskError::not_a_file, 0},  // a link to a pipe
-      {"DEVICE.DAT", DiskError::not_a_file, 0},
-      {"BROKEN.DAT", DiskError::broken_link, ENOENT},
+      {"PIPE.DAT", DiskError::not_a_file, 0},   {"TOPIPE.DAT", DiskError::not_a_file, 0},  // a link to a pipe
+      {"DEVICE.DAT", DiskError::not_a_file, 0}, {"BROKEN.DAT", DiskError::broken_link, ENOENT},
       {"FOLDER.DAT", DiskError::other, EISDIR},
   };
   for (const Case& c : cases) {
@@ -458,17 +457,21 @@ TEST_F(ReplacementFileTest, AnEndingSignalDuringASaveLeavesNoTemporary) {
       {"the full screen, SIGHUP", full_screen, SIGHUP},
       {"a command, SIGTERM", command_line, SIGTERM},
       {"a command, SIGHUP", command_line, SIGHUP},
-      {"a command, Ctrl-C after a transfer", [] {
+      {"a command, Ctrl-C after a transfer",
+       [] {
          end_cleanly_on_signals();
          catch_stop_signals();
          release_stop_signals();
          return true;
-       }, SIGINT},
-      {"a command under nohup", [] {
+       },
+       SIGINT},
+      {"a command under nohup",
+       [] {
          std::signal(SIGHUP, SIG_IGN);
          end_cleanly_on_signals();
          return true;
-       }, SIGHUP, false},
+       },
+       SIGHUP, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -509,15 +512,15 @@ TEST(RemoveStaleTemporaries, OnlyOldTemporariesOfTheProgramsOwnFiles) {
   };
   const Case cases[] = {
       {".OLD.DAT.a1B2c3", 120, true},
-      {".radio.dat.Zz9Yy8", 3600, true},      // the data file's name on disk, in its case
+      {".radio.dat.Zz9Yy8", 3600, true},  // the data file's name on disk, in its case
       {".display.cfg.Q1w2E3", 61, true},
       {".DISPLAY.CFG.q1w2e3", 90, true},
-      {".OLD.DAT.x1y2z3", 10, false},         // perhaps a save going on now
-      {".notes.txt.a1b2c3", 120, false},      // not a name the program writes
-      {".OLD.DAT.a1b2", 120, false},          // not the unique suffix
+      {".OLD.DAT.x1y2z3", 10, false},     // perhaps a save going on now
+      {".notes.txt.a1b2c3", 120, false},  // not a name the program writes
+      {".OLD.DAT.a1b2", 120, false},      // not the unique suffix
       {".OLD.DAT.a1b2c-", 120, false},
-      {"OLD.DAT.a1b2c3", 120, false},         // not hidden
-      {"..DAT.a1b2c3", 120, false},           // ".DAT" alone is no data file name
+      {"OLD.DAT.a1b2c3", 120, false},  // not hidden
+      {"..DAT.a1b2c3", 120, false},    // ".DAT" alone is no data file name
       {".OLD.DAT", 120, false},
   };
   const std::time_t now = std::time(nullptr);

@@ -37,8 +37,8 @@ class EnlargeNoticeTest : public ::testing::Test {
 
 TEST_F(EnlargeNoticeTest, AtStartUpTheKeysThatEndAProgramEndIt) {
   const std::pair<std::string, NoticeKey> cases[] = {
-      {keys::ctrl_x, NoticeKey::leave}, {"\x03", NoticeKey::leave},  {"q", NoticeKey::leave},
-      {"Q", NoticeKey::leave},          {keys::esc, NoticeKey::leave}, {"y", NoticeKey::ignored},
+      {keys::ctrl_x, NoticeKey::leave},  {"\x03", NoticeKey::leave},       {"q", NoticeKey::leave},
+      {"Q", NoticeKey::leave},           {keys::esc, NoticeKey::leave},    {"y", NoticeKey::ignored},
       {keys::enter, NoticeKey::ignored}, {keys::f(1), NoticeKey::ignored},
   };
   unsaved = true;  // nothing can have been done before the screen was seen
@@ -63,14 +63,18 @@ TEST_F(EnlargeNoticeTest, AfterTheScreenWasSeenOnlyCtrlXEndsAndAsksFirstWhenWork
     std::vector<Step> steps;
   };
   const Case cases[] = {
-      {"the keys of every dialog do nothing", true, "",
+      {"the keys of every dialog do nothing",
+       true,
+       "",
        {{keys::esc, NoticeKey::refused, false},
         {"q", NoticeKey::refused, false},
         {"\x03", NoticeKey::refused, false},
         {keys::enter, NoticeKey::refused, false},
         {"y", NoticeKey::refused, false}}},
       {"nothing to lose: Ctrl-X ends at once", false, "", {{keys::ctrl_x, NoticeKey::leave, false}}},
-      {"unsaved work: n and any other answer keep it", true, "",
+      {"unsaved work: n and any other answer keep it",
+       true,
+       "",
        {{keys::ctrl_x, NoticeKey::redraw, true},
         {"n", NoticeKey::redraw, false},
         {keys::ctrl_x, NoticeKey::redraw, true},
@@ -81,8 +85,12 @@ TEST_F(EnlargeNoticeTest, AfterTheScreenWasSeenOnlyCtrlXEndsAndAsksFirstWhenWork
         {keys::ctrl_x, NoticeKey::redraw, false}}},
       {"unsaved work: y ends", true, "", {{keys::ctrl_x, NoticeKey::redraw, true}, {"y", NoticeKey::leave, true}}},
       {"unsaved work: Y ends", true, "", {{keys::ctrl_x, NoticeKey::redraw, true}, {"Y", NoticeKey::leave, true}}},
-      {"a transfer going on asks even with nothing unsaved", false, "Programming: pass 1 of 7",
-       {{keys::esc, NoticeKey::refused, false}, {keys::ctrl_x, NoticeKey::redraw, true}, {"y", NoticeKey::leave, true}}},
+      {"a transfer going on asks even with nothing unsaved",
+       false,
+       "Programming: pass 1 of 7",
+       {{keys::esc, NoticeKey::refused, false},
+        {keys::ctrl_x, NoticeKey::redraw, true},
+        {"y", NoticeKey::leave, true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

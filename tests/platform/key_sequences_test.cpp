@@ -27,7 +27,7 @@ std::vector<std::string> read_all(std::string_view bytes) {
     if (in.kind == DecodedKind::key) out.push_back(in.key);
     if (in.kind == DecodedKind::mouse) {
       const MouseButtonEvent& m = in.mouse;
-      std::string button = m.all_released            ? "all"
+      std::string button = m.all_released                   ? "all"
                            : m.button == MouseButton::left  ? "left"
                            : m.button == MouseButton::right ? "right"
                                                             : "other";
@@ -62,10 +62,14 @@ TEST(DecodeTerminalInput, EveryTerminalsKeysAndReports) {
   };
   const Case cases[] = {
       // Characters and control keys.
-      {"\r", {keys::enter}}, {"\n", {keys::enter}},  // Enter, in either line mode
-      {"\x7f", {keys::backspace}}, {"\b", {keys::backspace}},
-      {"\t", {keys::tab}}, {"\x18", {keys::ctrl_x}},
-      {"\x03", {"\x03"}}, {"\x1a", {"\x1a"}},  // Ctrl-C and Ctrl-Z are ordinary keys
+      {"\r", {keys::enter}},
+      {"\n", {keys::enter}},  // Enter, in either line mode
+      {"\x7f", {keys::backspace}},
+      {"\b", {keys::backspace}},
+      {"\t", {keys::tab}},
+      {"\x18", {keys::ctrl_x}},
+      {"\x03", {"\x03"}},
+      {"\x1a", {"\x1a"}},  // Ctrl-C and Ctrl-Z are ordinary keys
       {"aZ+ 5.", {"a", "Z", "+", " ", "5", "."}},
 
       // xterm: SS3 or CSI cursor keys, SS3 F1..F4, CSI n ~ for the rest.
@@ -105,7 +109,11 @@ TEST(DecodeTerminalInput, EveryTerminalsKeysAndReports) {
       {"\x1b\r", {keys::esc, keys::enter}},
       {"\x1b\x1b[A", {keys::esc, keys::up}},
       // Alt with a letter: Esc first, or the eighth bit set, as a byte or in UTF-8.
-      {"\x1b" "f\x1b" "F\x1b" "d\x1bt", {keys::alt('f'), keys::alt('f'), keys::alt('d'), keys::alt('t')}},
+      {"\x1b"
+       "f\x1b"
+       "F\x1b"
+       "d\x1bt",
+       {keys::alt('f'), keys::alt('f'), keys::alt('d'), keys::alt('t')}},
       {"\x1bO", {keys::alt('O')}},
       {"\xe6\xc6\xf3", {keys::alt('f'), keys::alt('F'), keys::alt('s')}},
       {"\xe6x", {keys::alt('f'), "x"}},
@@ -119,18 +127,25 @@ TEST(DecodeTerminalInput, EveryTerminalsKeysAndReports) {
 
       // Sequences that mean nothing are dropped whole, with nothing typed.
       {"\x1b[99~12", {"1", "2"}},
-      {"\x1b[23~\x1b[24~", {}},               // F11, F12
-      {"\x1b[27;5;120~", {}},                 // a modified key as modifyOtherKeys sends it
-      {"\x1b[?1;2c\x1b[200~", {}},            // a terminal's answer, the start of a paste
-      {"\x1b[E\x1bOE\x1b[G", {}},             // the keypad's middle key
-      {"\x1b[I\x1b[O", {}},                   // focus in and out
+      {"\x1b[23~\x1b[24~", {}},     // F11, F12
+      {"\x1b[27;5;120~", {}},       // a modified key as modifyOtherKeys sends it
+      {"\x1b[?1;2c\x1b[200~", {}},  // a terminal's answer, the start of a paste
+      {"\x1b[E\x1bOE\x1b[G", {}},   // the keypad's middle key
+      {"\x1b[I\x1b[O", {}},         // focus in and out
       {"\x1b[5A\x1b[[Z\x1b[1 q", {}},
-      {"\x1b" "1\x1b+\x1b ", {}},             // Alt with a key that is not a letter
-      {"\0", {}},                             // would read as the start of an extended key
-      {"\xe2\x82\xac\xc5\xa1\x9b", {}},       // characters beyond ASCII
+      {"\x1b"
+       "1\x1b+\x1b ",
+       {}},                              // Alt with a key that is not a letter
+      {"\0", {}},                        // would read as the start of an extended key
+      {"\xe2\x82\xac\xc5\xa1\x9b", {}},  // characters beyond ASCII
       // Sequences cut short are dropped too.
-      {"\x1b[", {}}, {"\x1b[1", {}}, {"\x1b[1;5", {}}, {"\x1b[[", {}},
-      {"\x1b[M!", {}}, {"\x1b[<0;10", {}}, {"\x1bO5", {}},
+      {"\x1b[", {}},
+      {"\x1b[1", {}},
+      {"\x1b[1;5", {}},
+      {"\x1b[[", {}},
+      {"\x1b[M!", {}},
+      {"\x1b[<0;10", {}},
+      {"\x1bO5", {}},
       // ... and a control key that cuts one short is read.
       {"\x1b[1\r", {keys::enter}},
       {"\x1b[15\x1b", {keys::esc}},
@@ -144,7 +159,8 @@ TEST(DecodeTerminalInput, EveryTerminalsKeysAndReports) {
 }
 
 TEST(DecodeTerminalInput, WaitsForTheRestOfASequence) {
-  const char* starts[] = {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b[M ", "\x1b[<0;1", "\xc3"};
+  const char* starts[] = {"\x1b",   "\x1b[",   "\x1b[1",    "\x1b[1;5", "\x1bO",
+                          "\x1b[[", "\x1b[M ", "\x1b[<0;1", "\xc3"};
   for (const char* start : starts) {
     EXPECT_EQ(decode_terminal_input(start, false).kind, DecodedKind::incomplete) << shown({start});
     EXPECT_NE(decode_terminal_input(start, true).kind, DecodedKind::incomplete) << shown({start});

@@ -21,15 +21,15 @@ TEST(CellStyle, ByTheColoursOfTheTerminal) {
       {12, 7, 16, {9, 7, false, false, false}},    // light red access key on the menu bar
       {15, 1, 8, {7, 4, true, false, false}},      // bright text is bold with 8 colours
       {4, 7, 8, {1, 7, false, false, false}},
-      {8, 0, 8, {0, 0, true, false, false}},       // dark grey: bold black
-      {0, 7, 0, {7, 0, false, true, false}},       // no colours: a light background is reverse
+      {8, 0, 8, {0, 0, true, false, false}},  // dark grey: bold black
+      {0, 7, 0, {7, 0, false, true, false}},  // no colours: a light background is reverse
       {15, 0, 0, {7, 0, true, false, false}},
-      {8, 7, 0, {7, 0, false, true, true}},        // disabled entry on the bar
+      {8, 7, 0, {7, 0, false, true, true}},  // disabled entry on the bar
   };
   for (const auto& c : cases) {
     CellStyle got = cell_style(c.fg, c.bg, c.colours);
-    EXPECT_EQ(got, c.style) << c.fg << " on " << c.bg << " with " << c.colours << ": " << got.fg << "/"
-                            << got.bg << " bold " << got.bold << " reverse " << got.reverse;
+    EXPECT_EQ(got, c.style) << c.fg << " on " << c.bg << " with " << c.colours << ": " << got.fg << "/" << got.bg
+                            << " bold " << got.bold << " reverse " << got.reverse;
   }
 }
 

@@ -4,8 +4,8 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <fstream>
 #include <cerrno>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +39,9 @@ class FakePacing final : public PacingSystem {
     calls.push_back("lock " + std::to_string(bytes));
     return lock_error;
   }
-  void unlock_range(const void*, std::size_t bytes) override { calls.push_back("unlock " + std::to_string(bytes)); }
+  void unlock_range(const void*, std::size_t bytes) override {
+    calls.push_back("unlock " + std::to_string(bytes));
+  }
   bool thread_stack(MemoryRange& stack) override {
     stack = {&limit, 256 * 1024};
     return true;
@@ -64,15 +66,45 @@ TEST(Pacing, AsksWithinTheLimitAndSaysWhyWhenRefused) {
   // The thread's stack (256 KiB here) and the frames (17424 bytes) are
   // locked, and nothing else.
   const Case cases[] = {
-      {"no limit: a privileged user gets the usual priority", 0, 0, 0, pacing_priority, true, true,
+      {"no limit: a privileged user gets the usual priority",
+       0,
+       0,
+       0,
+       pacing_priority,
+       true,
+       true,
        {"slack", "fifo", "lock 262144", "lock 17424", "normal", "unlock 262144", "unlock 17424"}},
-      {"a limit below it: the limit", 5, 0, 0, 5, true, true,
+      {"a limit below it: the limit",
+       5,
+       0,
+       0,
+       5,
+       true,
+       true,
        {"slack", "fifo", "lock 262144", "lock 17424", "normal", "unlock 262144", "unlock 17424"}},
-      {"a limit above it: the usual priority", 99, 0, 0, pacing_priority, true, true,
+      {"a limit above it: the usual priority",
+       99,
+       0,
+       0,
+       pacing_priority,
+       true,
+       true,
        {"slack", "fifo", "lock 262144", "lock 17424", "normal", "unlock 262144", "unlock 17424"}},
-      {"refused: normal priority, memory still locked", 0, EPERM, 0, pacing_priority, false, true,
+      {"refused: normal priority, memory still locked",
+       0,
+       EPERM,
+       0,
+       pacing_priority,
+       false,
+       true,
        {"slack", "fifo", "lock 262144", "lock 17424", "unlock 262144", "unlock 17424"}},
-      {"refused, and the memory too", 0, EPERM, ENOMEM, pacing_priority, false, false,
+      {"refused, and the memory too",
+       0,
+       EPERM,
+       ENOMEM,
+       pacing_priority,
+       false,
+       false,
        {"slack", "fifo", "lock 262144"}},
   };
   for (const auto& c : cases) {
@@ -94,7 +126,8 @@ TEST(Pacing, AsksWithinTheLimitAndSaysWhyWhenRefused) {
       EXPECT_NE(grant.refusal.find("rtprio"), std::string::npos) << c.what << ": " << grant.refusal;
     }
     // A refused lock is said, with what raises the limit.
-    EXPECT_EQ(grant.lock_refusal.find("memlock") != std::string::npos, !c.locked) << c.what << ": " << grant.lock_refusal;
+    EXPECT_EQ(grant.lock_refusal.find("memlock") != std::string::npos, !c.locked)
+        << c.what << ": " << grant.lock_refusal;
     end_pacing(grant);
     EXPECT_EQ(fake.calls, c.calls) << c.what;
   }
@@ -110,7 +143,9 @@ TEST(Pacing, APartLockedIsGivenBackAndSaid) {
       calls.push_back("lock " + std::to_string(bytes));
       return calls.size() == 2 ? ENOMEM : 0;
     }
-    void unlock_range(const void*, std::size_t bytes) override { calls.push_back("unlock " + std::to_string(bytes)); }
+    void unlock_range(const void*, std::size_t bytes) override {
+      calls.push_back("unlock " + std::to_string(bytes));
+    }
     bool thread_stack(MemoryRange& stack) override {
       stack = {this, 4096};
       return true;

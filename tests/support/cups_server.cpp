@@ -19,8 +19,7 @@
 namespace qm590::testing {
 namespace {
 
-const std::string script_path =
-    (std::filesystem::path(__FILE__).parent_path() / "cups_server.sh").string();
+const std::string script_path = (std::filesystem::path(__FILE__).parent_path() / "cups_server.sh").string();
 
 std::string shell_quoted(const std::string& text) {
   std::string out = "'";
@@ -86,8 +85,8 @@ std::string CupsServer::script(const std::string& args) const {
 }
 
 bool CupsServer::add_queue(const std::string& name, const std::string& paper) {
-  return std::system(
-             script("queue " + shell_quoted(dir_) + " " + shell_quoted(name) + " " + shell_quoted(paper)).c_str()) == 0;
+  return std::system(script("queue " + shell_quoted(dir_) + " " + shell_quoted(name) + " " + shell_quoted(paper))
+                         .c_str()) == 0;
 }
 
 bool CupsServer::run(const std::string& command) const {
@@ -145,15 +144,16 @@ struct Connection {
 
 }  // namespace
 
-SilentServer::SilentServer(std::string upstream, int answered) : upstream_(std::move(upstream)), answered_(answered) {
+SilentServer::SilentServer(std::string upstream, int answered)
+    : upstream_(std::move(upstream)), answered_(answered) {
   std::string pattern = (std::filesystem::temp_directory_path() / "qm590-silent-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return;
   dir_ = pattern;
   path_ = dir_ + "/silent.sock";
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const sockaddr_un address = socket_address(path_);
-  if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0 ||
-      ::pipe2(stop_, O_CLOEXEC) != 0) {
+  if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, 16) != 0 || ::pipe2(stop_, O_CLOEXEC) != 0) {
     if (fd >= 0) ::close(fd);
     return;
   }

@@ -32,7 +32,7 @@ void FakeMachine::file(const std::string& rel, const std::string& text) const {
 void FakeMachine::node(const std::string& name) const { file("dev/" + name, ""); }
 
 struct stat FakeMachine::stat_of(const std::string& rel) const {
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(::stat((root_ / rel).c_str(), &st), 0) << rel;
   return st;
 }

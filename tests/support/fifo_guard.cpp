@@ -6,8 +6,7 @@
 
 namespace qm590::testing {
 
-FifoGuard::FifoGuard(std::filesystem::path path, std::chrono::milliseconds patience)
-    : path_(std::move(path)) {
+FifoGuard::FifoGuard(std::filesystem::path path, std::chrono::milliseconds patience) : path_(std::move(path)) {
   made_ = ::mkfifo(path_.c_str(), 0644) == 0;
   if (made_) watcher_ = std::thread([this, patience] { watch(patience); });
 }

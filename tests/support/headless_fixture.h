@@ -42,10 +42,10 @@ class HeadlessTest : public ::testing::Test {
       for (int c = 1; c <= platform::screen_cols; ++c) {
         const platform::Cell &a = expected.at(r, c), &b = now.at(r, c);
         if (!(a == b))
-          return "row " + std::to_string(r) + " col " + std::to_string(c) + ": expected " +
-                 std::to_string(a.ch) + " " + std::to_string(a.fg) + "/" + std::to_string(a.bg) +
-                 ", found " + std::to_string(b.ch) + " " + std::to_string(b.fg) + "/" +
-                 std::to_string(b.bg) + "\n" + platform::HeadlessTerminal::dump();
+          return "row " + std::to_string(r) + " col " + std::to_string(c) + ": expected " + std::to_string(a.ch) +
+                 " " + std::to_string(a.fg) + "/" + std::to_string(a.bg) + ", found " + std::to_string(b.ch) +
+                 " " + std::to_string(b.fg) + "/" + std::to_string(b.bg) + "\n" +
+                 platform::HeadlessTerminal::dump();
       }
     return {};
   }

@@ -17,7 +17,8 @@ namespace qm590::testing {
 
 class KeyWhenShown final : public platform::TerminalBackend {
  public:
-  KeyWhenShown(platform::HeadlessTerminal& term, platform::TerminalBackend& next, std::string text, std::string key)
+  KeyWhenShown(platform::HeadlessTerminal& term, platform::TerminalBackend& next, std::string text,
+               std::string key)
       : KeyWhenShown(term, next, std::move(text), std::vector<std::string>{std::move(key)}) {}
   KeyWhenShown(platform::HeadlessTerminal& term, platform::TerminalBackend& next, std::string text,
                std::vector<std::string> keys)
@@ -32,7 +33,8 @@ class KeyWhenShown final : public platform::TerminalBackend {
 
   void present(const platform::Screen& s, int r, int c, bool v) override {
     shows_ = false;
-    for (int row = 1; row <= platform::screen_rows; ++row) shows_ = shows_ || s.text(row).find(text_) != std::string::npos;
+    for (int row = 1; row <= platform::screen_rows; ++row)
+      shows_ = shows_ || s.text(row).find(text_) != std::string::npos;
     next_.present(s, r, c, v);
   }
   platform::Input read_input(int timeout_ms) override {

@@ -15,7 +15,7 @@ class ScriptedLine final : public platform::SerialLine {
  public:
   std::size_t signal_at = 0;  // the write after which `signal` is raised (0: none)
   int signal = SIGINT;
-  std::size_t fail_at = 0;    // the write that fails (0: none)
+  std::size_t fail_at = 0;  // the write that fails (0: none)
 
   bool configure(const platform::LineSettings& s) override { return memory.configure(s); }
   bool set_modem_lines(bool dtr, bool rts) override { return memory.set_modem_lines(dtr, rts); }

@@ -50,9 +50,7 @@ struct Interior {
     return cell.fg == 7 && cell.bg == 0;
   }
   // A push button is highlighted when its "<" has the highlight colour.
-  bool button_highlighted(const platform::Screen& s, int r, int c) const {
-    return s.at(row(r), col(c)).fg == 15;
-  }
+  bool button_highlighted(const platform::Screen& s, int r, int c) const { return s.at(row(r), col(c)).fg == 15; }
   Step click(int r, int c) const { return Step::click(row(r), col(c)); }
 };
 

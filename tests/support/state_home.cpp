@@ -18,9 +18,7 @@ std::string StateHome::without_time(const std::string& line, std::size_t at) {
   if (line.size() < at + form.size()) return line;
   for (std::size_t i = 0; i < form.size(); ++i) {
     const char c = line[at + i];
-    const bool fits = form[i] == 'd'   ? c >= '0' && c <= '9'
-                      : form[i] == 's' ? c == '+' || c == '-'
-                                       : c == form[i];
+    const bool fits = form[i] == 'd' ? c >= '0' && c <= '9' : form[i] == 's' ? c == '+' || c == '-' : c == form[i];
     if (!fits) return line;
   }
   return line.substr(0, at) + "TIME" + line.substr(at + form.size());

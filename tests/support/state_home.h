@@ -4,8 +4,8 @@
 // home. The value before is put back at the end.
 
 #include <filesystem>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"

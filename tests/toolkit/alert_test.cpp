@@ -38,8 +38,12 @@ TEST_F(Alert, Answers) {
       {"Tab moves the highlight", "OK", "Cancel", "", {{keys::tab}, {keys::enter}}, 2},
       {"Tab wraps to the first", "OK", "Cancel", "", {{keys::tab}, {keys::tab}, {keys::space}}, 1},
       {"Shift+Tab wraps to the last", "Yes", "No", "Cancel", {{keys::shift_tab}, {keys::enter}}, 3},
-      {"Shift+Tab steps back", "Yes", "No", "Cancel",
-       {{keys::tab}, {keys::tab}, {keys::shift_tab}, {keys::enter}}, 2},
+      {"Shift+Tab steps back",
+       "Yes",
+       "No",
+       "Cancel",
+       {{keys::tab}, {keys::tab}, {keys::shift_tab}, {keys::enter}},
+       2},
       {"other events are ignored", "OK", "Cancel", "", {{keys::up}, {"x"}, {keys::f(4)}, {keys::enter}}, 1},
       {"a click on a button", "OK", "Cancel", "", {{"", 45}}, 2},
       {"a click beside the buttons is ignored", "OK", "Cancel", "", {{"", 40}, {keys::enter}}, 1},
@@ -64,10 +68,8 @@ TEST_F(Alert, FourLinesOverTheSeparatorAndTheButtons) {
   ASSERT_FALSE(shown.screens().empty());
   const std::vector<std::string> expected = {
       "┌────────────────────────────────────────┐",  // row 8
-      "│                  One                   │",
-      "│                  Two                   │",
-      "│                 Three                  │",
-      "│                  Four                  │",
+      "│                  One                   │", "│                  Two                   │",
+      "│                 Three                  │", "│                  Four                  │",
       "│                                        │",
       "├────────────────────────────────────────┤",  // interior row 6
       "│        < OK >        < Cancel >        │",  // interior row 7
@@ -107,11 +109,16 @@ TEST_F(Alert, RefusalsShowNothing) {
   };
   // OK and Cancel need a width of 3 + 9 + 13 = 25.
   const Case cases[] = {
-      {"row1 1", 1, 21, 15, 60},        {"row2 26", 9, 21, 26, 60},
-      {"col1 0", 9, 0, 15, 60},         {"col2 81", 9, 21, 15, 81},
-      {"width 24", 9, 21, 15, 44},      {"height 2", 9, 21, 10, 60},
-      {"row1 2 holds no window", 2, 21, 8, 60}, {"row2 25 holds no window", 9, 21, 25, 60},
-      {"col1 1 holds no window", 9, 1, 15, 60}, {"col2 80 holds no window", 9, 21, 15, 80},
+      {"row1 1", 1, 21, 15, 60},
+      {"row2 26", 9, 21, 26, 60},
+      {"col1 0", 9, 0, 15, 60},
+      {"col2 81", 9, 21, 15, 81},
+      {"width 24", 9, 21, 15, 44},
+      {"height 2", 9, 21, 10, 60},
+      {"row1 2 holds no window", 2, 21, 8, 60},
+      {"row2 25 holds no window", 9, 21, 25, 60},
+      {"col1 1 holds no window", 9, 1, 15, 60},
+      {"col2 80 holds no window", 9, 21, 15, 80},
   };
   for (const auto& c : cases) {
     platform::Screen before = platform::screen();

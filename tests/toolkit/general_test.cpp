@@ -255,15 +255,14 @@ TEST_F(Controls, TypedValueInAListedField) {
       {"a pause of 1.5 s starts afresh", {{"1", "1"}, {"2", "2", event_typed, 1500}}, 0},
       {"a shorter pause does not", {{"1", "1"}, {"2", "12", event_typed, 1499}}, 0},
       {"a refused key is forgotten, the rest stays",
-       {{"7", "7"}, {"9", "7", event_typed, 0, 1, true}, {"5", "75"}}, 1},
-      {"a refused first key leaves nothing",
-       {{"9", "", event_typed, 0, 1, true}, {"2", "2"}}, 1},
+       {{"7", "7"}, {"9", "7", event_typed, 0, 1, true}, {"5", "75"}},
+       1},
+      {"a refused first key leaves nothing", {{"9", "", event_typed, 0, 1, true}, {"2", "2"}}, 1},
       {"+ starts afresh", {{"1", "1"}, {"+", "", event_plus}, {"2", "2"}}, 0},
       {"- starts afresh", {{"1", "1"}, {"-", "", event_minus}, {"2", "2"}}, 0},
       {"Space starts afresh", {{"1", "1"}, {" ", "", event_space}, {"2", "2"}}, 0},
       {"Down starts afresh", {{"1", "1"}, {keys::down, "", event_down}, {"2", "2"}}, 0},
-      {"a key without an event beeps and starts afresh",
-       {{"1", "1"}, {"Q", "", event_enter}, {"2", "2"}}, 1},
+      {"a key without an event beeps and starts afresh", {{"1", "1"}, {"Q", "", event_enter}, {"2", "2"}}, 1},
       {"a click starts afresh", {{"1", "1"}, {"", "", event_field_click}, {"2", "2"}}, 0},
       {"another field starts afresh", {{"1", "1"}, {"2", "2", event_typed, 0, 2}}, 0},
   };
@@ -296,7 +295,7 @@ TEST_F(Controls, ALongFieldScrollsUnderItsVisiblePart) {
   term.key(keys::enter);
   ui_wait_event(0, 1, field_code, 0);
   EXPECT_EQ(ui_field_text(1), "ABCDE ");
-  EXPECT_EQ(term.cursor_col(), 13);  // the last visible place
+  EXPECT_EQ(term.cursor_col(), 13);   // the last visible place
   EXPECT_EQ(row(5, 11, 14), "ABC ");  // drawn from its start again afterwards
 }
 

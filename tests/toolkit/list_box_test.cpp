@@ -46,10 +46,8 @@ TEST_F(ListBox, LayoutAtTheNarrowestWidth) {
   EXPECT_EQ(screen_difference(before), "");
   const std::vector<std::string> expected = {
       "┌─────────────────────────────┐",  // screen row 3
-      "│     ┌─────────────────┐     │",
-      "│     │ ALPHA.DAT       ↑     │",
-      "│     │ BRAVO.DAT       █     │",
-      "│     │ CHARLIE.DAT     ░     │",
+      "│     ┌─────────────────┐     │", "│     │ ALPHA.DAT       ↑     │",
+      "│     │ BRAVO.DAT       █     │", "│     │ CHARLIE.DAT     ░     │",
   };
   for (int r = 3; r <= 7; ++r) EXPECT_EQ(shown.row(r, 25, 55), expected[r - 3]) << "row " << r;
   for (int r = 8; r <= 15; ++r) EXPECT_EQ(shown.row(r, 25, 55), "│     │                 ░     │") << r;

@@ -88,8 +88,7 @@ TEST_F(MenuBar, LayoutAndDrawing) {
   const int columns[] = {2, 8, 15, 26, 34, 51, 62};
   for (int m = 1; m <= 7; ++m) EXPECT_EQ(menu_title_column(m), columns[m - 1]) << m;
   EXPECT_EQ(menu_title_last_column(1), 7);
-  EXPECT_EQ(row(1),
-            " File   Data   Transfer   SetUp        Alt= Menu   ** QM590  V.1.1 **           ");
+  EXPECT_EQ(row(1), " File   Data   Transfer   SetUp        Alt= Menu   ** QM590  V.1.1 **           ");
   EXPECT_EQ(cell(1, 2), (Cell{'F', access, back}));
   EXPECT_EQ(cell(1, 3), (Cell{'i', text, back}));
   EXPECT_EQ(cell(1, 9), (Cell{'D', access, back}));
@@ -106,7 +105,8 @@ TEST_F(MenuBar, ABarLongerThanTheScreenStopsTheProgram) {
   // Four titles of 15 end at column 69; a fifth of length L ends at 71 + L.
   for (int length : {9, 10}) {
     menu_init();
-    for (int m = 1; m <= 4; ++m) menu_set_entry(m, 0, menu_enabled, std::string(15, static_cast<char>('A' + m)), 1);
+    for (int m = 1; m <= 4; ++m)
+      menu_set_entry(m, 0, menu_enabled, std::string(15, static_cast<char>('A' + m)), 1);
     menu_set_entry(5, 0, menu_enabled, std::string(static_cast<std::size_t>(length), 'Z') + "   ", 1);
     int beeps = term.beeps();
     bool fits = menu_prepare();
@@ -160,19 +160,26 @@ TEST_F(MenuBar, KeyboardInteraction) {
       {"F10 then Down opens too", {keys::f(10), keys::down, keys::down, keys::enter}, {1, 2}, 0},
       {"F10 twice leaves the bar", {keys::f(10), keys::f(10)}, {0, 0}, 0},
       {"Esc leaves from a pull-down", {alt_f, keys::esc}, {0, 0}, 0},
-      {"F10 closes the pull-down, the title stays", {alt_f, keys::f(10), keys::right, keys::enter, keys::enter},
-       {2, 1}, 0},
+      {"F10 closes the pull-down, the title stays",
+       {alt_f, keys::f(10), keys::right, keys::enter, keys::enter},
+       {2, 1},
+       0},
       {"Alt and a letter open that menu", {keys::alt('t'), keys::enter}, {3, 1}, 0},
       {"an access letter in a pull-down chooses", {keys::alt('t'), "r"}, {3, 2}, 0},
       {"access letters compare in capitals", {keys::alt('s'), "m"}, {4, 2}, 0},
       {"a letter on the bar opens its menu", {keys::f(10), "t", "p"}, {3, 1}, 0},
-      {"Alt and a letter in a pull-down open that menu, not an item", {alt_f, keys::alt('s'), keys::enter}, {4, 1}, 0},
+      {"Alt and a letter in a pull-down open that menu, not an item",
+       {alt_f, keys::alt('s'), keys::enter},
+       {4, 1},
+       0},
       {"a letter matching nothing is ignored", {alt_f, "z", "h"}, {1, 6}, 0},
       {"Down skips the separator", {alt_f, keys::down, keys::down, keys::down, keys::down, keys::enter}, {1, 6}, 0},
       {"Up wraps to the last item", {alt_f, keys::up, keys::enter}, {1, 7}, 0},
       {"Down wraps to the first item", {keys::alt('t'), keys::down, keys::down, keys::enter}, {3, 1}, 0},
       {"a disabled item can be selected, not chosen",
-       {alt_f, keys::down, keys::down, keys::enter, keys::down, keys::enter}, {1, 4}, 1},
+       {alt_f, keys::down, keys::down, keys::enter, keys::down, keys::enter},
+       {1, 4},
+       1},
       {"its access letter beeps", {alt_f, "d", keys::esc}, {0, 0}, 1},
       {"F5 in the File pull-down chooses Print", {alt_f, keys::f(5)}, {1, 4}, 0},
       {"Ctrl-X in the File pull-down chooses Exit", {alt_f, keys::ctrl_x}, {1, 7}, 0},
@@ -181,8 +188,10 @@ TEST_F(MenuBar, KeyboardInteraction) {
       {"Right opens the next pull-down in place", {alt_f, keys::right, keys::down, keys::enter}, {2, 2}, 0},
       {"Left wraps past the disabled titles", {alt_f, keys::left, keys::enter}, {4, 1}, 0},
       {"Right wraps back to File", {keys::alt('s'), keys::right, keys::enter}, {1, 1}, 0},
-      {"Right on the bar selects without opening", {keys::f(10), keys::right, keys::right, keys::enter, keys::enter},
-       {3, 1}, 0},
+      {"Right on the bar selects without opening",
+       {keys::f(10), keys::right, keys::right, keys::enter, keys::enter},
+       {3, 1},
+       0},
       {"Alt and an unknown letter is a plain key", {keys::alt('q')}, {0, 0}, 0},
   };
   for (const auto& c : cases) {
@@ -221,7 +230,7 @@ TEST_F(MenuBar, PullDownDrawing) {
   EXPECT_EQ(s.at(4, 18), (Cell{' ', sel_text, sel_back}));
   EXPECT_EQ(s.at(5, 3), (Cell{'D', disabled, back}));
   EXPECT_EQ(s.at(9, 4), (Cell{'x', access, back}));  // access key 2 of "Exit"
-  EXPECT_EQ(s.at(5, 20).fg, 8);  // the shadow
+  EXPECT_EQ(s.at(5, 20).fg, 8);                      // the shadow
   EXPECT_EQ(s.at(11, 3).fg, 8);
 
   // A marked item shows "»" before its text.

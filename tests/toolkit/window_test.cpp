@@ -41,8 +41,16 @@ TEST_F(Windows, ClosingInStackOrderRestoresEveryCell) {
       // The second overlaps the first's frame and shadow.
       {{5, 10, 10, 40}, {8, 30, 15, 60}},
       // Ten windows, overlapping, down to the screen's edges.
-      {{3, 2, 24, 79}, {4, 3, 20, 70}, {5, 5, 12, 78}, {6, 40, 24, 60}, {3, 2, 4, 5},
-       {10, 10, 11, 77}, {12, 20, 23, 30}, {7, 7, 9, 9}, {15, 50, 22, 79}, {3, 70, 24, 78}},
+      {{3, 2, 24, 79},
+       {4, 3, 20, 70},
+       {5, 5, 12, 78},
+       {6, 40, 24, 60},
+       {3, 2, 4, 5},
+       {10, 10, 11, 77},
+       {12, 20, 23, 30},
+       {7, 7, 9, 9},
+       {15, 50, 22, 79},
+       {3, 70, 24, 78}},
   };
   for (const auto& rects : cases) {
     ui_init();
@@ -87,9 +95,8 @@ TEST_F(Windows, KindFromTheFlags) {
     int border, kind;
   };
   const Case cases[] = {
-      {false, false, false, false, 0, 99},  {false, false, false, true, 0, -99},
-      {false, false, false, true, 1, -8},   {true, false, false, false, 1, 9},
-      {false, true, false, false, 2, 18},   {true, true, true, true, 2, -23},
+      {false, false, false, false, 0, 99}, {false, false, false, true, 0, -99}, {false, false, false, true, 1, -8},
+      {true, false, false, false, 1, 9},   {false, true, false, false, 2, 18},  {true, true, true, true, 2, -23},
   };
   for (const auto& c : cases) {
     ui_open_window(2, 5, 5, 8, 30, 0, 7, 0, 7, 15, c.movable, c.closable, c.sizable, c.modal, c.border, "");
@@ -182,8 +189,8 @@ TEST_F(Windows, ShadowAtTheScreenEdges) {
         found.insert({r, col});
         EXPECT_EQ(cell(r, col), (Cell{before.at(r, col).ch, 8, 0})) << r << "," << col;
       }
-    EXPECT_EQ(found, expected) << "window " << c.window.r1 << "," << c.window.c1 << ","
-                               << c.window.r2 << "," << c.window.c2;
+    EXPECT_EQ(found, expected) << "window " << c.window.r1 << "," << c.window.c1 << "," << c.window.r2 << ","
+                               << c.window.c2;
   }
 }
 

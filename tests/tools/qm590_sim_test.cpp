@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "files/data_file.h"
+#include "image/data_check.h"
+#include "image/radio_image.h"
 #include "model/defaults.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
 #include "support/temp_dir.h"
-#include "image/data_check.h"
-#include "image/radio_image.h"
 
 namespace qm590 {
 namespace {
@@ -37,8 +37,8 @@ bool timed_to_the_microsecond(const std::string& row) {
   if (row.substr(0, first) != "1" || !digits(row.substr(first + 1, second - first - 1))) return false;
   const std::string seconds = row.substr(second + 1);
   const std::size_t point = seconds.find('.');
-  return point != std::string::npos && digits(seconds.substr(0, point)) &&
-         seconds.size() - point - 1 == 6 && digits(seconds.substr(point + 1));
+  return point != std::string::npos && digits(seconds.substr(0, point)) && seconds.size() - point - 1 == 6 &&
+         digits(seconds.substr(point + 1));
 }
 
 using platform::LineSettings;
@@ -61,9 +61,7 @@ Bytes pass(uint8_t fill = 0) {
   return p;
 }
 
-std::string sim_binary() {
-  return (std::filesystem::path(QM590_BINARY).parent_path() / "qm590-sim").string();
-}
+std::string sim_binary() { return (std::filesystem::path(QM590_BINARY).parent_path() / "qm590-sim").string(); }
 
 // A running simulator: its device, and at the end its exit status and report.
 class Sim {
@@ -110,9 +108,7 @@ class ProgramEnd {
     // pauses after the box commands and the radio set-up do.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
-  void send(const LineSettings& format, const std::string& text) {
-    send(format, Bytes(text.begin(), text.end()));
-  }
+  void send(const LineSettings& format, const std::string& text) { send(format, Bytes(text.begin(), text.end())); }
   bool nothing_arrived() { return line_->read_byte(platform::clock().now()) < 0; }
   Bytes receive(std::size_t n) {
     Bytes got;
@@ -183,23 +179,28 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SimReceives,
     ::testing::Values(
         ReceiveCase{"clean", box_format, box_setup, radio_format, nullptr, ""},
-        ReceiveCase{"wrong_box_line", box_format,
-                    "X\rL:05000000658A80040386\rR:0000000000\r", radio_format, nullptr,
+        ReceiveCase{"wrong_box_line", box_format, "X\rL:05000000658A80040386\rR:0000000000\r", radio_format,
+                    nullptr,
                     "box command line 2 is \"L:05000000658A80040386\", expected "
                     "\"L:05000000658A80040385\""},
-        ReceiveCase{"box_with_two_stop_bits", {4800, 8, Parity::none, 2}, box_setup, radio_format,
-                    nullptr, "the box expects 8 data bits and 1 stop bit"},
-        ReceiveCase{"image_with_one_stop_bit", box_format, box_setup, {9600, 8, Parity::even, 1},
-                    nullptr, "the radio expects 8 data bits and 2 stop bits"},
+        ReceiveCase{"box_with_two_stop_bits",
+                    {4800, 8, Parity::none, 2},
+                    box_setup,
+                    radio_format,
+                    nullptr,
+                    "the box expects 8 data bits and 1 stop bit"},
+        ReceiveCase{"image_with_one_stop_bit",
+                    box_format,
+                    box_setup,
+                    {9600, 8, Parity::even, 1},
+                    nullptr,
+                    "the radio expects 8 data bits and 2 stop bits"},
         ReceiveCase{"no_box_set_up", box_format, "", radio_format, nullptr,
                     "image data before the box set-up was complete"},
-        ReceiveCase{"data_tag", box_format, box_setup, radio_format,
-                    [](Bytes& p) { p[2 * 36 + 9] = 0x35; },
+        ReceiveCase{"data_tag", box_format, box_setup, radio_format, [](Bytes& p) { p[2 * 36 + 9] = 0x35; },
                     "frame 3 of pass 1, byte 10 is 0x35, expected a data byte with the tag 0x50"},
         ReceiveCase{"address_order", box_format, box_setup, radio_format,
-                    [](Bytes& p) {
-                      std::swap_ranges(p.begin() + 4 * 36, p.begin() + 5 * 36, p.begin() + 5 * 36);
-                    },
+                    [](Bytes& p) { std::swap_ranges(p.begin() + 4 * 36, p.begin() + 5 * 36, p.begin() + 5 * 36); },
                     "address 0x0050 out of order, expected 0x0040"}),
     [](const ::testing::TestParamInfo<ReceiveCase>& c) { return std::string(c.param.name); });
 
@@ -218,9 +219,7 @@ TEST(SimSends, AStoredImageAfterTheBoxSetUp) {
     testing::TempDir dir;
     const Bytes stored = pass(7);
     dir.write("stored", std::string(stored.begin(), stored.end()));
-    Sim sim("--send " + (dir.path() / "stored").string() + " --after 0.3 --fast --sends 1 " +
-                c.options,
-            dir);
+    Sim sim("--send " + (dir.path() / "stored").string() + " --after 0.3 --fast --sends 1 " + c.options, dir);
     ProgramEnd program(sim.device());
     ASSERT_TRUE(program.ok()) << program.error();
     program.send(box_format, box_setup);

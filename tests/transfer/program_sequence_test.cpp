@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "files/data_file.h"
+#include "image/data_check.h"
+#include "link/serial_port.h"
 #include "model/defaults.h"
 #include "platform/batch_io.h"
 #include "platform/serial_line.h"
@@ -21,8 +23,6 @@
 #include "support/sim_process.h"
 #include "support/stepped_clock.h"
 #include "support/temp_dir.h"
-#include "image/data_check.h"
-#include "link/serial_port.h"
 #include "transfer/transfer.h"
 
 namespace qm590 {
@@ -32,7 +32,7 @@ using platform::Duration;
 using Kind = platform::LineEvent::Kind;
 using Bytes = std::vector<uint8_t>;
 
-constexpr std::size_t box_bytes = 38;  // the three command lines
+constexpr std::size_t box_bytes = 38;       // the three command lines
 constexpr Duration byte_period{5'492'500};  // a tenth of the 54.925 ms tick
 const std::string box_commands = "X\rL:05000000658A80040385\rR:0000000000\r";
 
@@ -220,10 +220,10 @@ TEST_F(ProgramSequence, AFailingPortStopsOnlyItsOwnRadio) {
   }
   // The port that did not open is said once and not asked for: three radios
   // go on; no LED message when not every radio completed.
-  EXPECT_EQ(face.calls, (std::vector<std::string>{instruction_text(Instruction::switch_box_on, 4),
-                                                  "set-up failed: /nonexistent/ttyUSB9: no such device",
-                                                  instruction_text(Instruction::radio_on, 3), "started 3",
-                                                  "ended"}));
+  EXPECT_EQ(face.calls,
+            (std::vector<std::string>{instruction_text(Instruction::switch_box_on, 4),
+                                      "set-up failed: /nonexistent/ttyUSB9: no such device",
+                                      instruction_text(Instruction::radio_on, 3), "started 3", "ended"}));
 }
 
 TEST_F(ProgramSequence, CancelBeforeThePassesSendsNoRadioByte) {

@@ -14,6 +14,10 @@
 
 #include "editors/channel_editor.h"
 #include "files/data_file.h"
+#include "image/data_check.h"
+#include "image/image_decode.h"
+#include "image/radio_image.h"
+#include "link/serial_port.h"
 #include "model/app_config.h"
 #include "model/defaults.h"
 #include "platform/clock.h"
@@ -27,10 +31,6 @@
 #include "support/sim_process.h"
 #include "support/slave_holder.h"
 #include "support/temp_dir.h"
-#include "image/data_check.h"
-#include "image/image_decode.h"
-#include "image/radio_image.h"
-#include "link/serial_port.h"
 
 namespace qm590 {
 namespace {
@@ -117,7 +117,8 @@ class TransferTest : public testing::HeadlessTest {
   // run makes; what came before would be flushed by it.
   void send_after_set_up(platform::MemoryLine& l, const Bytes& bytes) {
     const TimePoint from = clock.now() + set_up_time;
-    for (std::size_t i = 0; i < bytes.size(); ++i) l.feed_at(from + static_cast<long>(i + 1) * char_time, bytes[i]);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      l.feed_at(from + static_cast<long>(i + 1) * char_time, bytes[i]);
   }
 
   void answer(int enters) {
@@ -187,7 +188,7 @@ TEST_F(TransferTest, TheProgrammingBoxCountsDownTheTrueTimeAndThePasses) {
   // Its time line (row 8) counts down from the true 11.2 minutes of seven
   // passes of 95.7 s; the pass line (row 10) sits below the Esc line.
   ASSERT_TRUE(screen_shows(shown.screens()[static_cast<std::size_t>(first_showing("....Programming...."))],
-                          "Please Wait Approximately 11 Minutes"));
+                           "Please Wait Approximately 11 Minutes"));
   const int first = first_showing("Pass 1 of 7");
   ASSERT_GE(first, 0);
   const platform::Screen& start = shown.screens()[static_cast<std::size_t>(first)];
@@ -257,7 +258,8 @@ TEST_F(TransferTest, EscEndsProgrammingAfterTheBlockInProgress) {
     std::string key = keys::esc;
   };
   const Case cases[] = {
-      {"Esc during block 1 of pass 1: that block only", 0, 36, "Programming stopped by Esc after block 1 of pass 1"},
+      {"Esc during block 1 of pass 1: that block only", 0, 36,
+       "Programming stopped by Esc after block 1 of pass 1"},
       {"Esc during the last block of pass 1: no further pass", 483, 17424,
        "Programming stopped by Esc after block 484 of pass 1"},
       {"Esc during block 1 of pass 2", 484, 17424 + 36, "Programming stopped by Esc after block 1 of pass 2"},
@@ -322,7 +324,8 @@ TEST_F(TransferTest, ProgrammingGoesOnUnderTheRequestToEnlarge) {
   };
   EXPECT_TRUE(said("The program waits for it; nothing is lost.\n"));
   EXPECT_TRUE(said("Ctrl-X ends the program.\nProgramming: pass 1 of 7, block 2 of 484 sent\n"));
-  EXPECT_TRUE(said("Programming stops after this block. End the program? (y/N)\nProgramming: pass 1 of 7, block 5"));
+  EXPECT_TRUE(
+      said("Programming stops after this block. End the program? (y/N)\nProgramming: pass 1 of 7, block 5"));
   EXPECT_EQ(term.beeps(), 3 + 1);  // Esc, q and Ctrl-C refused; the bell at the end
   EXPECT_FALSE(platform::leave_requested());
 }
@@ -441,7 +444,9 @@ TEST_F(TransferTest, ARefusedDataCheckOpensTheEditorOnTheChannelItNames) {
       {"no channel programmed", {}, "At least one channel must be programmed", "CHANNEL 1"},
       // 5.0, 6.25 and 12.5 kHz each fit 24 slots; 5.0 kHz wins the tie and
       // 450.0125 MHz on channel 2 is its first misfit.
-      {"no common step", {450.0050, 450.0125, 450.0001}, "Common Reference Frequency could not be found",
+      {"no common step",
+       {450.0050, 450.0125, 450.0001},
+       "Common Reference Frequency could not be found",
        "CHANNEL 2"},
   };
   for (const Case& c : cases) {

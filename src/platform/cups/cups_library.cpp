@@ -22,11 +22,11 @@ const CupsLibrary* load_cups_library(const std::string& soname, std::string& err
     return nullptr;
   }
   CupsLibrary found;
-#define QM590_CUPS_LOOK_UP(name)                                           \
+#define QM590_CUPS_LOOK_UP(name)                                             \
   found.name = reinterpret_cast<decltype(found.name)>(dlsym(handle, #name)); \
-  if (found.name == nullptr) {                                             \
-    error = soname + " has no " #name " (the library is too old)";       \
-    return nullptr;                                                        \
+  if (found.name == nullptr) {                                               \
+    error = soname + " has no " #name " (the library is too old)";           \
+    return nullptr;                                                          \
   }
   QM590_CUPS_FUNCTIONS(QM590_CUPS_LOOK_UP)
 #undef QM590_CUPS_LOOK_UP

@@ -231,14 +231,16 @@ uint8_t CupsPrinter::open_job() {
   }
   job.info = cups_->cupsCopyDestInfo(job.http, job.dest);
   if (job.info == nullptr || wait_->ended()) {
-    const uint8_t status = fail_request(printer_io_error, "asking " + std::string(job.dest->name) + " for its paper");
+    const uint8_t status = fail_request(printer_io_error,
+                                        "asking " + std::string(job.dest->name) + " for its paper");
     job_.reset();
     return status;
   }
   int num_options = 0;
   cups_option_t* options = nullptr;
   for (int i = 0; i < job.dest->num_options; ++i) {
-    num_options = cups_->cupsAddOption(job.dest->options[i].name, job.dest->options[i].value, num_options, &options);
+    num_options = cups_->cupsAddOption(job.dest->options[i].name, job.dest->options[i].value, num_options,
+                                       &options);
   }
   if (page_lines_ > 0 && page_columns_ > 0) {
     const auto paper = default_paper(*cups_, job.http, job.dest, job.info);
@@ -247,15 +249,15 @@ uint8_t CupsPrinter::open_job() {
     }
   }
   const ipp_status_t created = cups_->cupsCreateDestJob(job.http, job.dest, job.info, &job.id, "QM590 data sheet",
-                                                       num_options, options);
+                                                        num_options, options);
   cups_->cupsFreeOptions(num_options, options);
   if (created != IPP_STATUS_OK || wait_->ended()) {
     const uint8_t status = fail_request(printer_io_error, "creating the job on " + std::string(job.dest->name));
     if (job.id == 0) job_.reset();  // nothing on the server to cancel
     return status;
   }
-  if (cups_->cupsStartDestDocument(job.http, job.dest, job.info, job.id, "data sheet", CUPS_FORMAT_TEXT, 0, nullptr,
-                                   1) != HTTP_STATUS_CONTINUE ||
+  if (cups_->cupsStartDestDocument(job.http, job.dest, job.info, job.id, "data sheet", CUPS_FORMAT_TEXT, 0,
+                                   nullptr, 1) != HTTP_STATUS_CONTINUE ||
       wait_->ended()) {
     return fail_request(printer_io_error, "sending the sheet to " + std::string(job.dest->name));
   }

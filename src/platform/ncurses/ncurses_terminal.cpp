@@ -40,8 +40,8 @@ Restore restore;
 // caught); the real-time signals end it too. The stop signals are left to
 // ncurses, which gives the terminal back on a stop and takes it on continuing.
 constexpr int ending_signals[] = {
-    SIGHUP, SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
-    SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -138,28 +138,86 @@ attr_t attributes_of(const CellStyle& style) {
 // Line-drawing characters for terminals without Unicode: double lines become single.
 chtype line_drawing(char32_t glyph) {
   switch (glyph) {
-    case U'─': case U'═': return ACS_HLINE;
-    case U'│': case U'║': return ACS_VLINE;
-    case U'┌': case U'╔': case U'╒': case U'╓': return ACS_ULCORNER;
-    case U'┐': case U'╗': case U'╕': case U'╖': return ACS_URCORNER;
-    case U'└': case U'╚': case U'╘': case U'╙': return ACS_LLCORNER;
-    case U'┘': case U'╝': case U'╛': case U'╜': return ACS_LRCORNER;
-    case U'├': case U'╠': case U'╞': case U'╟': return ACS_LTEE;
-    case U'┤': case U'╣': case U'╡': case U'╢': return ACS_RTEE;
-    case U'┬': case U'╦': case U'╤': case U'╥': return ACS_TTEE;
-    case U'┴': case U'╩': case U'╧': case U'╨': return ACS_BTEE;
-    case U'┼': case U'╬': case U'╪': case U'╫': return ACS_PLUS;
-    case U'░': case U'▒': case U'▓': return ACS_CKBOARD;
-    case U'█': return ACS_BLOCK;
-    case U'♦': return ACS_DIAMOND;
-    case U'↑': case U'▲': return ACS_UARROW;
-    case U'↓': case U'▼': return ACS_DARROW;
-    case U'→': case U'►': return ACS_RARROW;
-    case U'←': case U'◄': return ACS_LARROW;
-    case U'»': return '>';
-    case U'«': return '<';
-    case U'·': case U'∙': return ACS_BULLET;
-    default: return glyph < 0x80 ? static_cast<chtype>(glyph) : '?';
+    case U'─':
+    case U'═':
+      return ACS_HLINE;
+    case U'│':
+    case U'║':
+      return ACS_VLINE;
+    case U'┌':
+    case U'╔':
+    case U'╒':
+    case U'╓':
+      return ACS_ULCORNER;
+    case U'┐':
+    case U'╗':
+    case U'╕':
+    case U'╖':
+      return ACS_URCORNER;
+    case U'└':
+    case U'╚':
+    case U'╘':
+    case U'╙':
+      return ACS_LLCORNER;
+    case U'┘':
+    case U'╝':
+    case U'╛':
+    case U'╜':
+      return ACS_LRCORNER;
+    case U'├':
+    case U'╠':
+    case U'╞':
+    case U'╟':
+      return ACS_LTEE;
+    case U'┤':
+    case U'╣':
+    case U'╡':
+    case U'╢':
+      return ACS_RTEE;
+    case U'┬':
+    case U'╦':
+    case U'╤':
+    case U'╥':
+      return ACS_TTEE;
+    case U'┴':
+    case U'╩':
+    case U'╧':
+    case U'╨':
+      return ACS_BTEE;
+    case U'┼':
+    case U'╬':
+    case U'╪':
+    case U'╫':
+      return ACS_PLUS;
+    case U'░':
+    case U'▒':
+    case U'▓':
+      return ACS_CKBOARD;
+    case U'█':
+      return ACS_BLOCK;
+    case U'♦':
+      return ACS_DIAMOND;
+    case U'↑':
+    case U'▲':
+      return ACS_UARROW;
+    case U'↓':
+    case U'▼':
+      return ACS_DARROW;
+    case U'→':
+    case U'►':
+      return ACS_RARROW;
+    case U'←':
+    case U'◄':
+      return ACS_LARROW;
+    case U'»':
+      return '>';
+    case U'«':
+      return '<';
+    case U'·':
+    case U'∙':
+      return ACS_BULLET;
+    default:
+      return glyph < 0x80 ? static_cast<chtype>(glyph) : '?';
   }
 }
 
@@ -389,10 +447,16 @@ Input NcursesTerminal::decoded_input(const DecodedInput& decoded) {
   if (!fits()) {
     // Nothing can be seen, so keys would act blind: the notice takes them.
     switch (notice_.key(decoded.key)) {
-      case NoticeKey::ignored: return in;
-      case NoticeKey::refused: beep(); return in;
-      case NoticeKey::redraw: draw_request_to_enlarge(); return in;
-      case NoticeKey::leave: break;
+      case NoticeKey::ignored:
+        return in;
+      case NoticeKey::refused:
+        beep();
+        return in;
+      case NoticeKey::redraw:
+        draw_request_to_enlarge();
+        return in;
+      case NoticeKey::leave:
+        break;
     }
     request_leave();
     in.key = keys::esc;
