@@ -37,6 +37,10 @@ class Differences {
   void add(const std::string& where, const std::string& what, const std::string& a, const std::string& b) {
     if (a != b) lines_.push_back(where + "  " + what + "  " + a + " -> " + b);
   }
+  // An option value of both files, in the words of the screens.
+  void add_value(const std::string& where, const std::string& what, int kind, int a, int b) {
+    add(where, what, trimmed_value_text(kind, a), trimmed_value_text(kind, b));
+  }
   std::vector<std::string> take() { return std::move(lines_); }
 
  private:
@@ -103,18 +107,12 @@ void add_channel(Differences& d, int n, const ProgrammingData& pa, const Program
   add_tone(d, where, 2, 14, a.rx_tone_type, a.rx_tone_index, b.rx_tone_type, b.rx_tone_index);
   d.add(where, field(3), frequency_text(a.tx_frequency), frequency_text(b.tx_frequency));
   add_tone(d, where, 4, 15, a.tx_tone_type, a.tx_tone_index, b.tx_tone_type, b.tx_tone_index);
-  d.add(where, field(5), trimmed_value_text(kind_on_off, a.tx_time_out_timer),
-        trimmed_value_text(kind_on_off, b.tx_time_out_timer));
-  d.add(where, field(6), trimmed_value_text(kind_on_off, a.tx_inhibit_timer),
-        trimmed_value_text(kind_on_off, b.tx_inhibit_timer));
-  d.add(where, field(7), trimmed_value_text(kind_lock_out, a.lock_out),
-        trimmed_value_text(kind_lock_out, b.lock_out));
-  d.add(where, field(8), trimmed_value_text(kind_no_yes, pa.emergency_channel == n ? 2 : 1),
-        trimmed_value_text(kind_no_yes, pb.emergency_channel == n ? 2 : 1));
-  d.add(where, field(9), trimmed_value_text(kind_on_off, a.tx_low_power),
-        trimmed_value_text(kind_on_off, b.tx_low_power));
-  d.add(where, field(10), trimmed_value_text(kind_ani_emergency, a.ani_emergency),
-        trimmed_value_text(kind_ani_emergency, b.ani_emergency));
+  d.add_value(where, field(5), kind_on_off, a.tx_time_out_timer, b.tx_time_out_timer);
+  d.add_value(where, field(6), kind_on_off, a.tx_inhibit_timer, b.tx_inhibit_timer);
+  d.add_value(where, field(7), kind_lock_out, a.lock_out, b.lock_out);
+  d.add_value(where, field(8), kind_no_yes, pa.emergency_channel == n ? 2 : 1, pb.emergency_channel == n ? 2 : 1);
+  d.add_value(where, field(9), kind_on_off, a.tx_low_power, b.tx_low_power);
+  d.add_value(where, field(10), kind_ani_emergency, a.ani_emergency, b.ani_emergency);
   d.add(where, field(11), shown_text(a.emergency_code), shown_text(b.emergency_code));
   d.add(where, "Priority Mark", priority_text(a.priority_mark), priority_text(b.priority_mark));
   d.add(where, "Tag Text", shown_text(a.tag_text), shown_text(b.tag_text));
@@ -125,36 +123,27 @@ void add_common(Differences& d, const ProgrammingData& pa, const ProgrammingData
   const CommonData& b = pb.common;
   const std::string common = "COMMON DATA";
   d.add(common, "Band", band_text(pa.band), band_text(pb.band));
-  d.add(common, label(dialog_common_data, 1), trimmed_value_text(kind_on_off, a.battery_save),
-        trimmed_value_text(kind_on_off, b.battery_save));
+  d.add_value(common, label(dialog_common_data, 1), kind_on_off, a.battery_save, b.battery_save);
   const std::string battery = "BATTERY SAVE";
-  d.add(battery, label(dialog_battery_save, 1), trimmed_value_text(kind_integer_time, a.battery_save_on_time),
-        trimmed_value_text(kind_integer_time, b.battery_save_on_time));
-  d.add(battery, label(dialog_battery_save, 2), trimmed_value_text(kind_integer_time, a.battery_save_off_time),
-        trimmed_value_text(kind_integer_time, b.battery_save_off_time));
-  d.add(battery, label(dialog_battery_save, 3), trimmed_value_text(kind_integer_time, a.battery_save_resume_time),
-        trimmed_value_text(kind_integer_time, b.battery_save_resume_time));
-  d.add(common, label(dialog_common_data, 2), trimmed_value_text(kind_on_off, a.time_out_timer),
-        trimmed_value_text(kind_on_off, b.time_out_timer));
+  d.add_value(battery, label(dialog_battery_save, 1), kind_integer_time, a.battery_save_on_time,
+              b.battery_save_on_time);
+  d.add_value(battery, label(dialog_battery_save, 2), kind_integer_time, a.battery_save_off_time,
+              b.battery_save_off_time);
+  d.add_value(battery, label(dialog_battery_save, 3), kind_integer_time, a.battery_save_resume_time,
+              b.battery_save_resume_time);
+  d.add_value(common, label(dialog_common_data, 2), kind_on_off, a.time_out_timer, b.time_out_timer);
   const std::string timer = "TIME-OUT TIMER";
   d.add(timer, label(dialog_time_out_timer, 1), trimmed_value_text(kind_minutes, 0, a.tx_time_out_time),
         trimmed_value_text(kind_minutes, 0, b.tx_time_out_time));
-  d.add(timer, label(dialog_time_out_timer, 2), trimmed_value_text(kind_integer_time, a.tx_inhibit_time),
-        trimmed_value_text(kind_integer_time, b.tx_inhibit_time));
-  d.add(common, label(dialog_common_data, 3), trimmed_value_text(kind_on_off, a.ctcss_reverse_burst),
-        trimmed_value_text(kind_on_off, b.ctcss_reverse_burst));
+  d.add_value(timer, label(dialog_time_out_timer, 2), kind_integer_time, a.tx_inhibit_time, b.tx_inhibit_time);
+  d.add_value(common, label(dialog_common_data, 3), kind_on_off, a.ctcss_reverse_burst, b.ctcss_reverse_burst);
   const std::string dtmf = "DTMF";
-  d.add(dtmf, label(dialog_ani_emergency, 1), trimmed_value_text(kind_integer_time, a.first_delay),
-        trimmed_value_text(kind_integer_time, b.first_delay));
-  d.add(dtmf, label(dialog_ani_emergency, 2), trimmed_value_text(kind_integer_time, a.tone_on),
-        trimmed_value_text(kind_integer_time, b.tone_on));
-  d.add(dtmf, label(dialog_ani_emergency, 3), trimmed_value_text(kind_integer_time, a.tone_off),
-        trimmed_value_text(kind_integer_time, b.tone_off));
-  d.add(dtmf, label(dialog_ani_emergency, 4), trimmed_value_text(kind_ani_timing, a.ani_transmit_timing),
-        trimmed_value_text(kind_ani_timing, b.ani_transmit_timing));
+  d.add_value(dtmf, label(dialog_ani_emergency, 1), kind_integer_time, a.first_delay, b.first_delay);
+  d.add_value(dtmf, label(dialog_ani_emergency, 2), kind_integer_time, a.tone_on, b.tone_on);
+  d.add_value(dtmf, label(dialog_ani_emergency, 3), kind_integer_time, a.tone_off, b.tone_off);
+  d.add_value(dtmf, label(dialog_ani_emergency, 4), kind_ani_timing, a.ani_transmit_timing, b.ani_transmit_timing);
   d.add(dtmf, label(dialog_ani_emergency, 5), shown_text(a.ani_code), shown_text(b.ani_code));
-  d.add(common, "DTMF Signalling", trimmed_value_text(kind_on_off, a.dtmf_signalling),
-        trimmed_value_text(kind_on_off, b.dtmf_signalling));
+  d.add_value(common, "DTMF Signalling", kind_on_off, a.dtmf_signalling, b.dtmf_signalling);
   d.add(common, "DTMF Flag", std::to_string(a.dtmf_flag), std::to_string(b.dtmf_flag));
   d.add(common, "Extra Time 1", number(a.extra_time_1), number(b.extra_time_1));
   d.add(common, "Extra Switch 2", std::to_string(a.extra_switch_2), std::to_string(b.extra_switch_2));
