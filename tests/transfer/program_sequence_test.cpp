@@ -184,8 +184,9 @@ TEST_F(ProgramSequence, AStopInTheMiddleOfABlockSendsThatBlockWholeOnEveryLine) 
 
 // A face that is slow to show the progress, so that the calling thread is
 // late for the stop: held there from before the stop until the senders can go
-// no further without it, which is longer than a frame. Each line's own sender
-// must then end the passes after the block the stop came in. The first line
+// no further without it (they have ended, or have sent the frames queued up to
+// k + 1 and beyond, a frame and more after the stop). Each line's own sender
+// must end the passes after the block the stop came in. The first line
 // (the one the stop comes on) is held twice: early in block k - 1 until the
 // caller has seen every line at k - 2 whole blocks (so that the round it is in
 // queues frames up to k + 1 on every line), and in the middle of block k until
