@@ -19,3 +19,7 @@ if compgen -G "fuzz/*_fuzz.cpp" >/dev/null; then
   CXX=clang++ scripts/build build-fuzz -DQM590_FUZZ=ON -DQM590_TESTS=OFF -DQM590_BENCH=OFF
   fuzz/run-all build-fuzz
 fi
+
+# What was skipped, and why: a skip that starts happening on some machine
+# is seen here.
+tests/skipped.sh build build-asan

@@ -32,6 +32,13 @@ void put_word(RadioBlock& block, std::size_t at, uint16_t value) {
 int64_t floor_quotient(int64_t n, int64_t d) { return n / d - (n % d < 0 ? 1 : 0); }
 
 // n / d rounded to the nearest integer, halves to the even one (d > 0).
+// Halves do come. A battery save time of 512 ms times an odd number (512,
+// 1536, ... ms: a data file may hold one, though the dialogs step by 50) is
+// an odd number of halves of 8.192 ms: 512 ms gives 62, 1536 ms gives 188.
+// In closest_divider a remainder of R / 2 comes for R a multiple of 128, at
+// about one band V synthesizer frequency in 45; a search over every whole
+// hertz of 138-175 MHz and 182.95-219.95 MHz found none where the way the
+// half goes changes the divider chosen.
 int64_t rounded_quotient(int64_t n, int64_t d) {
   int64_t q = floor_quotient(n, d);
   const int64_t r = n - q * d;

@@ -26,5 +26,20 @@ grep -q '^CHANNEL A  163.5725  CTCSS 100.0 ' <<<"$out" || e2e_fail "show --wide 
 # A list as CHIRP saves a new one starts at Location 0: --renumber takes it.
 "$QM590" import "$QM590_TEST_DATA/chirp-new-list.csv" --renumber -o "$work/chirp.dat" >/dev/null 2>&1 ||
   e2e_fail "import --renumber of a CHIRP list ended with status $?"
+# Locations 0 to 5 become channels 1 to 6, in their order: the name cut to the
+# four tag characters, the offset taken by its direction, a tone on transmit
+# only (Tone), on both (TSQL), DCS codes with their polarities (DTCS, RN),
+# the cross pair, a receive-only channel; 5 W and more is high power.
+expected='CH  RX FREQ.  TONE   TX FREQ.  TONE   LOW  LOCK  TOT/INH  ANI/EM  PRIOR.  TAG
+1   146.5200  -      146.5200  -      OFF  OFF   OFF/OFF  OFF     OFF     Simp
+2   145.6500  -      145.0500  69.4   OFF  OFF   OFF/OFF  OFF     OFF     Hill
+3   145.7250  118.8  145.1250  118.8  ON   OFF   OFF/OFF  OFF     OFF     Town
+4   147.5550  D754N  147.5550  D754I  ON   OFF   OFF/OFF  OFF     OFF     Club
+5   147.5700  D114N  147.5700  100.0  OFF  OFF   OFF/OFF  OFF     OFF     Cros
+6   162.5500  -      000.0000  -      OFF  OFF   OFF/OFF  OFF     OFF     Rx o'
+out=$("$QM590" show "$work/chirp.dat") || e2e_fail "show of the imported list ended with status $?"
+[ "$(sed -n 1,7p <<<"$out")" = "$expected" ] || e2e_fail "the imported channels are not the list's: $out"
+[ "$(sed -n 8p <<<"$out")" = "TONE: CTCSS tone in Hz, or DCS code with N non-inverted, I inverted; - none" ] ||
+  e2e_fail "the imported data has channels beyond the list's six: $out"
 
 e2e_pass

@@ -272,6 +272,22 @@ e2e_wait_exit() {
   cat "$E2E_STATE/status"
 }
 
+# e2e_expect_running WHAT: waits until the screen has settled (the same for
+# half a second, or the usual wait has passed), then fails unless the program
+# is still running: no exit status, its process there. A program that is
+# ending has written its status by then.
+e2e_expect_running() {
+  local what=$1 before now still=0 deadline=$((SECONDS + E2E_TIMEOUT))
+  before=$(e2e_screen)
+  while [ $still -lt 10 ] && [ $SECONDS -lt $deadline ]; do
+    sleep 0.05
+    now=$(e2e_screen)
+    if [ "$now" = "$before" ]; then still=$((still + 1)); else still=0; before=$now; fi
+  done
+  [ -s "$E2E_STATE/status" ] && e2e_fail "$what: the program ended with status $(cat "$E2E_STATE/status")"
+  kill -0 "$(e2e_pid)" 2>/dev/null || e2e_fail "$what: the program is gone"
+}
+
 # Fails unless the terminal is as it was before the program started: the
 # same line settings, the normal screen, a visible cursor, no mouse reports
 # and the cursor keys in their normal mode.

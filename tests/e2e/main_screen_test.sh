@@ -64,7 +64,7 @@ e2e_wait_gone "go back to DOS"
 e2e_ask_exit
 e2e_keys Tab Enter
 e2e_wait_gone "go back to DOS"
-[ -s "$E2E_STATE/status" ] && e2e_fail "the program ended on Cancel"
+e2e_expect_running "Cancel at the exit question"
 [ "$(bytes "$E2E_DIR/display.cfg")" = " 2d 31 20 0d 0a 20 32 20 0d 0a " ] ||
   e2e_fail "display.cfg was written before the exit"
 e2e_expect_colours 2 1 80 15 1

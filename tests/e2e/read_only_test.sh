@@ -14,7 +14,10 @@ e2e_ask_exit
 e2e_keys Enter
 e2e_wait_for "Disk is write-protected"
 e2e_wait_for "< Cancel >"
-[ -s "$E2E_STATE/status" ] && e2e_fail "the program ended before the message was answered"
+# Tab, which has nowhere to go in a box of one button, is no answer.
+e2e_keys Tab
+e2e_expect_running "the write-protected message, after Tab"
+e2e_screen | grep -qF "Disk is write-protected" || e2e_fail "the message went away without an answer"
 e2e_keys Enter
 [ "$(e2e_wait_exit)" -eq 0 ] || e2e_fail "the program did not end normally"
 e2e_expect_restored

@@ -46,7 +46,8 @@ e2e_wait_for "Unsaved changes will be lost. End the program? (y/N)"
 e2e_keys n
 e2e_wait_for "Ctrl-X ends the program."
 e2e_wait_gone "(y/N)"
-[ -s "$E2E_STATE/status" ] && e2e_fail "the program ended at the request to enlarge"
+e2e_expect_running "n at the request to enlarge"
+e2e_screen | grep -qF "Ctrl-X ends the program." || e2e_fail "the request to enlarge went away after n"
 e2e_resize 80 25
 e2e_wait_for " CHANNEL DATA "
 e2e_wait_for "RX Frequency                :  450.0000"

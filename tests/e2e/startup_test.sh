@@ -1,6 +1,7 @@
 # The program in an 80x25 pane: its first screen without display.cfg is
 # monochrome, Exit writes display.cfg, and the terminal is restored after a
-# normal end and after every signal that ends the program.
+# normal end and after every signal that ends the program, whose status is
+# 128 and the signal's number.
 source "${QM590_E2E_LIB:?the shared helpers, tests/e2e/lib.sh}"
 
 e2e_start --com1 none --com2 none
@@ -22,7 +23,8 @@ for signal in TERM HUP PIPE USR1 USR2 ALRM; do
   e2e_wait_for "** QM590"
   kill -"$signal" "$(e2e_pid)"
   status=$(e2e_wait_exit)
-  [ "$status" -ne 0 ] || e2e_fail "SIG$signal: the program ended with status 0"
+  expected=$((128 + $(kill -l "$signal")))
+  [ "$status" -eq "$expected" ] || e2e_fail "SIG$signal: the program ended with status $status, not $expected"
   e2e_expect_restored
 done
 

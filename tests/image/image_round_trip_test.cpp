@@ -318,12 +318,16 @@ ProgrammingData editor_data(unsigned seed) {
 }
 
 TEST_F(RoundTrip, RandomEditorDataSetsProgramTheSameRadioAgain) {
+  int compared = 0;
   for (unsigned seed = 1; seed <= 400; ++seed) {
     const ProgrammingData data = editor_data(seed);
     // A 2.5 kHz frequency that no divider reaches is refused by the check.
     if (find_reference_step(data.channels, data.band).result != check_passed) continue;
+    ++compared;
     expect_same_radio(data, "seed " + std::to_string(seed));
   }
+  // The editors' frequencies keep to their step: the check refuses few.
+  EXPECT_GE(compared, 380);
 }
 
 // ---- Random data sets as data files may hold them ----
@@ -481,6 +485,7 @@ void random_edit(std::mt19937& random, ProgrammingData& d, const std::vector<dou
 
 TEST_F(RoundTrip, RandomEditsOfTheDataFilesCloneByteForByte) {
   std::mt19937 random(590);
+  int tried = 0, compared = 0;
   for (const auto& [name, data] : programmable_data_files()) {
     std::vector<double> frequencies = {0.0};
     for (int n = 1; n <= channel_total; ++n)
@@ -489,10 +494,16 @@ TEST_F(RoundTrip, RandomEditsOfTheDataFilesCloneByteForByte) {
     for (int edit = 1; edit <= 75; ++edit) {
       ProgrammingData edited = data;
       for (int changes = between(random, 1, 3); changes > 0; --changes) random_edit(random, edited, frequencies);
+      ++tried;
       if (find_reference_step(edited.channels, edited.band).result != check_passed) continue;
+      ++compared;
       expect_same_radio(edited, name + ", edit " + std::to_string(edit));
     }
   }
+  // The edits take frequencies of the file itself, so the step holds: the
+  // check refuses few of them. Four files of tests/data are programmable.
+  EXPECT_GE(tried, 4 * 75);
+  EXPECT_GE(compared, tried * 9 / 10);
 }
 
 // Every 2.5 kHz channel of band V that the check lets through reads back as

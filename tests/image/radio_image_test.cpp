@@ -197,6 +197,32 @@ TEST_F(CommonBlock, DefaultsAndTimersOn) {
   EXPECT_EQ(encode_block(1, pass), (Bytes{0x72, 0x1F, 0x80, 24, 98, 3, 255, 3, 2, 6, 0, 100, 0, 0, 0x91, 0xAA}));
 }
 
+// Times of 512 ms times an odd number fall on a half of the 8.192 ms unit,
+// which goes to the even neighbour; a data file may hold such a time.
+TEST_F(CommonBlock, BatterySaveTimesOnAHalfUnitGoToTheEvenOne) {
+  struct Case {
+    int16_t ms;
+    uint8_t units;
+  };
+  const Case cases[] = {
+      {512, 62},    // 62.5
+      {1536, 188},  // 187.5
+      {2560, 56},   // 312.5: 312, its low byte
+      {511, 62},    // 62.38
+      {513, 63},    // 62.62
+  };
+  reference_step = 6.25;
+  programming_data.common.battery_save = on;
+  for (const Case& c : cases) {
+    programming_data.common.battery_save_off_time = c.ms;
+    programming_data.common.battery_save_on_time = c.ms;
+    PassState pass;
+    const RadioBlock b = encode_block(1, pass);
+    EXPECT_EQ(b[3], c.units) << c.ms << " ms, OFF time";
+    EXPECT_EQ(b[4], c.units) << c.ms << " ms, ON time";
+  }
+}
+
 TEST_F(CommonBlock, ReverseBurst) {
   PassState pass;
   EXPECT_EQ(encode_block(2, pass), (Bytes{2, 0x3C, 0x01}));

@@ -15,6 +15,13 @@ install_fail() {
   exit 1
 }
 
+# Ends the test as skipped (CTest reads exit status 77 as a skip); the reason
+# is what ./test.sh lists at its end.
+install_skip() {
+  echo "SKIP [$INSTALL_NAME]: $*" >&2
+  exit 77
+}
+
 install_pass() {
   echo "PASS [$INSTALL_NAME]" >&2
   exit 0

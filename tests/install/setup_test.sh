@@ -4,7 +4,7 @@
 # status 1 without trying to install anything.
 source "${QM590_INSTALL_LIB:?the shared helpers, tests/install/lib.sh}"
 install_need setpriv
-[ "$(id -u)" -eq 0 ] || { echo "SKIP [setup_test]: needs root to run as another user" >&2; exit 77; }
+[ "$(id -u)" -eq 0 ] || install_skip "not run as root: it needs root to run scripts/setup as another user (setpriv)"
 
 # A PATH of the tools the script needs, with a package database that has
 # nothing installed, and no sudo or apt-get of the machine's.

@@ -10,6 +10,7 @@ bool ScriptedLine::write_byte(uint8_t byte) {
   }
   if (!memory.write_byte(byte)) return false;
   if (writes_ == signal_at) std::raise(signal);
+  if (after_write) after_write(writes_);
   return true;
 }
 

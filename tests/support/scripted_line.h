@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "platform/serial_line.h"
 
@@ -16,6 +17,9 @@ class ScriptedLine final : public platform::SerialLine {
   std::size_t signal_at = 0;  // the write after which `signal` is raised (0: none)
   int signal = SIGINT;
   std::size_t fail_at = 0;  // the write that fails (0: none)
+  // Called on the sending thread after each write that went out, with its
+  // number (from 1): a test may hold the sender there.
+  std::function<void(std::size_t)> after_write{};
 
   bool configure(const platform::LineSettings& s) override { return memory.configure(s); }
   bool set_modem_lines(bool dtr, bool rts) override { return memory.set_modem_lines(dtr, rts); }

@@ -48,6 +48,11 @@ void SteppedClock::leave() {
   step();
 }
 
+int SteppedClock::members() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return members_;
+}
+
 void SteppedClock::step() {
   if (sleeping_.empty() || static_cast<int>(sleeping_.size()) < members_) return;
   now_ = *sleeping_.begin();

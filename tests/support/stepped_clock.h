@@ -33,6 +33,8 @@ class SteppedClock final : public platform::ClockSource {
   void sleep_until(platform::TimePoint deadline) override;
   // A thread that has joined ends.
   void leave();
+  // The threads that have joined and not ended.
+  int members();
 
  private:
   // Under the lock: the calling thread joins, unless it is the owner.

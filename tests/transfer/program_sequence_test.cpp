@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/data_file.h"
@@ -37,7 +43,7 @@ constexpr Duration byte_period{5'492'500};  // a tenth of the 54.925 ms tick
 const std::string box_commands = "X\rL:05000000658A80040385\rR:0000000000\r";
 
 // Answers OK to everything and notes what it is told.
-class ScriptedFace final : public TransferFace {
+class ScriptedFace : public TransferFace {
  public:
   std::vector<std::string> calls;
   std::size_t progress_calls = 0;
@@ -173,6 +179,109 @@ TEST_F(ProgramSequence, AStopInTheMiddleOfABlockSendsThatBlockWholeOnEveryLine) 
     struct sigaction now {};
     ::sigaction(c.signal, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL) << c.what;
+  }
+}
+
+// A face that is slow to show the progress, so that the calling thread is
+// late for the stop: held there from before the stop until the senders can go
+// no further without it (they have ended, or have sent the frames queued up to
+// k + 1 and beyond, a frame and more after the stop). Each line's own sender
+// must end the passes after the block the stop came in. The first line
+// (the one the stop comes on) is held twice: early in block k - 1 until the
+// caller has seen every line at k - 2 whole blocks (so that the round it is in
+// queues frames up to k + 1 on every line), and in the middle of block k until
+// the caller is inside the face; the stop lands there.
+class LateFace final : public ScriptedFace {
+ public:
+  LateFace(testing::SteppedClock& clock, std::vector<testing::ScriptedLine>& lines, std::size_t k)
+      : clock_(clock), writes_(lines.size()), k_(k) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      lines[i].after_write = [this, i, &lines](std::size_t n) { after_write(i, n, lines[i]); };
+    lines[0].signal_at = 0;  // raised here, below
+  }
+
+  bool held = false;  // the caller was held while the stop landed
+  bool timed_out = false;
+
+  void progress(const std::vector<PortOutcome>& ports) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!armed_) {
+      armed_ = std::all_of(ports.begin(), ports.end(), [&](const PortOutcome& o) { return o.blocks + 2 >= k_; });
+      changed_.notify_all();
+      return;
+    }
+    if (held) return;
+    in_face_ = true;
+    changed_.notify_all();
+    wait(lock, [&] { return landed_; });
+    lock.unlock();
+    // The senders may now send whatever they have; they end, or wait for
+    // frames the caller has not queued yet.
+    const std::size_t beyond = box_bytes + (k_ + 1) * frame_size;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      bool all_beyond = true;
+      for (const std::atomic<std::size_t>& w : writes_) all_beyond = all_beyond && w >= beyond;
+      if (clock_.members() == 0 || all_beyond) break;
+      if (std::chrono::steady_clock::now() > deadline) {
+        timed_out = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    lock.lock();
+    held = true;
+  }
+
+ private:
+  template <class Ready>
+  void wait(std::unique_lock<std::mutex>& lock, Ready ready) {
+    if (!changed_.wait_for(lock, std::chrono::seconds(20), ready)) timed_out = true;
+  }
+
+  void after_write(std::size_t line, std::size_t n, testing::ScriptedLine& scripted) {
+    writes_[line] = n;
+    if (line != 0) return;
+    const std::size_t early = box_bytes + (k_ - 2) * frame_size + 2;    // block k - 1, byte 2
+    const std::size_t middle = box_bytes + (k_ - 1) * frame_size + 18;  // block k, byte 18
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (n == early) wait(lock, [&] { return armed_; });
+    if (n != middle) return;
+    wait(lock, [&] { return in_face_; });
+    std::raise(scripted.signal);
+    landed_ = true;
+    changed_.notify_all();
+  }
+
+  testing::SteppedClock& clock_;
+  std::vector<std::atomic<std::size_t>> writes_;
+  std::size_t k_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool armed_ = false;
+  bool in_face_ = false;
+  bool landed_ = false;
+};
+
+TEST_F(ProgramSequence, ALateCallerStillGetsExactlyTheBlockTheStopCameIn) {
+  const std::size_t k = block_count + 40;
+  for (std::size_t n : {1u, 3u}) {
+    testing::SteppedClock clock;
+    std::vector<testing::ScriptedLine> lines(n);
+    lines[0].signal = SIGTERM;
+    LateFace face(clock, lines, k);
+    const PacedSender::Options sender{.frames_ahead = 3, .real_time = false};
+    const TransferRun run = program_sequence(ports_on(lines), face, {.sender = &sender});
+    ASSERT_FALSE(face.timed_out) << n << " lines";
+    EXPECT_TRUE(face.held) << n << " lines";
+    EXPECT_EQ(run.result, TransferResult::stopped) << n << " lines";
+    EXPECT_EQ(run.stop_cause, SIGTERM) << n << " lines";
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_EQ(run.ports[i].blocks, k) << n << " lines, line " << i;
+      EXPECT_EQ(radio_bytes(lines[i].memory), repeated(image, k * frame_size)) << n << " lines, line " << i;
+      EXPECT_EQ(stop_text(run.ports[i]), "stopped by SIGTERM after block 40 of pass 2")
+          << n << " lines, line " << i;
+    }
   }
 }
 
