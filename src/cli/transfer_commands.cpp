@@ -70,9 +70,15 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
   bool have_port = false;
   const bool takes_ani = direction != TransferDirection::read;
   const bool takes_ani_list = direction == TransferDirection::program;
+  bool operands = false;  // after --
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--port" || arg.starts_with("--port=")) {
+    if (operands) {
+      if (!a.file.empty()) return usage("one data file only, " + arg + " is one too many");
+      a.file = arg;
+    } else if (arg == "--") {
+      operands = true;
+    } else if (arg == "--port" || arg.starts_with("--port=")) {
       // Program drives a radio on each port given; read takes one.
       if (have_port && direction != TransferDirection::program) return usage("--port is given twice");
       std::string device;
@@ -111,7 +117,7 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
       a.yes = true;
     } else if (arg == "--repeat" && direction == TransferDirection::program) {
       a.repeat = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
+    } else if (is_option_word(arg)) {
       return usage("unknown option " + arg);
     } else if (a.file.empty()) {
       a.file = arg;
