@@ -161,6 +161,8 @@ std::string result_text(const PortOutcome& o) {
     case TransferResult::stopped:
     case TransferResult::cancelled:
       return stop_text(o) + at + (o.record.bytes > 0 ? "; the radio may hold a partial image" : "");
+    case TransferResult::set_up_failed:
+      return "failed" + at + ": " + o.reason;  // before any byte of the radio
     default:
       return "failed" + at + ": " + o.reason + " (" + stop_place(o.blocks) + ")";
   }
@@ -188,7 +190,10 @@ class BatchFace final : public TransferFace {
     else err_ << "qm590: setting up the " << ports << " PB770 boxes side by side (about 6 seconds)\n";
   }
 
-  void set_up_failed(const std::string& reason) override { err_ << "qm590: " << reason << "\n"; }
+  // One radio says why at once; a fleet says it in the port's line at the end.
+  void set_up_failed(const std::string& reason) override {
+    if (!fleet()) err_ << "qm590: " << reason << "\n";
+  }
 
   void programming_started(int) override {
     start_ = platform::clock().now();
@@ -225,7 +230,10 @@ class BatchFace final : public TransferFace {
   // A stop during the box set-up ends the transfer before the passes: each
   // port's result is said here then.
   void said_or_say(const TransferRun& run) {
-    if (!results_said_ && run.result == TransferResult::stopped) say_results(run.ports);
+    const bool set_up_failures = fleet() && std::any_of(run.ports.begin(), run.ports.end(), [](const PortOutcome& o) {
+      return o.result == TransferResult::set_up_failed;
+    });
+    if (!results_said_ && (run.result == TransferResult::stopped || set_up_failures)) say_results(run.ports);
     results_said_ = false;
   }
 
@@ -281,10 +289,12 @@ class BatchFace final : public TransferFace {
   }
 
  private:
-  // Each port's result once; a port that did not set up has said so.
+  bool fleet() const { return a_.devices.size() > 1; }
+
+  // Each port's result once; one radio that did not set up has said so.
   void say_results(const std::vector<PortOutcome>& ports) {
     for (const PortOutcome& o : ports)
-      if (o.result != TransferResult::set_up_failed)
+      if (fleet() || o.result != TransferResult::set_up_failed)
         err_ << "qm590: " << o.device << ": " << result_text(o) << "\n";
     results_said_ = true;
   }
