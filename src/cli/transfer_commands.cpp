@@ -230,9 +230,10 @@ class BatchFace final : public TransferFace {
   // A stop during the box set-up ends the transfer before the passes: each
   // port's result is said here then.
   void said_or_say(const TransferRun& run) {
-    const bool set_up_failures = fleet() && std::any_of(run.ports.begin(), run.ports.end(), [](const PortOutcome& o) {
-      return o.result == TransferResult::set_up_failed;
-    });
+    const bool set_up_failures = fleet() &&
+                                 std::any_of(run.ports.begin(), run.ports.end(), [](const PortOutcome& o) {
+                                   return o.result == TransferResult::set_up_failed;
+                                 });
     if (!results_said_ && (run.result == TransferResult::stopped || set_up_failures)) say_results(run.ports);
     results_said_ = false;
   }
