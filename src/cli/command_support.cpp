@@ -107,8 +107,8 @@ int usage_error(const std::string& command, const std::string& message, std::ost
 
 int command_failure(const std::string& name, const std::string& reason, std::ostream& err) {
   // Names and reasons come from files, devices and the command line.
-  err << "qm590: " << platform::escape_control_bytes(name) << ": " << platform::escape_control_bytes(reason)
-      << "\n";
+  err << "qm590: " << platform::escape_control_bytes(input_name(name)) << ": "
+      << platform::escape_control_bytes(reason) << "\n";
   return command_failed;
 }
 
@@ -125,7 +125,7 @@ bool read_command_input(const std::string& name, std::size_t limit, std::string&
   const platform::DiskError error = name == "-" ? platform::read_standard_input(bytes, limit, &error_number)
                                                 : platform::read_file(name, bytes, limit, &error_number);
   if (error == platform::DiskError::none) return true;
-  return failed(input_name(name), file_failure_reason(error, error_number), err);
+  return failed(name, file_failure_reason(error, error_number), err);
 }
 
 std::string input_name(const std::string& name) { return name == "-" ? "standard input" : name; }
@@ -137,7 +137,7 @@ bool load_command_data(const std::string& name, std::ostream& err) {
   ProgrammingData loaded = programming_data;
   int values = 0;
   if (!read_data_file(bytes, loaded, &values)) {
-    return failed(input_name(name), not_a_data_file, err);
+    return failed(name, not_a_data_file, err);
   }
   // Read as Load reads it, but not in silence: a cut file is a lost channel.
   if (const std::string cut = cut_data_file_text(values); !cut.empty())

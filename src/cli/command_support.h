@@ -39,7 +39,8 @@ int parse_command_files(const CommandForm& form, const std::vector<std::string>&
 // "qm590: COMMAND: message" and the command's usage line on standard error;
 // answers command_misused.
 int usage_error(const std::string& command, const std::string& message, std::ostream& err = std::cerr);
-// "qm590: NAME: reason" on standard error; answers command_failed.
+// "qm590: NAME: reason" on standard error, NAME "-" said as standard input;
+// answers command_failed.
 int command_failure(const std::string& name, const std::string& reason, std::ostream& err = std::cerr);
 // The text of an errno in lower case ("no such file or directory").
 std::string errno_text(int error_number);

@@ -41,6 +41,11 @@ cat FIELD.DAT | "$QM590" sheet - -o - | cmp -s - <("$QM590" sheet FIELD.DAT -o -
   e2e_fail "export | import - ended with $?"
 cmp -s FIELD.DAT BACK.DAT || e2e_fail "export | import - did not give the file back byte for byte"
 "$QM590" diff - OTHER.DAT <FIELD.DAT >/dev/null && e2e_fail "diff - OTHER.DAT found no difference"
+# The list of --ani-list too, checked before any port is opened.
+status=0
+err=$(printf 'XYZ\n' | "$QM590" program OTHER.DAT --port /nonexistent/ttyX --yes --ani-list - 2>&1) || status=$?
+[ "$status" -eq 1 ] && [[ $err == "qm590: standard input: line 1: invalid ANI code XYZ"* ]] ||
+  e2e_fail "--ani-list - ($status): $err"
 status=0
 err=$("$QM590" show - 2>&1 </dev/null) || status=$?
 [ "$status" -eq 1 ] && [[ $err == "qm590: standard input: not a data file"* ]] ||
