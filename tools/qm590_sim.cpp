@@ -160,6 +160,12 @@ int parse_options(int argc, char** argv, Options& o) {
   };
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--") {
+      // The end of the options; the simulator takes nothing else.
+      if (i + 1 < argc)
+        return fail(std::string("unexpected argument ") + argv[i + 1] + " (it takes options only)");
+      break;
+    }
     std::string v;
     bool joined = false;  // --option=VALUE
     if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {

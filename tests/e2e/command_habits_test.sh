@@ -77,7 +77,7 @@ done
 # qm590-sim: the version of the build, and usage errors in qm590's form.
 [ "$("$sim" --version)" = "$("$QM590" --version | sed 's/^qm590 /qm590-sim /')" ] ||
   e2e_fail "qm590-sim --version printed '$("$sim" --version)'"
-for args in "--bogus" "--after" "--send --echo" "--passes=0" "--echo=1" "extra"; do
+for args in "--bogus" "--after" "--send --echo" "--passes=0" "--echo=1" "extra" "--quiet -- extra"; do
   status=0
   # shellcheck disable=SC2086
   err=$("$sim" $args 2>&1 >/dev/null </dev/null) || status=$?
