@@ -33,7 +33,9 @@
 #include "model/defaults.h"
 #include "model/programming_data.h"
 #include "platform/clock.h"
+#include "platform/dos_files.h"
 #include "platform/serial_device.h"
+#include "qm590_version.h"  // written by the build: the project version
 
 namespace {
 
@@ -55,12 +57,13 @@ constexpr int shown_problems = 20;
 
 const char* const box_lines[] = {"X", "L:05000000658A80040385", "R:0000000000"};
 
+// The usage lines, as qm590 gives its own under a usage error.
 const char* const usage =
-    "usage: qm590-sim [options]\n"
-    "Try 'qm590-sim --help' for more.\n";
+    "usage: qm590-sim [--image-out FILE] [--times FILE] [--passes N] [--send FILE] [--echo]\n"
+    "                 [--after SECONDS] [--prefix HEX] [--cut N] [--fast] [--sends N] [--quiet]\n"
+    "       qm590-sim --help | --version\n";
 
-const char* const help =
-    "usage: qm590-sim [options]\n"
+const char* const help_text =
     "\n"
     "Plays the PB770 programming box and a QM590 radio on a pseudo-terminal.\n"
     "The first line printed is the device to give the program: qm590 --com1 DEVICE.\n"
@@ -94,7 +97,10 @@ const char* const help =
     "  --sends N          end once the image has been sent N (1 or more) times and read\n"
     "\n"
     "  --quiet            report only problems and the final summary\n"
-    "  --help             show this text\n";
+    "  -h, --help         show this text\n"
+    "  --version          show the version\n"
+    "\n"
+    "Every option that takes a value also takes it as --option=VALUE.\n";
 
 volatile std::sig_atomic_t stop_requested = 0;
 void on_signal(int) { stop_requested = 1; }
@@ -135,32 +141,61 @@ bool parse_count(const std::string& text, int& out) {
   return true;
 }
 
-// 0 ok, 2 usage error (message printed), 3 help shown.
+// Standard output written whole: a failed write (a full disk, a closed pipe)
+// is status 1 with "write error", as qm590 ends.
+int print_whole(const std::string& text) {
+  errno = 0;
+  std::cout << text << std::flush;
+  if (std::cout && std::fflush(stdout) == 0) return 3;
+  std::cerr << "qm590-sim: write error: " << qm590::platform::errno_text(errno != 0 ? errno : EIO) << "\n";
+  return 1;
+}
+
+// 0 ok, 2 usage error (message printed), 3 help or version shown, 1 it could
+// not be written.
 int parse_options(int argc, char** argv, Options& o) {
   auto fail = [](const std::string& message) {
     std::cerr << "qm590-sim: " << message << "\n" << usage;
     return 2;
   };
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
+    std::string arg = argv[i];
+    if (arg == "--") {
+      // The end of the options; the simulator takes nothing else.
+      if (i + 1 < argc)
+        return fail(std::string("unexpected argument ") + argv[i + 1] + " (it takes options only)");
+      break;
+    }
     std::string v;
-    if (arg == "--help") {
-      std::cout << help;
-      return 3;
+    bool joined = false;  // --option=VALUE
+    if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
+      v = arg.substr(equals + 1);
+      arg.resize(equals);
+      joined = true;
+    }
+    const bool takes_value = arg == "--image-out" || arg == "--times" || arg == "--send" || arg == "--after" ||
+                             arg == "--prefix" || arg == "--cut" || arg == "--passes" || arg == "--sends";
+    if (joined && !takes_value) return fail(arg + " takes no value");
+    if (arg == "--help" || arg == "-h") {
+      return print_whole(std::string(usage) + help_text);
+    } else if (arg == "--version") {
+      return print_whole(std::string("qm590-sim ") + QM590_VERSION + "\n");
     } else if (arg == "--echo") {
       o.echo = true;
     } else if (arg == "--fast") {
       o.fast = true;
     } else if (arg == "--quiet") {
       o.quiet = true;
-    } else if (arg == "--image-out" || arg == "--times" || arg == "--send" || arg == "--after" ||
-               arg == "--prefix" || arg == "--cut" || arg == "--passes" || arg == "--sends") {
-      if (!value(v)) return fail(arg + " needs a value");
+    } else if (takes_value) {
+      if (!joined) {
+        if (i + 1 >= argc) return fail("option " + arg + " needs a value");
+        v = argv[++i];
+      }
+      // A value never looks like an option: an empty shell variable before
+      // --echo must not make --echo the file.
+      if (v.empty() || (v.size() > 1 && v[0] == '-' && arg != "--after"))
+        return fail("option " + arg + " needs a value" +
+                    (v.empty() ? "" : "; " + v + " begins with - and is never taken as one"));
       int n = 0;
       if (arg == "--image-out") {
         o.image_out = v;
@@ -187,8 +222,10 @@ int parse_options(int argc, char** argv, Options& o) {
       } else {
         o.sends = n;
       }
-    } else {
+    } else if (arg.starts_with("-")) {
       return fail("unknown option " + arg);
+    } else {
+      return fail("unexpected argument " + arg + " (it takes options only)");
     }
   }
   return 0;
@@ -500,7 +537,8 @@ void Simulator::end_radio_traffic() {
 
 void Simulator::start_send() {
   send_at_.reset();
-  const std::vector<uint8_t>& image = o_.echo && !last_pass_.empty() ? last_pass_ : stored_image_;
+  const bool echoed = o_.echo && !last_pass_.empty();
+  const std::vector<uint8_t>& image = echoed ? last_pass_ : stored_image_;
   if (image.empty()) {
     note("nothing to send yet (no pass received to echo)");
     return;
@@ -508,7 +546,10 @@ void Simulator::start_send() {
   outgoing_ = o_.prefix;
   const std::size_t n = std::min(image.size(), o_.cut.value_or(image.size()));
   outgoing_.insert(outgoing_.end(), image.begin(), image.begin() + static_cast<long>(n));
-  note("the radio sends " + std::to_string(outgoing_.size()) + " bytes");
+  note("the radio sends " + std::to_string(outgoing_.size()) + " bytes: " +
+       (echoed    ? std::string("the last whole pass it received")
+        : o_.echo ? "the image of " + o_.send_file + " (no whole pass received yet)"
+                  : "the image of " + o_.send_file));
   sent_ = 0;
   sending_ = true;
   next_byte_ = clock().now();

@@ -177,7 +177,7 @@ std::vector<std::vector<std::string>> common_rows(const ProgrammingData& data) {
 // The option --base BASE.DAT taken out of the arguments. False after a usage
 // error has been reported.
 bool take_base(std::vector<std::string>& args, std::string& base, int& status) {
-  for (auto arg = args.begin(); arg != args.end();) {
+  for (auto arg = args.begin(); arg != args.end() && *arg != "--";) {
     if (*arg != "--base") {
       ++arg;
       continue;
@@ -186,7 +186,7 @@ bool take_base(std::vector<std::string>& args, std::string& base, int& status) {
       status = usage_error("import", "--base is given twice");
       return false;
     }
-    if (arg + 1 == args.end() || (*(arg + 1)).empty()) {
+    if (arg + 1 == args.end() || (*(arg + 1)).empty() || *(arg + 1) == "--") {
       status = usage_error("import", "--base needs a data file");
       return false;
     }
@@ -198,9 +198,10 @@ bool take_base(std::vector<std::string>& args, std::string& base, int& status) {
 
 // A flag taken out of the arguments wherever it stands; true when it was there.
 bool take_flag(std::vector<std::string>& args, const std::string& flag) {
-  const auto end = std::remove(args.begin(), args.end(), flag);
-  const bool given = end != args.end();
-  args.erase(end, args.end());
+  const auto operands = std::find(args.begin(), args.end(), "--");
+  const auto end = std::remove(args.begin(), operands, flag);
+  const bool given = end != operands;
+  args.erase(end, operands);
   return given;
 }
 

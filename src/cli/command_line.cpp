@@ -46,10 +46,16 @@ bool port_option(const std::string& arg, const char* name, std::string& value,
 bool command_arguments(const Command& command, const std::vector<std::string>& args, ProgramOptions& options,
                        std::string& error) {
   // Help wins over whatever else is on the line, "--port --help" too.
-  for (const std::string& arg : args)
-    if (arg == "--help" || arg == "-h") options.help = true;
+  for (auto arg = args.begin(); arg != options_end(args); ++arg)
+    if (*arg == "--help" || *arg == "-h") options.help = true;
   if (options.help) return true;
   for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") {
+      // The end of the options: the rest are files or devices, as given.
+      options.command_args.insert(options.command_args.end(), args.begin() + static_cast<std::ptrdiff_t>(i),
+                                  args.end());
+      break;
+    }
     std::string arg = args[i];
     std::string value;
     bool value_given = false;
@@ -69,11 +75,11 @@ bool command_arguments(const Command& command, const std::vector<std::string>& a
         error = arg + " takes no value";
         return false;
       }
-      if (arg == "--force") options.force = true;
-      else options.command_args.push_back(arg);
+      if (option->name == std::string_view("--force")) options.force = true;
+      else options.command_args.push_back(option->name);  // -y as --yes
       continue;
     }
-    options.command_args.push_back(arg);
+    options.command_args.push_back(option->name);
     if (!value_given) {
       if (i + 1 >= args.size()) continue;  // the command names what is missing
       value = args[++i];
@@ -91,7 +97,7 @@ bool command_arguments(const Command& command, const std::vector<std::string>& a
 std::string option_lines(const std::vector<const CommandOption*>& options) {
   std::size_t width = 0;
   auto head = [](const CommandOption& o) {
-    return std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
+    return (o.alias ? std::string(o.alias) + ", " : "") + o.name + (o.value ? std::string(" ") + o.value : "");
   };
   for (const CommandOption* o : options) width = std::max(width, head(*o).size());
   std::string text;
@@ -115,7 +121,13 @@ bool parse_command_line(const std::vector<std::string>& args, ProgramOptions& op
   }
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+    if (arg == "--") {
+      // The full screen takes no file: what follows can only be a mistake.
+      if (i + 1 < args.size()) {
+        error = "unexpected argument " + args[i + 1];
+        return false;
+      }
+    } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
@@ -137,20 +149,20 @@ bool parse_command_line(const std::vector<std::string>& args, ProgramOptions& op
 
 int run_command_line(const ProgramOptions& options) {
   if (options.command != nullptr && options.help) {
-    std::cout << command_help_text(options.command->name) << std::flush;
-    return command_succeeded;
+    std::cout << command_help_text(options.command->name);
+    return finish_standard_output(command_succeeded);
   }
   if (options.help) {
-    std::cout << help_text() << std::flush;
-    return command_succeeded;
+    std::cout << help_text();
+    return finish_standard_output(command_succeeded);
   }
   if (options.version) {
-    std::cout << version_text() << std::flush;
-    return command_succeeded;
+    std::cout << version_text();
+    return finish_standard_output(command_succeeded);
   }
   if (options.command == nullptr) return command_misused;
   set_force_replace(options.force);
-  return options.command->run(options.command_args);
+  return finish_standard_output(options.command->run(options.command_args));
 }
 
 std::string usage_text() {
@@ -195,7 +207,7 @@ std::string command_help_text(const std::string& name) {
     if (example.empty()) example = command.example;
   }
   if (usage.empty()) return {};
-  static const CommandOption help_option{"-h, --help", nullptr, "shows this text"};
+  static const CommandOption help_option{"--help", nullptr, "shows this text", "-h"};
   options.push_back(&help_option);
   std::string text = usage + "\n" + summary + "\noptions:\n" + option_lines(options);
   if (!example.empty()) text += "\nexample:\n  " + example + "\n";

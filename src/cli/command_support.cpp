@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
@@ -66,13 +68,21 @@ bool open_output(const std::string& name, platform::ReplacementFile& file, std::
 int parse_command_files(const CommandForm& form, const std::vector<std::string>& args, CommandFiles& files) {
   files = {};
   bool have_output = false;
+  bool operands = false;  // after --
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (form.has_output && args[i] == "-o") {
+    if (!operands && args[i] == "--") {
+      operands = true;
+    } else if (operands) {
+      if (!files.input.empty())
+        return usage_error(form.command,
+                           std::string("one ") + form.input_kind + " only, " + args[i] + " is one too many");
+      files.input = args[i];
+    } else if (form.has_output && args[i] == "-o") {
       if (i + 1 >= args.size()) return usage_error(form.command, "-o needs a file name, or - for standard output");
       if (have_output) return usage_error(form.command, "-o is given twice");
       files.output = args[++i];
       have_output = true;
-    } else if (args[i].size() > 1 && args[i][0] == '-') {
+    } else if (is_option_word(args[i])) {
       return usage_error(form.command, "unknown option " + args[i]);
     } else if (files.input.empty()) {
       files.input = args[i];
@@ -97,8 +107,8 @@ int usage_error(const std::string& command, const std::string& message, std::ost
 
 int command_failure(const std::string& name, const std::string& reason, std::ostream& err) {
   // Names and reasons come from files, devices and the command line.
-  err << "qm590: " << platform::escape_control_bytes(name) << ": " << platform::escape_control_bytes(reason)
-      << "\n";
+  err << "qm590: " << platform::escape_control_bytes(input_name(name)) << ": "
+      << platform::escape_control_bytes(reason) << "\n";
   return command_failed;
 }
 
@@ -112,10 +122,13 @@ std::string file_failure_reason(platform::DiskError error, int error_number) {
 
 bool read_command_input(const std::string& name, std::size_t limit, std::string& bytes, std::ostream& err) {
   int error_number = 0;
-  const platform::DiskError error = platform::read_file(name, bytes, limit, &error_number);
+  const platform::DiskError error = name == "-" ? platform::read_standard_input(bytes, limit, &error_number)
+                                                : platform::read_file(name, bytes, limit, &error_number);
   if (error == platform::DiskError::none) return true;
   return failed(name, file_failure_reason(error, error_number), err);
 }
+
+std::string input_name(const std::string& name) { return name == "-" ? "standard input" : name; }
 
 bool load_command_data(const std::string& name, std::ostream& err) {
   set_defaults();
@@ -127,7 +140,8 @@ bool load_command_data(const std::string& name, std::ostream& err) {
     return failed(name, not_a_data_file, err);
   }
   // Read as Load reads it, but not in silence: a cut file is a lost channel.
-  if (const std::string cut = cut_data_file_text(values); !cut.empty()) command_failure(name, cut, err);
+  if (const std::string cut = cut_data_file_text(values); !cut.empty())
+    command_failure(input_name(name), cut, err);
   programming_data = loaded;
   update_channel_count();
   return true;
@@ -159,10 +173,12 @@ std::string step_text(double step_khz) {
 
 bool write_command_output(const std::string& name, std::string_view bytes, std::ostream& err) {
   if (name == "-") {
+    errno = 0;
     std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::cout.flush();
     if (std::cout) return true;
-    return failed("standard output", errno_text(EIO), err);
+    report_write_error(errno, err);
+    return false;
   }
   platform::ReplacementFile file;
   if (!open_output(name, file, err)) return false;
@@ -178,5 +194,30 @@ bool can_write_command_output(const std::string& name, std::ostream& err) {
 }
 
 void set_force_replace(bool force) { force_replace = force; }
+
+bool is_option_word(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+std::vector<std::string>::const_iterator options_end(const std::vector<std::string>& args) {
+  return std::find(args.begin(), args.end(), "--");
+}
+
+namespace {
+bool write_error_reported = false;
+}  // namespace
+
+void report_write_error(int error_number, std::ostream& err) {
+  if (write_error_reported) return;
+  write_error_reported = true;
+  err << "qm590: write error: " << errno_text(error_number != 0 ? error_number : EIO) << "\n";
+}
+
+int finish_standard_output(int status, std::ostream& err) {
+  errno = 0;
+  std::cout.flush();
+  const bool failed_write = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  if (!failed_write) return status;
+  report_write_error(errno, err);
+  return status == command_succeeded ? command_failed : status;
+}
 
 }  // namespace qm590

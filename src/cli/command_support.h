@@ -39,7 +39,8 @@ int parse_command_files(const CommandForm& form, const std::vector<std::string>&
 // "qm590: COMMAND: message" and the command's usage line on standard error;
 // answers command_misused.
 int usage_error(const std::string& command, const std::string& message, std::ostream& err = std::cerr);
-// "qm590: NAME: reason" on standard error; answers command_failed.
+// "qm590: NAME: reason" on standard error, NAME "-" said as standard input;
+// answers command_failed.
 int command_failure(const std::string& name, const std::string& reason, std::ostream& err = std::cerr);
 // The text of an errno in lower case ("no such file or directory").
 std::string errno_text(int error_number);
@@ -48,10 +49,13 @@ std::string errno_text(int error_number);
 // or what stands at the name when that is no file to read or replace.
 std::string file_failure_reason(platform::DiskError error, int error_number);
 
-// The first `limit` bytes of a file, read as it holds them; a pipe, device or
+// The first `limit` bytes of a file, read as it holds them; "-" is standard
+// input, read to its end (or the limit) whatever it is; a pipe, device or
 // socket is refused at once, never waited on. False after the failure has been reported.
 bool read_command_input(const std::string& name, std::size_t limit, std::string& bytes,
                         std::ostream& err = std::cerr);
+// What the messages call an input: "standard input" for "-", else the name.
+std::string input_name(const std::string& name);
 // A data file into programming_data as Load reads it, from the values of a
 // fresh start. False, with the data at those values, after reporting a file
 // that cannot be read or is not a data file. A file cut short is read all
@@ -77,5 +81,18 @@ bool can_write_command_output(const std::string& name, std::ostream& err = std::
 // --force of the command line: read-only output files are replaced too. For
 // the whole run of one command; off until set.
 void set_force_replace(bool force);
+
+// An argument that is an option word: it begins with - and is not "-" alone
+// (standard input or output).
+bool is_option_word(const std::string& arg);
+// Where the options end: at the first "--", after which every argument is
+// a file or a device, even one that begins with -; args.end() when none.
+std::vector<std::string>::const_iterator options_end(const std::vector<std::string>& args);
+// "qm590: write error: reason" once per run, for output that did not reach
+// standard output.
+void report_write_error(int error_number, std::ostream& err = std::cerr);
+// At the end of a run: standard output flushed, and a write that failed
+// anywhere in the run reported (once) and made status 1 at least.
+int finish_standard_output(int status, std::ostream& err = std::cerr);
 
 }  // namespace qm590

@@ -15,8 +15,8 @@ namespace {
 // Options that several commands share.
 constexpr CommandOption force_option{"--force", nullptr,
                                      "replaces an existing file that its owner may not write (read-only)"};
-constexpr CommandOption yes_option{"--yes", nullptr,
-                                   "goes on without asking, for a box and a radio already switched and cabled"};
+constexpr CommandOption yes_option{
+    "--yes", nullptr, "goes on without asking, for a box and a radio already switched and cabled", "-y"};
 CommandOption output_option(const char* value) {
   return {"-o", value, "the file to write; - for standard output"};
 }
@@ -128,7 +128,7 @@ const std::vector<Command>& commands() {
        .options = {{"--restore", "N", "the entry to decode, 1 being the oldest (also --restore=N)"},
                    output_option("FILE.DAT"),
                    force_option},
-       .example = "qm590 journal --restore 1 -o LAST.DAT"},
+       .example = "qm590 journal --restore \"$(qm590 journal | head -n 1 | cut -d ' ' -f 1)\" -o LAST.DAT"},
   };
   return table;
 }
@@ -143,7 +143,7 @@ const CommandOption* find_command_option(const std::string& command, const std::
   for (const Command& entry : commands()) {
     if (command != entry.name) continue;
     for (const CommandOption& o : entry.options)
-      if (option == o.name) return &o;
+      if (option == o.name || (o.alias != nullptr && option == o.alias)) return &o;
   }
   return nullptr;
 }
@@ -152,7 +152,7 @@ const std::vector<CommandOption>& program_options() {
   static const std::vector<CommandOption> table = {
       {"--com1", "DEVICE", "the serial device that stands for COM1, or none"},
       {"--com2", "DEVICE", "the serial device that stands for COM2, or none"},
-      {"--help", nullptr, "shows this text"},
+      {"--help", nullptr, "shows this text", "-h"},
       {"--version", nullptr, "shows the version"},
   };
   return table;

@@ -14,9 +14,10 @@ using CommandFunction = int (*)(const std::vector<std::string>& args);
 
 // One option a command takes.
 struct CommandOption {
-  const char* name;   // "--port", "-o"
-  const char* value;  // what follows it, as the usage names it ("DEVICE"), or nullptr
-  const char* text;   // one line for --help
+  const char* name;             // "--port", "-o"
+  const char* value;            // what follows it, as the usage names it ("DEVICE"), or nullptr
+  const char* text;             // one line for --help
+  const char* alias = nullptr;  // its one-letter form ("-y"), or nullptr
 };
 
 struct Command {
@@ -33,7 +34,8 @@ struct Command {
 const std::vector<Command>& commands();
 // The (first) command of that name, or nullptr.
 const Command* find_command(const std::string& name);
-// The option of a command of that name (any of its entries), or nullptr.
+// The option of a command of that name (any of its entries), by its name or
+// its one-letter alias, or nullptr.
 const CommandOption* find_command_option(const std::string& command, const std::string& option);
 
 // The options of the program itself (the full screen), for --help.

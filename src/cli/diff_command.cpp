@@ -8,8 +8,11 @@ namespace qm590 {
 
 int diff_command(const std::vector<std::string>& args) {
   std::vector<std::string> files;
-  for (const std::string& arg : args) {
-    if (arg.size() > 1 && arg[0] == '-') return usage_error("diff", "unknown option " + arg);
+  const auto operands = options_end(args);
+  for (auto at = args.begin(); at != args.end(); ++at) {
+    if (at == operands) continue;
+    const std::string& arg = *at;
+    if (at < operands && is_option_word(arg)) return usage_error("diff", "unknown option " + arg);
     if (files.size() == 2) return usage_error("diff", "two data files only, " + arg + " is one too many");
     files.push_back(arg);
   }

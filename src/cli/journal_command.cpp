@@ -23,6 +23,11 @@ int parse_journal_arguments(const std::vector<std::string>& args, JournalArgumen
   bool have_restore = false, have_output = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (arg == "--") {
+      // The journal takes no file: anything after the end of the options is one too many.
+      if (i + 1 < args.size()) return usage("unexpected argument " + platform::escape_control_bytes(args[i + 1]));
+      continue;
+    }
     // --restore=N is --restore N.
     const bool joined = arg.starts_with(restore_option) && arg.size() > restore_option.size() &&
                         arg[restore_option.size()] == '=';

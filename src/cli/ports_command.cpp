@@ -147,12 +147,14 @@ int set_port(const std::vector<std::string>& args, const platform::SystemView& v
 int run_ports_command(const std::vector<std::string>& args, const platform::SystemView& view,
                       const std::string& conf_path, std::ostream& out, std::ostream& err) {
   if (!args.empty() && args[0] == "--set") return set_port(args, view, conf_path, out, err);
-  for (const auto& arg : args) {
-    if (arg == "--set") return usage("--set comes first, with a port and a device", err);
-    if (arg.size() > 1 && arg[0] == '-')
-      return usage("unknown option " + platform::escape_control_bytes(arg), err);
+  const auto operands = options_end(args);
+  for (auto arg = args.begin(); arg != operands; ++arg) {
+    if (*arg == "--set") return usage("--set comes first, with a port and a device", err);
+    if (is_option_word(*arg)) return usage("unknown option " + platform::escape_control_bytes(*arg), err);
   }
-  return list_ports(args, view, conf_path, out, err);
+  std::vector<std::string> devices(args.begin(), operands);
+  if (operands != args.end()) devices.insert(devices.end(), operands + 1, args.end());
+  return list_ports(devices, view, conf_path, out, err);
 }
 
 int ports_command(const std::vector<std::string>& args) {

@@ -70,9 +70,15 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
   bool have_port = false;
   const bool takes_ani = direction != TransferDirection::read;
   const bool takes_ani_list = direction == TransferDirection::program;
+  bool operands = false;  // after --
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--port" || arg.starts_with("--port=")) {
+    if (operands) {
+      if (!a.file.empty()) return usage("one data file only, " + arg + " is one too many");
+      a.file = arg;
+    } else if (arg == "--") {
+      operands = true;
+    } else if (arg == "--port" || arg.starts_with("--port=")) {
       // Program drives a radio on each port given; read takes one.
       if (have_port && direction != TransferDirection::program) return usage("--port is given twice");
       std::string device;
@@ -111,7 +117,7 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
       a.yes = true;
     } else if (arg == "--repeat" && direction == TransferDirection::program) {
       a.repeat = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
+    } else if (is_option_word(arg)) {
       return usage("unknown option " + arg);
     } else if (a.file.empty()) {
       a.file = arg;
@@ -155,6 +161,8 @@ std::string result_text(const PortOutcome& o) {
     case TransferResult::stopped:
     case TransferResult::cancelled:
       return stop_text(o) + at + (o.record.bytes > 0 ? "; the radio may hold a partial image" : "");
+    case TransferResult::set_up_failed:
+      return "failed" + at + ": " + o.reason;  // before any byte of the radio
     default:
       return "failed" + at + ": " + o.reason + " (" + stop_place(o.blocks) + ")";
   }
@@ -182,7 +190,10 @@ class BatchFace final : public TransferFace {
     else err_ << "qm590: setting up the " << ports << " PB770 boxes side by side (about 6 seconds)\n";
   }
 
-  void set_up_failed(const std::string& reason) override { err_ << "qm590: " << reason << "\n"; }
+  // One radio says why at once; a fleet says it in the port's line at the end.
+  void set_up_failed(const std::string& reason) override {
+    if (!fleet()) err_ << "qm590: " << reason << "\n";
+  }
 
   void programming_started(int) override {
     start_ = platform::clock().now();
@@ -219,7 +230,11 @@ class BatchFace final : public TransferFace {
   // A stop during the box set-up ends the transfer before the passes: each
   // port's result is said here then.
   void said_or_say(const TransferRun& run) {
-    if (!results_said_ && run.result == TransferResult::stopped) say_results(run.ports);
+    const bool set_up_failures = fleet() &&
+                                 std::any_of(run.ports.begin(), run.ports.end(), [](const PortOutcome& o) {
+                                   return o.result == TransferResult::set_up_failed;
+                                 });
+    if (!results_said_ && (run.result == TransferResult::stopped || set_up_failures)) say_results(run.ports);
     results_said_ = false;
   }
 
@@ -275,10 +290,12 @@ class BatchFace final : public TransferFace {
   }
 
  private:
-  // Each port's result once; a port that did not set up has said so.
+  bool fleet() const { return a_.devices.size() > 1; }
+
+  // Each port's result once; one radio that did not set up has said so.
   void say_results(const std::vector<PortOutcome>& ports) {
     for (const PortOutcome& o : ports)
-      if (o.result != TransferResult::set_up_failed)
+      if (fleet() || o.result != TransferResult::set_up_failed)
         err_ << "qm590: " << o.device << ": " << result_text(o) << "\n";
     results_said_ = true;
   }

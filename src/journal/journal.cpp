@@ -31,11 +31,10 @@ constexpr std::size_t fewest_fields = 7;
 // Names made by this process in the same second stay apart.
 std::atomic<unsigned> images_made{0};
 
-// A field never holds the tab that separates fields, nor a line break.
+// A field never holds the tab that separates fields, nor a line break: its
+// control bytes are kept as \xHH, as the listing shows them.
 std::string field(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  std::string out = platform::escape_control_bytes(text);
   return out.empty() ? std::string("-") : out;
 }
 
@@ -142,12 +141,11 @@ bool is_image_name(std::string_view name) {
 }
 
 // An entry as the program writes it: its fields, the time stamp and what
-// first, an image name last, and no control byte but the tabs. Anything
-// else in the log is not an entry.
+// first, an image name last. A control byte in a field (a log written by
+// hand or by an older program) is kept, and the listing shows it as \xHH.
+// Anything else in the log is not an entry.
 bool parse_entry(std::string_view line, std::vector<std::string>& fields) {
   fields.clear();
-  for (unsigned char c : line)
-    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
   for (;;) {
     const std::size_t tab = line.find('\t');
     fields.emplace_back(line.substr(0, tab));

@@ -271,6 +271,27 @@ DiskError open_regular_file(const std::string& path, int& fd, int& error_number)
 
 }  // namespace
 
+namespace {
+
+// Up to max_bytes of an open descriptor, to its end; the errno of a failure in `number`.
+DiskError read_to_end(int fd, std::string& bytes, std::size_t max_bytes, int& number) {
+  char buffer[16384];
+  while (bytes.size() < max_bytes) {
+    std::size_t want = std::min(sizeof buffer, max_bytes - bytes.size());
+    ssize_t n = ::read(fd, buffer, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      number = errno;
+      return disk_error_from_errno(number);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return DiskError::none;
+}
+
+}  // namespace
+
 DiskError read_file(const std::string& path, std::string& bytes, std::size_t max_bytes, int* error_number) {
   bytes.clear();
   int unused = 0;
@@ -283,22 +304,17 @@ DiskError read_file(const std::string& path, std::string& bytes, std::size_t max
   struct stat st {};
   if (::fstat(fd, &st) == 0 && st.st_size >= 0)
     bytes.reserve(std::min(max_bytes, static_cast<std::size_t>(st.st_size) + 1));
-  DiskError result = DiskError::none;
-  char buffer[16384];
-  while (bytes.size() < max_bytes) {
-    std::size_t want = std::min(sizeof buffer, max_bytes - bytes.size());
-    ssize_t n = ::read(fd, buffer, want);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      number = errno;
-      result = disk_error_from_errno(number);
-      break;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
+  const DiskError result = read_to_end(fd, bytes, max_bytes, number);
   ::close(fd);
   return result;
+}
+
+DiskError read_standard_input(std::string& bytes, std::size_t max_bytes, int* error_number) {
+  bytes.clear();
+  int unused = 0;
+  int& number = error_number != nullptr ? *error_number : unused;
+  number = 0;
+  return read_to_end(STDIN_FILENO, bytes, max_bytes, number);
 }
 
 DiskError dos_read_file(const std::string& name, std::string& bytes, std::size_t max_bytes) {

@@ -48,6 +48,9 @@ std::string dos_resolve(const std::string& name);
 // failure (EISDIR for a directory), or 0.
 DiskError read_file(const std::string& path, std::string& bytes, std::size_t max_bytes,
                     int* error_number = nullptr);
+// The same for standard input, whatever it is (a pipe, a terminal): what the
+// user asked for by naming "-". It is read to its end or to the limit.
+DiskError read_standard_input(std::string& bytes, std::size_t max_bytes, int* error_number = nullptr);
 // The same for a DOS name in the current directory.
 DiskError dos_read_file(const std::string& name, std::string& bytes, std::size_t max_bytes);
 

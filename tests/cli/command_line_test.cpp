@@ -41,6 +41,7 @@ TEST(ParseCommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
       {{"--port", "x"}, "unknown option --port"},
       {{"frobnicate"}, "unknown command frobnicate"},
       {{"--com1", "none", "extra"}, "unknown command extra"},
+      {{"--com1", "none", "--", "F.DAT"}, "unexpected argument F.DAT"},  // the full screen takes no file
   };
   for (const auto& [args, message] : cases) {
     ProgramOptions options;
@@ -86,7 +87,8 @@ TEST(CommandHelp, EveryCommandHasItsOwnHelpWithOptionsAndAnExample) {
       EXPECT_NE(r.out.find("\noptions:\n"), std::string::npos) << r.out;
       EXPECT_NE(r.out.find("  -h, --help "), std::string::npos) << r.out;
       for (const CommandOption& o : command.options)
-        EXPECT_NE(r.out.find("\n  " + std::string(o.name) + (o.value ? std::string(" ") + o.value : "") + "  "),
+        EXPECT_NE(r.out.find("\n  " + (o.alias ? std::string(o.alias) + ", " : "") + o.name +
+                             (o.value ? std::string(" ") + o.value : "") + "  "),
                   std::string::npos)
             << command.name << " --help lacks " << o.name << "\n"
             << r.out;
@@ -114,6 +116,11 @@ TEST(CommandArguments, LongOptionsTakeTheirValueAfterAnEqualsSign) {
       {{"read", "A.DAT", "--port="}, {"A.DAT", "--port", ""}, false},        // the command says it is empty
       {{"check", "--unknown=1", "A.DAT"}, {"--unknown=1", "A.DAT"}, false},  // and what it does not know
       {{"decode", "I", "-o", "D.DAT", "--force"}, {"I", "-o", "D.DAT"}, true},
+      {{"read", "A.DAT", "-y"}, {"A.DAT", "--yes"}, false},  // the one-letter form, as its long name
+      // -- ends the options: what follows goes to the command as it is.
+      {{"show", "--", "--help"}, {"--", "--help"}, false},
+      {{"check", "--", "-odd.DAT", "--force"}, {"--", "-odd.DAT", "--force"}, false},
+      {{"decode", "-", "-o", "-", "--", "-x"}, {"-", "-o", "-", "--", "-x"}, false},
   };
   for (const Case& c : cases) {
     ProgramOptions options;

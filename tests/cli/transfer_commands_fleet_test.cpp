@@ -107,6 +107,8 @@ TEST_F(FleetCommand, ExitStatusAndAResultLinePerRadio) {
        0,
        1,
        {"completed at ", "", "failed at ", ": input/output error (after block 10 of pass 1)"}},
+      // A box that cannot be set up fails only its own radio, said at the end as the others are.
+      {"one not set up", 1, 0, 1, {"completed at ", "", "failed at ", ": input/output error"}},
       // Ctrl-C in the last byte of block 10 of one line: every radio stops
       // after that block, the one in progress on each.
       {"Ctrl-C",

@@ -71,7 +71,7 @@ check_page() {
   while IFS= read -r option; do
     expect_in "$1" OPTIONS "$option" "$options"
     help_options+=("${option%% *}")
-  done < <(grep -E '^  +--' <<<"$help" | sed -E 's/^ +//; s/  .*//')
+  done < <(grep -E '^  +-' <<<"$help" | sed -E 's/^ +//; s/^-[a-zA-Z], //; s/  .*//')
   [ ${#help_options[@]} -gt 0 ] || install_fail "$name --help lists no options"
 
   # And the other way: no option in the page that --help does not know.

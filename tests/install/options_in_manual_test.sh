@@ -19,7 +19,9 @@ mapfile -t names < <(grep -E '^(usage: |       )qm590 [a-z]' <<<"$help" | awk '{
 
 # The options of the table: the program's own, then each command's.
 declare -A table=()
-while IFS= read -r option; do table[$option]="qm590 --help"; done < <(grep -oE '^  +--[a-z0-9-]+' <<<"$help" | tr -d ' ')
+# An option line is "  --name ..." or "  -x, --name ...": both names count.
+while IFS= read -r option; do table[$option]="qm590 --help"; done < <(
+  grep -E '^  +-' <<<"$help" | grep -oE -- '(^ +|, )-{1,2}[a-z0-9][a-z0-9-]*' | sed -E 's/^[ ,]+//')
 for name in "${names[@]}"; do
   status=0
   out=$("$QM590" "$name" --help) || status=$?
@@ -31,7 +33,8 @@ for name in "${names[@]}"; do
     grep -qF -- " $line " <<<" $synopsis " || install_fail "SYNOPSIS of $page lacks '$line' (qm590 $name --help)"
   done < <(grep -E "^(usage: |       )qm590 $name( |\$)" <<<"$out")
   while IFS= read -r option; do table[$option]="qm590 $name --help"; done < <(
-    sed -n '/^options:$/,/^$/p' <<<"$out" | grep -oE -- '--[a-z0-9-]+' | sort -u)
+    sed -n '/^options:$/,/^$/p' <<<"$out" | grep -E '^  +-' |
+      grep -oE -- '(^ +|, )-{1,2}[a-z0-9][a-z0-9-]*' | sed -E 's/^[ ,]+//' | sort -u)
 done
 
 for option in "${!table[@]}"; do

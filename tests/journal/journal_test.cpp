@@ -102,14 +102,14 @@ TEST(JournalLine, EveryKindOfTransfer) {
          e.bytes = radio_image_size;
        }),
        "verify\tdiffers (3)\t/dev/pts/7\tFLEET.DAT\t17424 bytes received\tA.img"},
-      {"tabs and line breaks stay out of the fields", with([](JournalEntry& e) {
+      {"tabs and line breaks stay out of the fields, as \\xHH", with([](JournalEntry& e) {
          e.what = JournalWhat::verify;
          e.outcome = JournalOutcome::failed;
          e.reason = "two\nlines";
          e.data_file = "A\tB.DAT";
          e.bytes = 1;
        }),
-       "verify\tfailed: two?lines\t/dev/pts/7\tA?B.DAT\t1 byte received\tA.img"},
+       "verify\tfailed: two\\x0alines\t/dev/pts/7\tA\\x09B.DAT\t1 byte received\tA.img"},
   };
   for (const Case& c : cases) EXPECT_EQ(journal_line(c.entry, "T", "A.img"), "T\t" + c.line + "\n") << c.what;
 }
@@ -184,12 +184,11 @@ TEST_F(Journal, ReadingPassesOverWhatIsNotAnEntry) {
   fs::create_directories(home.journal());
   std::ofstream(home.journal() / "journal.log", std::ios::binary)
       << entry << "first.img\n"
-      << entry << "../../secret\n"                                      // an image name leading out of the folder
-      << entry << ".hidden\n"                                           // nor to a temporary
-      << time + "\tread\tcompleted\tD\t-\t-\n"                          // too few fields
-      << "2026-12-25\tread\tcompleted\tD\t-\t1 byte\t-\tx\n"            // no time stamp
-      << time + "\terase\tcompleted\tD\t-\t1 byte\t-\n"                 // no transfer of the program's
-      << time + "\tread\t\x1b[2Jcompleted\tD\t-\t1 byte received\t-\n"  // a control byte
+      << entry << "../../secret\n"                            // an image name leading out of the folder
+      << entry << ".hidden\n"                                 // nor to a temporary
+      << time + "\tread\tcompleted\tD\t-\t-\n"                // too few fields
+      << "2026-12-25\tread\tcompleted\tD\t-\t1 byte\t-\tx\n"  // no time stamp
+      << time + "\terase\tcompleted\tD\t-\t1 byte\t-\n"       // no transfer of the program's
       << std::string(
              "\x7f"
              "ELF\x02\x01\x01\0\0",
@@ -211,7 +210,7 @@ TEST_F(Journal, ReadingPassesOverWhatIsNotAnEntry) {
     });
     ASSERT_TRUE(scan.ok()) << scan.message;
     EXPECT_EQ(scan.entries, 2u);
-    EXPECT_EQ(scan.skipped, 9u);
+    EXPECT_EQ(scan.skipped, 8u);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ((std::vector<std::size_t>{seen[0].number, seen[1].number}), o.numbers);
     const JournalListing& first = seen[o.order == JournalOrder::oldest_first ? 0 : 1];
@@ -226,6 +225,31 @@ TEST_F(Journal, ListingTextEscapesControlBytes) {
               "\xc2\x9b"
               "2J"};
   EXPECT_EQ(journal_listing_text(e), "T  read  /dev/\\x1b]0;x\\x07  \\xc2\\x9b2J");
+}
+
+// A control byte in a name is written as \x1b and listed so; one in a line
+// of the log (written by hand) is listed the same, never passed over.
+TEST_F(Journal, ControlBytesAreKeptAndListedAsEscapes) {
+  JournalEntry e;
+  e.what = JournalWhat::read;
+  e.device = "/dev/pts/\x1b[2J";
+  e.data_file = "A\tB\nC.DAT";
+  e.bytes = 1;
+  const std::string line = journal_line(e, "2026-12-25 11:16:03 +0000", "-");
+  EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+  fs::create_directories(home.journal());
+  std::ofstream(home.journal() / "journal.log", std::ios::binary)
+      << line << "2026-12-25 11:17:00 +0000\tread\t\x1b[2Jcompleted\tD\t-\t1 byte received\t-\n";
+  std::vector<std::string> listed;
+  const JournalScan scan = journal_scan(JournalOrder::oldest_first, [&listed](const JournalListing& entry) {
+    listed.push_back(journal_listing_text(entry));
+    return true;
+  });
+  EXPECT_EQ(scan.skipped, 0u);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_NE(listed[0].find("  /dev/pts/\\x1b[2J  A\\x09B\\x0aC.DAT  "), std::string::npos) << listed[0];
+  EXPECT_NE(listed[1].find("  \\x1b[2Jcompleted  D  "), std::string::npos) << listed[1];
 }
 
 TEST_F(Journal, AFolderThatCannotBeWrittenIsNamed) {

@@ -309,5 +309,36 @@ TEST(SimSends, BackWhatItWasProgrammedWith) {
   EXPECT_EQ(sim.finish(), 0) << sim.report();
 }
 
+// With an image to send as well (the demo's), the image goes until a whole
+// pass has come: a pass cut short (Program stopped by Esc) is not one. Each
+// send says which it is.
+TEST(SimSends, TheStoredImageUntilAWholePassHasCome) {
+  testing::TempDir dir;
+  const Bytes stored = pass(5);
+  dir.write("stored", std::string(stored.begin(), stored.end()));
+  Sim sim("--echo --send " + (dir.path() / "stored").string() + " --after 0.3 --fast --sends 2", dir);
+  ProgramEnd program(sim.device());
+  ASSERT_TRUE(program.ok()) << program.error();
+  const Bytes programmed = pass(3);
+  program.send(box_format, box_setup);
+  program.send(radio_format, Bytes(programmed.begin(), programmed.begin() + 36 * 10));
+  program.send(box_format, box_setup);
+  program.send(radio_format, Bytes{});
+  EXPECT_EQ(program.receive(stored.size()), stored);
+  program.send(box_format, box_setup);
+  program.send(radio_format, programmed);
+  program.send(box_format, box_setup);
+  program.send(radio_format, Bytes{});
+  EXPECT_EQ(program.receive(programmed.size()), programmed);
+  EXPECT_EQ(sim.finish(), 0) << sim.report();
+  const std::string report = sim.report();
+  const std::size_t first = report.find("the radio sends 17424 bytes: the image of " +
+                                        (dir.path() / "stored").string() + " (no whole pass received yet)");
+  const std::size_t second = report.find("the radio sends 17424 bytes: the last whole pass it received");
+  EXPECT_NE(first, std::string::npos) << report;
+  EXPECT_NE(second, std::string::npos) << report;
+  EXPECT_LT(first, second) << report;
+}
+
 }  // namespace
 }  // namespace qm590
