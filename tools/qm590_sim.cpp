@@ -218,8 +218,11 @@ bool image_of_data_file(const std::vector<uint8_t>& bytes, std::vector<uint8_t>&
     why = "neither a raw image nor a data file";
     return false;
   }
-  const qm590::DataCheck check = qm590::find_reference_step(qm590::programming_data.channels,
-                                                            qm590::programming_data.band);
+  const qm590::DataCheck check = qm590::check_data(qm590::programming_data);
+  if (check.result == qm590::check_out_of_range) {
+    why = "the data check refuses it (" + check.reason + ")";
+    return false;
+  }
   if (check.result != qm590::check_passed) {
     why = "the data check refuses it (channel " + std::to_string(check.channel) + ")";
     return false;

@@ -137,7 +137,7 @@ TEST_F(TransferTest, ProgramSendsSevenPassesOnTheByteSchedule) {
   // and ignored, so the key for the LED message must come after them.
   for (int i = 0; i < 7 * 484; ++i) term.key("x");
   answer(1);
-  program_command(edit_channels);
+  program_command(edit_refused_data);
   EXPECT_FALSE(term.starved());
   EXPECT_EQ(term.pending(), 0u);
 
@@ -181,7 +181,7 @@ TEST_F(TransferTest, TheProgrammingBoxCountsDownTheTrueTimeAndThePasses) {
   answer(2);
   for (int i = 0; i < 7 * 484; ++i) term.key("x");
   answer(1);
-  program_command(edit_channels);
+  program_command(edit_refused_data);
   ASSERT_FALSE(term.starved());
 
   // The box of the system's text: interior rows 6 to 11, columns 20 to 60.
@@ -227,7 +227,7 @@ TEST_F(TransferTest, KeysTypedAheadAnswerNoInstruction) {
   term.key(keys::enter);  // pressed at "Turn On the QM590 radio"
   term.key(keys::esc);    // read after block 1
   term.key(keys::enter);  // the LED message
-  program_command(edit_channels);
+  program_command(edit_refused_data);
   EXPECT_EQ(term.discarded(), 1);
   EXPECT_EQ(radio_bytes().size(), 36u);
   EXPECT_EQ(term.pending(), 0u);
@@ -274,7 +274,7 @@ TEST_F(TransferTest, EscEndsProgrammingAfterTheBlockInProgress) {
     for (int i = 0; i < c.other_keys; ++i) term.key("x");
     term.key(c.key);
     answer(1);  // the message that says where it stopped
-    const TransferRun run = program_command(edit_channels);
+    const TransferRun run = program_command(edit_refused_data);
 
     const Bytes all = fresh.written();
     ASSERT_GE(all.size(), box_commands.size()) << c.what;
@@ -305,7 +305,7 @@ TEST_F(TransferTest, ProgrammingGoesOnUnderTheRequestToEnlarge) {
   term.resize(80, 25);
   for (int i = 0; i < 7 * 484 - 7; ++i) term.key("x");
   answer(1);  // the LED message
-  EXPECT_EQ(program_command(edit_channels).result, TransferResult::completed);
+  EXPECT_EQ(program_command(edit_refused_data).result, TransferResult::completed);
   EXPECT_EQ(term.pending(), 0u);
   EXPECT_FALSE(term.starved());
 
@@ -337,7 +337,7 @@ TEST_F(TransferTest, CtrlXAndYUnderTheRequestToEnlargeStopAfterTheBlockAsEscDoes
   term.key(keys::ctrl_x);  // after block 2: the question
   term.key("y");           // after block 3: the operator's stop
 
-  EXPECT_EQ(program_command(edit_channels).result, TransferResult::stopped);
+  EXPECT_EQ(program_command(edit_refused_data).result, TransferResult::stopped);
 
   EXPECT_EQ(radio_bytes(), repeated_image(3 * 36));
   // A stopped Program says where it stopped, never that the LED tells success.
@@ -353,7 +353,7 @@ TEST_F(TransferTest, WithoutAPortBothCommandsShowOnlyThatMessage) {
   app_config.com_port = 0;
   com1_base = 0;
   port_mask = 0;
-  for (void (*command)() : {+[] { program_command(edit_channels); }, +[] { read_command(); }}) {
+  for (void (*command)() : {+[] { program_command(edit_refused_data); }, +[] { read_command(); }}) {
     shown.clear();
     answer(1);
     command();
@@ -374,7 +374,7 @@ TEST_F(TransferTest, WithoutAPortTheMessageSaysWhyANamedDeviceWasNotTaken) {
   ASSERT_EQ(mask, 0);
   app_config.com_port = 0;
   answer(1);
-  program_command(edit_channels);
+  program_command(edit_refused_data);
   EXPECT_TRUE(showed("COM port is unavailable"));
   EXPECT_TRUE(showed("/dev/null: not a serial device"));
   EXPECT_EQ(term.pending(), 0u);
@@ -457,12 +457,60 @@ TEST_F(TransferTest, ARefusedDataCheckOpensTheEditorOnTheChannelItNames) {
     shown.clear();
     term.key(keys::enter);  // the message
     term.key(keys::esc);    // the editor
-    program_command(edit_channels);
+    program_command(edit_refused_data);
 
     EXPECT_TRUE(showed(c.message)) << c.what;
     const int editor = first_showing(" CHANNEL DATA ");
     ASSERT_GE(editor, 0) << c.what;
     EXPECT_TRUE(screen_shows(shown.screens()[static_cast<std::size_t>(editor)], c.channel)) << c.what;
+    EXPECT_FALSE(showed("Deactivate")) << c.what;
+    EXPECT_EQ(term.pending(), 0u) << c.what;
+  }
+  EXPECT_TRUE(line.events().empty());
+  EXPECT_FALSE(term.starved());
+}
+
+// A value the radio cannot hold: the editor's message, then the channel
+// editor on the channel and field it names (or the common data dialog), and
+// not a byte on the line.
+TEST_F(TransferTest, AValueTheRadioCannotHoldOpensTheEditorOnIt) {
+  struct Case {
+    const char* what;
+    void (*change)(ProgrammingData&);
+    const char* message;
+    const char* editor;  // what the editor shows
+    int row, col;        // the label of the field with the focus (its colours swapped), 0 for none
+  };
+  const Case cases[] = {
+      {"RX out of band U", [](ProgrammingData& d) { d.channels[3].rx_frequency = 613.845; },
+       "RX frequency is out of range [402-512] MHz", "CHANNEL 3", 3, 3},
+      {"a CTCSS tone off the table",
+       [](ProgrammingData& d) {
+         d.channels[2].tx_tone_type = tone_ctcss;
+         d.channels[2].tx_tone_index = 51;
+       },
+       "TX CTCSS tone must be 1 to 50", "CHANNEL 2", 6, 51},
+      {"a battery save time off its step", [](ProgrammingData& d) { d.common.battery_save_on_time = 75; },
+       "Battery Save ON Time must be 50-2000 msec. in steps of 50", "COMMON DATA", 0, 0},
+  };
+  for (const Case& c : cases) {
+    load_fixture("emergency-ch5.dat");
+    c.change(programming_data);
+    shown.clear();
+    term.key(keys::enter);  // the message
+    term.key(keys::esc);    // the editor
+    EXPECT_EQ(program_command(edit_refused_data).result, TransferResult::data_refused) << c.what;
+    EXPECT_TRUE(showed(c.message)) << c.what;
+    const int editor = first_showing(c.editor);
+    ASSERT_GE(editor, 0) << c.what;
+    EXPECT_GT(editor, first_showing(c.message)) << c.what;
+    if (c.row != 0) {
+      // The editor's window begins at row 6, column 2.
+      const platform::Cell& focus = shown.screens()[static_cast<std::size_t>(editor)].at(5 + c.row, 1 + c.col);
+      EXPECT_TRUE(focus.fg == 7 && focus.bg == 0) << c.what;
+      const platform::Cell& other = shown.screens()[static_cast<std::size_t>(editor)].at(5 + 9, 1 + 3);
+      EXPECT_FALSE(other.fg == 7 && other.bg == 0) << c.what << ": LockOut is not the focus";
+    }
     EXPECT_FALSE(showed("Deactivate")) << c.what;
     EXPECT_EQ(term.pending(), 0u) << c.what;
   }
@@ -480,8 +528,8 @@ TEST_F(TransferTest, CancelInAnInstructionAbandonsTheTransfer) {
     std::size_t bytes;  // written in all
   };
   const Case cases[] = {
-      {"Program, first instruction: no set-up", +[] { program_command(edit_channels); }, 0, 0},
-      {"Program, second instruction: the box set-up has run", +[] { program_command(edit_channels); }, 1, 38},
+      {"Program, first instruction: no set-up", +[] { program_command(edit_refused_data); }, 0, 0},
+      {"Program, second instruction: the box set-up has run", +[] { program_command(edit_refused_data); }, 1, 38},
       {"Read, first instruction", +[] { read_command(); }, 0, 0},
       {"Read, second instruction", +[] { read_command(); }, 1, 38},
   };
@@ -503,7 +551,7 @@ TEST_F(TransferTest, CancelInAnInstructionAbandonsTheTransfer) {
 TEST_F(TransferTest, AFailedSetUpNamesTheReasonAndGoesNoFurther) {
   load_fixture("emergency-ch5.dat");
   line.hang_up();
-  for (void (*command)() : {+[] { program_command(edit_channels); }, +[] { read_command(); }}) {
+  for (void (*command)() : {+[] { program_command(edit_refused_data); }, +[] { read_command(); }}) {
     shown.clear();
     answer(2);  // the first instruction, the message
     command();
@@ -700,7 +748,7 @@ TEST_F(TransferThroughSim, ProgramDeliversTheImageOfTheData) {
   for (int i = 0; i < 483; ++i) term.key("x");
   term.key(keys::esc);  // in the last block of pass 1
   term.key(keys::enter);
-  program_command(edit_channels);
+  program_command(edit_refused_data);
   // Released once the transfer is over (the simulator may have gone by now,
   // having had its pass, so the device itself is not tried here).
   EXPECT_FALSE(serial_is_open());
