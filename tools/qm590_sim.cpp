@@ -25,6 +25,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/data_file.h"
@@ -90,6 +91,8 @@ const char* const help =
     "                     then until the program has the line at the radio's settings\n"
     "  --prefix HEX       bytes to send before the image, e.g. \"00 ff 60 60\"\n"
     "  --cut N            send only the first N bytes of the image (a radio that stops)\n"
+    "  --corrupt AT=HEX   send the image's byte AT (counted from 0, the first sync\n"
+    "                     byte) as HEX instead, e.g. 3066=4c; may be given again\n"
     "  --fast             send without waiting a character time between bytes\n"
     "  --sends N          end once the image has been sent N (1 or more) times and read\n"
     "\n"
@@ -107,6 +110,7 @@ struct Options {
   double after_s = 3.0;
   std::vector<uint8_t> prefix;
   std::optional<std::size_t> cut;
+  std::vector<std::pair<std::size_t, uint8_t>> corrupt;  // byte of the image, value sent instead
   bool fast = false;
   int passes = 0;  // 0: no limit
   int sends = 0;
@@ -158,6 +162,15 @@ int parse_options(int argc, char** argv, Options& o) {
       o.fast = true;
     } else if (arg == "--quiet") {
       o.quiet = true;
+    } else if (arg == "--corrupt") {
+      if (!value(v)) return fail(arg + " needs a value");
+      const std::size_t eq = v.find('=');
+      int at = 0;
+      std::vector<uint8_t> byte;
+      if (eq == std::string::npos || !parse_count(v.substr(0, eq), at) || !parse_hex(v.substr(eq + 1), byte) ||
+          byte.size() != 1)
+        return fail("--corrupt takes a byte and a hex value such as 3066=4c: " + v);
+      o.corrupt.emplace_back(static_cast<std::size_t>(at), byte[0]);
     } else if (arg == "--image-out" || arg == "--times" || arg == "--send" || arg == "--after" ||
                arg == "--prefix" || arg == "--cut" || arg == "--passes" || arg == "--sends") {
       if (!value(v)) return fail(arg + " needs a value");
@@ -509,8 +522,11 @@ void Simulator::start_send() {
     return;
   }
   outgoing_ = o_.prefix;
-  const std::size_t n = std::min(image.size(), o_.cut.value_or(image.size()));
-  outgoing_.insert(outgoing_.end(), image.begin(), image.begin() + static_cast<long>(n));
+  std::vector<uint8_t> sent = image;
+  for (const auto& [at, byte] : o_.corrupt)
+    if (at < sent.size()) sent[at] = byte;
+  const std::size_t n = std::min(sent.size(), o_.cut.value_or(sent.size()));
+  outgoing_.insert(outgoing_.end(), sent.begin(), sent.begin() + static_cast<long>(n));
   note("the radio sends " + std::to_string(outgoing_.size()) + " bytes");
   sent_ = 0;
   sending_ = true;

@@ -77,8 +77,8 @@ std::string channel_where(int channel) { return channel_name(channel); }
 void check_frequency_value(Refusals& r, int channel, ChannelField field, double mhz, int16_t band) {
   if (mhz == 0.0 || frequency_in_band(mhz, band)) return;  // 0: none
   const char* label = field == ChannelField::rx_frequency ? " RX frequency " : " TX frequency ";
-  r.refuse(static_cast<int16_t>(channel), field_number(field), channel_where(channel) + label + mhz_text(mhz) + " MHz",
-           out_of_band_refusal(field, band).text);
+  r.refuse(static_cast<int16_t>(channel), field_number(field),
+           channel_where(channel) + label + mhz_text(mhz) + " MHz", out_of_band_refusal(field, band).text);
 }
 
 void check_tone(Refusals& r, int channel, bool rx, int16_t type, int16_t index) {
@@ -116,8 +116,8 @@ void check_channel(Refusals& r, const ChannelRecord& record, int channel, int16_
     const FieldRefusal bad_code = channel_field_refusal(field_number(ChannelField::emergency_code), 0, 0, 0, 0, 0,
                                                         0, record.emergency_code);
     if (bad_code.refused())
-      check_code(r, c, field_number(ChannelField::emergency_code), where + " Emergency Code", record.emergency_code,
-                 bad_code.text);
+      check_code(r, c, field_number(ChannelField::emergency_code), where + " Emergency Code",
+                 record.emergency_code, bad_code.text);
   }
   r.choice(c, 0, where, "priority mark", record.priority_mark, 1, 3);
 }
@@ -146,13 +146,13 @@ void check_common(Refusals& r, const CommonData& d) {
   r.choice(0, 0, where, "DTMF flag", d.dtmf_flag, 1, 2);
   r.time(where, "First Delay", d.first_delay, first_delay_range, "msec.");
   if (!is_dtmf_speed(d.tone_on, d.tone_off))
-    r.refuse(0, 0, where + " Tone On " + value_text(d.tone_on) + " msec., Tone Off " + value_text(d.tone_off) + " msec.",
+    r.refuse(0, 0,
+             where + " Tone On " + value_text(d.tone_on) + " msec., Tone Off " + value_text(d.tone_off) + " msec.",
              "Tone On and Tone Off must be a DTMF speed of the radio");
   r.choice(0, 0, where, "ANI Transmit Timing", d.ani_transmit_timing, ani_timing_off, ani_timing_ptt_on_off);
   // The ANI code goes to the radio only while it is sent.
   if (d.dtmf_signalling == on && d.ani_transmit_timing != ani_timing_off)
-    check_code(r, 0, 0, where + " ANI code", d.ani_code,
-               bad_ani_code_message);
+    check_code(r, 0, 0, where + " ANI code", d.ani_code, bad_ani_code_message);
 }
 
 }  // namespace
@@ -180,7 +180,8 @@ DataRefusal data_refusal(const ProgrammingData& data) {
   for (int c = 1; c <= channel_total && data.band != band_u && data.band != band_v; ++c) {
     const ChannelRecord& record = data.channels[c];
     if (record.rx_frequency == 0.0 && record.tx_frequency == 0.0) continue;
-    const ChannelField field = record.rx_frequency != 0.0 ? ChannelField::rx_frequency : ChannelField::tx_frequency;
+    const ChannelField field = record.rx_frequency != 0.0 ? ChannelField::rx_frequency
+                                                          : ChannelField::tx_frequency;
     r.refuse(static_cast<int16_t>(c), field_number(field), "band " + std::to_string(data.band),
              "The band must be U or V");
     break;

@@ -323,6 +323,9 @@ std::string receive_image(RadioPort& port, RadioImage& image_buffer, TransferFac
              std::to_string(radio_image_size) + " bytes";
     }
     received = i + 1;
+    // A byte that no radio sends ends the read: the rest is not its image.
+    if (const std::string fault = line_byte_fault(image_buffer, i); !fault.empty())
+      return port.device() + ": " + fault;
     if ((i + 1) % frame_size == 0) {
       face.image_progress(i + 1);
       // Only the signals here: the keyboard is slow beside the bytes.
@@ -350,9 +353,13 @@ void read_radio(PortRun& p, TransferFace& face) {
         return;
       }
     }
+    // The data changes only here, once the whole image is in and holds what
+    // a radio holds.
     if (failure.empty()) {
-      // The data changes only here, once the whole image is in.
-      decode_image(image_buffer);
+      if (const std::string fault = decode_received_image(image_buffer); !fault.empty())
+        failure = p.port.device() + ": " + fault;
+    }
+    if (failure.empty()) {
       end_port(p, TransferResult::completed);
       face.image_received();
       return;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,25 @@ class TransferTest : public testing::HeadlessTest {
 
   void answer(int enters) {
     for (int i = 0; i < enters; ++i) term.key(keys::enter);
+  }
+
+  // Read of `bytes` on a line of its own, over data it must replace or keep
+  // (`before`), cancelled at "Communication failed"; `start` is when the
+  // read began.
+  TransferRun read_cancelled(const Bytes& bytes, ProgrammingData& before, TimePoint& start) {
+    platform::MemoryLine fresh;
+    serial_use_line(&fresh);
+    set_defaults();
+    programming_data.channels[2].rx_frequency = 450.5;
+    before = programming_data;
+    shown.clear();
+    send_after_set_up(fresh, bytes);
+    answer(2);
+    const testing::KeyWhenShown cancel(term, shown, "Communication failed", keys::esc);
+    start = clock.now();
+    TransferRun run = read_command();
+    serial_use_line(&line);
+    return run;
   }
 
   platform::ManualClock clock;
@@ -613,7 +633,7 @@ TEST_F(TransferTest, ReadSkipsWhatComesBeforeTheSyncBytesAndDecodesTheImage) {
 
 TEST_F(TransferTest, ReadEndsInBoundedTimeWhateverTheRadioSends) {
   const ReadFixture whole = image_of("emergency-ch5.dat");
-  // A frame byte that reads 0x00: a byte like any other, not a time-out.
+  // A frame byte that reads 0x00: not a time-out, but no tag a radio sends.
   const ReadFixture zero = image_of("emergency-ch5.dat", [](RadioImage& image) { image[1000] = 0x00; });
   const Bytes image(whole.image.begin(), whole.image.end());
   struct Case {
@@ -628,25 +648,91 @@ TEST_F(TransferTest, ReadEndsInBoundedTimeWhateverTheRadioSends) {
       {"bytes, but never the sync sequence", {0x60, 0x60, 0x70, 0x80, 0x60, 0x70, 0x7F}, false, 1501},
       {"the radio stops after the sync bytes", {0x60, 0x70, 0x80}, false, 101},
       {"the radio stops in the middle of the image", Bytes(image.begin(), image.begin() + 9000), false, 101},
-      {"a zero byte in the image", Bytes(zero.image.begin(), zero.image.end()), true, 0},
+      {"a zero byte in the image ends the read at once", Bytes(zero.image.begin(), zero.image.end()), false, 0},
   };
   for (const Case& c : cases) {
-    platform::MemoryLine fresh;
-    serial_use_line(&fresh);
-    set_defaults();
-    programming_data.channels[2].rx_frequency = 450.5;
-    const ProgrammingData before = programming_data;
-    shown.clear();
-    send_after_set_up(fresh, c.bytes);
-    answer(2);
-    const testing::KeyWhenShown cancel(term, shown, "Communication failed", keys::esc);
-    const TimePoint start = clock.now();
-    read_command();
+    ProgrammingData before;
+    TimePoint start;
+    read_cancelled(c.bytes, before, start);
 
     const Duration bytes_time = static_cast<long>(c.bytes.size()) * char_time;
     EXPECT_LE(clock.now() - start - set_up_time, bytes_time + (c.limit + 1) * tick) << c.what;
     EXPECT_EQ(showed("Communication failed"), !c.completes) << c.what;
     EXPECT_EQ(programming_data, c.completes ? zero.decoded : before) << c.what;
+    EXPECT_EQ(term.pending(), 0u) << c.what;
+  }
+  EXPECT_FALSE(term.starved());
+}
+
+// Only what a radio sends becomes the data: each byte is checked as it
+// comes, the decoded data against the radio's ranges. Anything else is
+// "Communication failed" with Retry and Cancel, the reason kept for the
+// journal with the bytes received, and the data as they were.
+TEST_F(TransferTest, ReadTakesOnlyWhatARadioSends) {
+  const ReadFixture whole = image_of("emergency-ch5.dat");
+  auto changed = [&](const std::function<void(RadioImage&)>& change) {
+    RadioImage image = whole.image;
+    change(image);
+    return Bytes(image.begin(), image.end());
+  };
+  std::mt19937 random(36);
+  Bytes noise = {0x60, 0x70, 0x80};
+  while (noise.size() < radio_image_size) noise.push_back(static_cast<uint8_t>(random()));
+  Bytes zeros = {0x60, 0x70, 0x80};
+  zeros.resize(radio_image_size, 0x00);
+  // Frame k from 1 begins at 36 (k - 1); frame 85 holds the receive block of channel 1.
+  auto at = [](int frame, int byte) { return static_cast<std::size_t>(36 * (frame - 1) + byte - 1); };
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::size_t received;  // bytes kept for the journal
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"random bytes after the sync", noise, 0, "frame 1, byte 4: tag 0x90 expected"},
+      {"zeros after the sync", zeros, 4, "frame 1, byte 4: tag 0x90 expected, 0x00 received"},
+      {"frame 1 again in place of frame 2",
+       changed([&](RadioImage& i) { std::copy(i.begin(), i.begin() + 36, i.begin() + 36); }), at(2, 4) + 1,
+       "frame 2: address 0x0010 expected, 0x0000 received"},
+      {"the first address tag", changed([&](RadioImage& i) { i[at(2, 1)] = 0x50; }), at(2, 1) + 1,
+       "frame 2, byte 1: tag 0x60 expected, 0x50 received"},
+      {"the second address tag", changed([&](RadioImage& i) { i[at(3, 2)] ^= 0x30; }), at(3, 2) + 1,
+       "frame 3, byte 2: tag 0x70 expected, 0x40 received"},
+      {"the third address tag", changed([&](RadioImage& i) { i[at(484, 3)] = 0x0E; }), at(484, 3) + 1,
+       "frame 484, byte 3: tag 0x80 expected, 0x0E received"},
+      {"the fourth address tag", changed([&](RadioImage& i) { i[at(2, 4)] = 0xA1; }), at(2, 4) + 1,
+       "frame 2, byte 4: tag 0x90 expected, 0xA1 received"},
+      {"a high nibble's tag", changed([&](RadioImage& i) { i[at(85, 5)] = 0x54; }), at(85, 5) + 1,
+       "frame 85, byte 5: tag 0x40 expected, 0x54 received"},
+      {"a low nibble's tag", changed([&](RadioImage& i) { i[at(484, 36)] = 0xF0; }), at(484, 36) + 1,
+       "frame 484, byte 36: tag 0x50 expected, 0xF0 received"},
+      {"frames 139 and 140 swapped", changed([&](RadioImage& i) {
+         std::swap_ranges(i.begin() + at(139, 1), i.begin() + at(140, 1), i.begin() + at(140, 1));
+       }),
+       at(139, 4) + 1, "frame 139: address 0x08A0 expected, 0x08B0 received"},
+      // A bit of byte +2, the divider word's high byte: 0x40 dividers of
+      // 6.25 kHz move channel 1 by 102.4 MHz.
+      {"a data nibble that leaves the band", changed([&](RadioImage& i) { i[at(85, 9)] ^= 0x04; }),
+       radio_image_size, "channel 1 RX frequency 347.6250 MHz: RX frequency is out of range [402-512] MHz"},
+      {"a band byte of neither band", changed([&](RadioImage& i) { i[at(1, 33)] = 0x40, i[at(1, 34)] = 0x50; }),
+       radio_image_size, "the band byte 0x00 is neither band U nor band V"},
+  };
+  for (const Case& c : cases) {
+    ProgrammingData before;
+    TimePoint start;
+    const TransferRun run = read_cancelled(c.bytes, before, start);
+
+    EXPECT_EQ(run.result, TransferResult::failed) << c.what;
+    ASSERT_EQ(run.ports.size(), 1u) << c.what;
+    const PortOutcome& o = run.ports.front();
+    EXPECT_NE(o.reason.find(c.reason), std::string::npos) << c.what << ": " << o.reason;
+    if (c.received != 0) EXPECT_EQ(o.image.size(), c.received) << c.what;
+    EXPECT_TRUE(std::equal(o.image.begin(), o.image.end(), c.bytes.begin())) << c.what;
+    const int alert = first_showing("Communication failed");
+    ASSERT_GE(alert, 0) << c.what;
+    EXPECT_TRUE(screen_shows(shown.screens()[static_cast<std::size_t>(alert)], "Retry")) << c.what;
+    EXPECT_TRUE(screen_shows(shown.screens()[static_cast<std::size_t>(alert)], "Cancel")) << c.what;
+    EXPECT_EQ(programming_data, before) << c.what;
     EXPECT_EQ(term.pending(), 0u) << c.what;
   }
   EXPECT_FALSE(term.starved());
