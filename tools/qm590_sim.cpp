@@ -25,6 +25,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/data_file.h"
@@ -93,6 +94,8 @@ const char* const help_text =
     "                     then until the program has the line at the radio's settings\n"
     "  --prefix HEX       bytes to send before the image, e.g. \"00 ff 60 60\"\n"
     "  --cut N            send only the first N bytes of the image (a radio that stops)\n"
+    "  --corrupt AT=HEX   send the image's byte AT (counted from 0, the first sync\n"
+    "                     byte) as HEX instead, e.g. 3066=4c; may be given again\n"
     "  --fast             send without waiting a character time between bytes\n"
     "  --sends N          end once the image has been sent N (1 or more) times and read\n"
     "\n"
@@ -113,6 +116,7 @@ struct Options {
   double after_s = 3.0;
   std::vector<uint8_t> prefix;
   std::optional<std::size_t> cut;
+  std::vector<std::pair<std::size_t, uint8_t>> corrupt;  // byte of the image, value sent instead
   bool fast = false;
   int passes = 0;  // 0: no limit
   int sends = 0;
@@ -174,7 +178,8 @@ int parse_options(int argc, char** argv, Options& o) {
       joined = true;
     }
     const bool takes_value = arg == "--image-out" || arg == "--times" || arg == "--send" || arg == "--after" ||
-                             arg == "--prefix" || arg == "--cut" || arg == "--passes" || arg == "--sends";
+                             arg == "--prefix" || arg == "--cut" || arg == "--passes" || arg == "--sends" ||
+                             arg == "--corrupt";
     if (joined && !takes_value) return fail(arg + " takes no value");
     if (arg == "--help" || arg == "-h") {
       return print_whole(std::string(usage) + help_text);
@@ -197,7 +202,15 @@ int parse_options(int argc, char** argv, Options& o) {
         return fail("option " + arg + " needs a value" +
                     (v.empty() ? "" : "; " + v + " begins with - and is never taken as one"));
       int n = 0;
-      if (arg == "--image-out") {
+      if (arg == "--corrupt") {
+        const std::size_t eq = v.find('=');
+        int at = 0;
+        std::vector<uint8_t> byte;
+        if (eq == std::string::npos || !parse_count(v.substr(0, eq), at) || !parse_hex(v.substr(eq + 1), byte) ||
+            byte.size() != 1)
+          return fail("--corrupt takes a byte and a hex value such as 3066=4c: " + v);
+        o.corrupt.emplace_back(static_cast<std::size_t>(at), byte[0]);
+      } else if (arg == "--image-out") {
         o.image_out = v;
       } else if (arg == "--times") {
         o.times_out = v;
@@ -255,8 +268,11 @@ bool image_of_data_file(const std::vector<uint8_t>& bytes, std::vector<uint8_t>&
     why = "neither a raw image nor a data file";
     return false;
   }
-  const qm590::DataCheck check = qm590::find_reference_step(qm590::programming_data.channels,
-                                                            qm590::programming_data.band);
+  const qm590::DataCheck check = qm590::check_data(qm590::programming_data);
+  if (check.result == qm590::check_out_of_range) {
+    why = "the data check refuses it (" + check.reason + ")";
+    return false;
+  }
   if (check.result != qm590::check_passed) {
     why = "the data check refuses it (channel " + std::to_string(check.channel) + ")";
     return false;
@@ -544,12 +560,16 @@ void Simulator::start_send() {
     return;
   }
   outgoing_ = o_.prefix;
-  const std::size_t n = std::min(image.size(), o_.cut.value_or(image.size()));
-  outgoing_.insert(outgoing_.end(), image.begin(), image.begin() + static_cast<long>(n));
+  std::vector<uint8_t> sent = image;
+  for (const auto& [at, byte] : o_.corrupt)
+    if (at < sent.size()) sent[at] = byte;
+  const std::size_t n = std::min(sent.size(), o_.cut.value_or(sent.size()));
+  outgoing_.insert(outgoing_.end(), sent.begin(), sent.begin() + static_cast<long>(n));
   note("the radio sends " + std::to_string(outgoing_.size()) + " bytes: " +
        (echoed    ? std::string("the last whole pass it received")
         : o_.echo ? "the image of " + o_.send_file + " (no whole pass received yet)"
-                  : "the image of " + o_.send_file));
+                  : "the image of " + o_.send_file) +
+       (o_.corrupt.empty() ? "" : ", with " + std::to_string(o_.corrupt.size()) + " bytes changed"));
   sent_ = 0;
   sending_ = true;
   next_byte_ = clock().now();

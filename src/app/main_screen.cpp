@@ -116,8 +116,8 @@ void keep_transfer(JournalWhat what, const TransferRun& run) {
   if (run.stop_cause > 0) ended_by_signal = run.stop_cause;
 }
 
-// A refused data check opens the channel editor where the check left off.
-void program_radio_from_menu() { keep_transfer(JournalWhat::program, program_command(edit_channels)); }
+// A refused data check opens the editor on what it refused.
+void program_radio_from_menu() { keep_transfer(JournalWhat::program, program_command(edit_refused_data)); }
 
 void read_radio_from_menu() { keep_transfer(JournalWhat::read, read_command()); }
 

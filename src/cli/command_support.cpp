@@ -38,10 +38,6 @@ bool failed(const std::string& name, const std::string& reason, std::ostream& er
   return false;
 }
 
-std::string channel_name(int16_t channel) {
-  return channel == channel_a ? "channel A" : "channel " + std::to_string(channel);
-}
-
 bool force_replace = false;
 
 // An existing regular file (through any link) that its owner may not write
@@ -148,7 +144,7 @@ bool load_command_data(const std::string& name, std::ostream& err) {
 }
 
 bool passes_data_check(const std::string& name, DataCheck& check, std::ostream& err) {
-  check = find_reference_step(programming_data.channels, programming_data.band);
+  check = check_data(programming_data);
   return report_data_check(name, check, err);
 }
 
@@ -162,6 +158,7 @@ bool report_data_check(const std::string& name, const DataCheck& check, std::ost
                       ": Common Reference Frequency could not be found",
                   err);
   }
+  if (check.result == check_out_of_range) return failed(name, check.reason, err);
   return true;
 }
 

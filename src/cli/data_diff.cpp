@@ -232,7 +232,7 @@ std::vector<std::string> value_differences(const ProgrammingData& a, const Progr
 
 bool programmed_image(const ProgrammingData& data, RadioImage& image) {
   const SavedProgramState saved;
-  const DataCheck check = find_reference_step(data.channels, data.band);
+  const DataCheck check = check_data(data);
   if (check.result != check_passed) return false;
   programming_data = data;
   reference_step = check.step;

@@ -587,7 +587,11 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
     return write_command_output(a.file, format_data_file(programming_data), err) ? command_succeeded
                                                                                  : command_failed;
   if (!comparison) return command_failure(a.device, "the image received is not whole", err);
-  for (const std::string& line : comparison->differences) out << line << "\n";
+  // A radio far from the file would fill the terminal: the first lines, then how many more.
+  constexpr std::size_t shown_differences = 50;
+  const std::vector<std::string>& lines = comparison->differences;
+  for (std::size_t i = 0; i < lines.size() && i < shown_differences; ++i) out << lines[i] << "\n";
+  if (lines.size() > shown_differences) out << "and " << lines.size() - shown_differences << " more\n";
   out << verify_summary(a.file, *comparison) << "\n";
   return comparison->holds ? command_succeeded : command_failed;
 }

@@ -6,6 +6,7 @@
 #include "dialogs/help.h"
 #include "editors/settings_dialog.h"
 #include "editors/value_display.h"
+#include "model/data_ranges.h"
 #include "model/entry_rules.h"
 #include "model/programming_data.h"
 #include "toolkit/general.h"
@@ -16,7 +17,6 @@ namespace qm590 {
 namespace {
 
 constexpr int16_t highest_tone = 1200;
-constexpr int16_t first_delay_minimum = 50, first_delay_maximum = 2550, first_delay_step = 50;
 // The tone times in the order that "+" steps through them.
 constexpr int16_t tone_on_times[] = {80, 160, 300, 600, 1200};
 constexpr int16_t tone_off_times[] = {40, 80, 160, 300, 600, 1200};
@@ -145,15 +145,15 @@ class AniDialogRun final : public SettingsDialog {
     if (field_count_ != ani_code_field) return true;
     code_ = trim_right_blanks(ui_field_text(ani_code_field));
     if (find_bad_code_character(code_) == 0) return true;
-    ui_alert(print_centred, "Invalid ANI Code|ANI code should only contain 0-9, A-D, *, #|", 17, 30, 21, 77, "OK",
-             "", "");
+    ui_alert(print_centred, bad_ani_code_message, 17, 30, 21, 77, "OK", "", "");
     return false;
   }
 
   void change(int n, int event) {
     switch (n) {
       case ani_first_delay_field:
-        step_value(event, working_.first_delay, first_delay_minimum, first_delay_maximum, first_delay_step);
+        step_value(event, working_.first_delay, first_delay_range.minimum, first_delay_range.maximum,
+                   first_delay_range.step);
         break;
       case ani_tone_on_field:
       case ani_tone_off_field:
@@ -186,9 +186,11 @@ class AniDialogRun final : public SettingsDialog {
     int entry = 0;
     switch (n) {
       case ani_first_delay_field:
-        entry = choose_typed(grid_typed_list(first_delay_minimum, first_delay_maximum, first_delay_step));
+        entry = choose_typed(
+            grid_typed_list(first_delay_range.minimum, first_delay_range.maximum, first_delay_range.step));
         if (entry != 0) {
-          working_.first_delay = static_cast<int16_t>(first_delay_minimum + (entry - 1) * first_delay_step);
+          working_.first_delay = static_cast<int16_t>(first_delay_range.minimum +
+                                                      (entry - 1) * first_delay_range.step);
         }
         break;
       case ani_tone_on_field:

@@ -5,6 +5,7 @@
 #include "dialogs/channel_rules.h"
 #include "dialogs/help.h"
 #include "editors/channel_dialogs.h"
+#include "editors/common_editor.h"
 #include "editors/value_display.h"
 #include "model/channel_field.h"
 #include "model/defaults.h"
@@ -129,6 +130,7 @@ int16_t tone_index_limit(int16_t tone_type) {
 
 class ChannelEditor {
  public:
+  explicit ChannelEditor(int first_field) : first_field_(first_field) {}
   void run();
 
  private:
@@ -178,6 +180,7 @@ class ChannelEditor {
   int field_ = 0;   // the current field
   int highlighted_ = ok_button;
   int handle_ = 0;
+  int first_field_ = 0;  // the first channel shown opens on it, when it has it
 };
 
 void ChannelEditor::open_window() {
@@ -267,7 +270,8 @@ void ChannelEditor::show_channel() {
   if (field_exists(rx_tone_field)) display_field(rx_tone_field, draw_normal);
   if (field_exists(tx_tone_field)) display_field(tx_tone_field, draw_normal);
 
-  field_ = rx_frequency_field;
+  field_ = field_exists(first_field_) ? first_field_ : rx_frequency_field;
+  first_field_ = 0;
   button_ = 0;
   display_field(field_, draw_highlighted);
 }
@@ -786,9 +790,18 @@ std::string frequency_text(double mhz) {
   return integer + "." + fraction;
 }
 
-void edit_channels() {
-  ChannelEditor editor;
+void edit_channels(int first_field) {
+  ChannelEditor editor(first_field);
   editor.run();
+}
+
+void edit_refused_data(int16_t channel, int field) {
+  if (channel == 0) {
+    edit_common_data();
+    return;
+  }
+  current_channel = channel;
+  edit_channels(field);
 }
 
 }  // namespace qm590

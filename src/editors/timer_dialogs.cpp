@@ -5,6 +5,7 @@
 #include "dialogs/help.h"
 #include "editors/settings_dialog.h"
 #include "editors/value_display.h"
+#include "model/data_ranges.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"
 
@@ -21,23 +22,30 @@ struct TimerField {
   int length;                    // the edit field
   int16_t CommonData::*integer;  // the value, or else
   double CommonData::*real;      // the real one, stepped by step_time_out_time
-  int16_t minimum, maximum, step;
+  ValueRange range;              // the integer's
 };
 
 constexpr TimerField battery_save_fields[] = {
     {"ON Time        [+/-] :         msec.", 2, kind_integer_time, 26, 4, 4, &CommonData::battery_save_on_time,
-     nullptr, 50, 2000, 50},
+     nullptr, battery_save_on_range},
     {"OFF Time       [+/-] :         msec.", 3, kind_integer_time, 26, 4, 4, &CommonData::battery_save_off_time,
-     nullptr, 200, 2000, 50},
+     nullptr, battery_save_off_range},
     {"RESUME Time    [+/-] :         sec.", 4, kind_integer_time, 26, 3, 3, &CommonData::battery_save_resume_time,
-     nullptr, 2, 500, 2},
+     nullptr, battery_save_resume_range},
 };
 
 constexpr TimerField time_out_fields[] = {
-    {"TX Time-out Time  [+/-] :        min.", 2, kind_minutes, 29, 4, 3, nullptr, &CommonData::tx_time_out_time, 0,
-     0, 0},
+    {"TX Time-out Time  [+/-] :        min.",
+     2,
+     kind_minutes,
+     29,
+     4,
+     3,
+     nullptr,
+     &CommonData::tx_time_out_time,
+     {0, 0, 0}},
     {"TX Inhibit  Time  [+/-] :        sec.", 3, kind_integer_time, 29, 3, 3, &CommonData::tx_inhibit_time,
-     nullptr, 2, 500, 2},
+     nullptr, tx_inhibit_range},
 };
 
 struct TimerDialog {
@@ -59,17 +67,16 @@ constexpr TimerDialog time_out_dialog = {
     "TIME-OUT TIMER", 16,   10, 32, 15, 76, 5, 6, 7, 19, 35, help_time_out_timer, dialog_time_out_timer,
     time_out_fields,  false};
 
-constexpr double time_out_minimum = 0.5, time_out_maximum = 8.5, time_out_step = 0.5;
-
 // The value typed so far chooses the field's value from its range and step;
 // false when the range holds none (refused with a beep).
 bool type_field(std::span<const TimerField> fields, int field, CommonData& working) {
   if (field < 1 || field > static_cast<int>(fields.size())) return false;
   const TimerField& f = fields[static_cast<std::size_t>(field - 1)];
   if (f.integer != nullptr) {
-    const int n = choose_typed(grid_typed_list(f.minimum, f.maximum, f.step));
+    const ValueRange& r = f.range;
+    const int n = choose_typed(grid_typed_list(r.minimum, r.maximum, r.step));
     if (n == 0) return false;
-    working.*f.integer = static_cast<int16_t>(f.minimum + (n - 1) * f.step);
+    working.*f.integer = static_cast<int16_t>(r.minimum + (n - 1) * r.step);
   } else {
     const int n = choose_typed(minutes_typed_list(time_out_minimum, time_out_maximum, time_out_step));
     if (n == 0) return false;
@@ -82,7 +89,7 @@ void step_field(std::span<const TimerField> fields, int field, int event, Common
   if (field < 1 || field > static_cast<int>(fields.size())) return;
   const TimerField& f = fields[static_cast<std::size_t>(field - 1)];
   if (f.integer != nullptr) {
-    step_value(event, working.*f.integer, f.minimum, f.maximum, f.step);
+    step_value(event, working.*f.integer, f.range.minimum, f.range.maximum, f.range.step);
   } else {
     step_time_out_time(event, working.*f.real);
   }

@@ -1,9 +1,11 @@
 #include "image/data_check.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dialogs/wait_box.h"
 #include "image/radio_image.h"
+#include "model/data_ranges.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"
 
@@ -86,6 +88,19 @@ DataCheck find_reference_step(const ChannelTable& channels, int16_t band) {
   return {check_no_common_step, 0.0, static_cast<int16_t>((slot + 1) / 2)};
 }
 
+DataCheck check_data(const ProgrammingData& data) {
+  DataCheck check = find_reference_step(data.channels, data.band);
+  if (check.result == check_no_channel) return check;
+  if (const DataRefusal refusal = data_refusal(data); refusal.refused()) {
+    return {.result = check_out_of_range,
+            .channel = refusal.channel,
+            .field = refusal.field,
+            .message = refusal.message,
+            .reason = refusal.reason};
+  }
+  return check;
+}
+
 StepTest test_reference_step(int k) {
   reference_step = 0.0;
   const StepTest test = test_step(programming_data.channels, programming_data.band, k);
@@ -100,7 +115,7 @@ void keep_reference_step(const DataCheck& check) {
 
 int16_t check_programming_data() {
   show_wait_box("....Checking Programming Data....", "Please Wait", "");
-  const DataCheck check = find_reference_step(programming_data.channels, programming_data.band);
+  const DataCheck check = check_data(programming_data);
   keep_reference_step(check);
   show_data_check_result(check);
   return check.result;
@@ -115,6 +130,18 @@ void show_data_check_result(const DataCheck& check) {
     current_channel = check.channel;
     ui_alert(print_centred, "INVALID frequency|Common Reference Frequency could not be found|", 10, 15, 14, 64,
              "OK", "", "");
+  } else if (check.result == check_out_of_range) {
+    if (check.channel != 0) current_channel = check.channel;
+    // The editor's message, in a box as wide as its longest line.
+    std::size_t widest = 0, lines = 0;
+    for (std::size_t start = 0; start < check.message.size(); ++lines) {
+      std::size_t end = check.message.find('|', start);
+      if (end == std::string::npos) end = check.message.size();
+      widest = std::max(widest, end - start);
+      start = end + 1;
+    }
+    const int half = static_cast<int>(std::min<std::size_t>(widest, 70) / 2) + 3;
+    ui_alert(print_centred, check.message, 9, 40 - half, 12 + static_cast<int>(lines), 40 + half, "OK", "", "");
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "model/programming_data.h"
 
@@ -31,6 +32,7 @@ bool is_programmed_frequency(double mhz);
 inline constexpr int16_t check_passed = 0;
 inline constexpr int16_t check_no_channel = 1;
 inline constexpr int16_t check_no_common_step = 2;
+inline constexpr int16_t check_out_of_range = 3;  // a value the radio cannot hold
 
 // One candidate step tried on the 26 frequency slots (slot 2c-1 is the
 // receive frequency of channel c, slot 2c its transmit frequency). A slot
@@ -49,9 +51,18 @@ struct DataCheck {
   int16_t result = check_passed;
   double step = 0.0;    // kHz, when the check passed
   int16_t channel = 0;  // the channel to open the editor on, when it failed
+  // check_out_of_range: the ChannelField to open the editor on (channel 0:
+  // the common data), the editor's message and the one-line reason.
+  int field = 0;
+  std::string message{};
+  std::string reason{};
   bool operator==(const DataCheck&) const = default;
 };
 DataCheck find_reference_step(const ChannelTable& channels, int16_t band);
+
+// The whole check, in its order: a programmed channel, every value within
+// what the radio holds (data_refusal), then the common step.
+DataCheck check_data(const ProgrammingData& data);
 
 // test_step on programming_data; clears reference_step, and sets it to step k
 // when all 26 slots fit.
@@ -63,8 +74,7 @@ void keep_reference_step(const DataCheck& check);
 
 // The check before Program, in its wait box: sets reference_step when it
 // passes; otherwise shows why and makes current the channel to open the
-// channel editor on. Answers check_passed, check_no_channel or
-// check_no_common_step.
+// channel editor on. Answers check_passed or the check's refusal.
 int16_t check_programming_data();
 // Its second half: closes the wait box and, on a refusal, shows why and
 // makes current the channel to open the editor on.

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "image/data_check.h"
 #include "image/image_layout.h"
+#include "model/data_ranges.h"
 #include "model/defaults.h"
 #include "model/number_text.h"
 #include "model/programming_data.h"
@@ -286,7 +288,71 @@ void decode_ani_code(const RadioBlock& first, const RadioBlock& second, uint8_t 
   if (c.ani_code.empty() && (code_flags & dtmf_bytes::ani_code_kept) != 0) c.ani_code = " ";
 }
 
+std::string hex_text(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+  return text;
+}
+
+// What decode_image leaves, kept to put back.
+struct DecodedState {
+  ProgrammingData data = programming_data;
+  double step = reference_step;
+  int16_t count = channel_count;
+  int16_t current = current_channel;
+  void put_back() const {
+    programming_data = data;
+    reference_step = step;
+    channel_count = count;
+    current_channel = current;
+  }
+};
+
+// After decode_image: what the image holds that no radio does.
+std::string decoded_fault(const RadioImage& image) {
+  const uint8_t band = unpack_block(image, common_block)[common_bytes::band];
+  if (band != common_bytes::band_u_code && band != common_bytes::band_v_code)
+    return "the band byte " + hex_text(band, 2) + " is neither band U nor band V";
+  for (int n = 1; n <= channel_total; ++n) {
+    const ChannelRecord& r = programming_data.channels[n];
+    const bool rx_sent = !is_missing_frequency(unpack_block(image, receive_block(n)));
+    const bool tx_sent = !is_missing_frequency(unpack_block(image, transmit_block(n)));
+    // A frequency whose step cannot be known reads as none: the radio holds one.
+    if ((rx_sent && r.rx_frequency == 0.0) || (tx_sent && r.tx_frequency == 0.0))
+      return channel_name(n) + ": a frequency that the reference step " + number_text(reference_step) +
+             " kHz cannot give";
+  }
+  return data_refusal(programming_data).reason;
+}
+
 }  // namespace
+
+std::string line_byte_fault(const RadioImage& image, std::size_t at) {
+  if (at >= image.size()) return {};
+  const std::size_t frame = at / frame_size, place = at % frame_size;
+  const uint8_t tag = place < 4 ? static_cast<uint8_t>(0x60 + 0x10 * place) : place % 2 == 0 ? 0x40 : 0x50;
+  const std::string where = "frame " + std::to_string(frame + 1);
+  if ((image[at] & 0xF0) != tag)
+    return where + ", byte " + std::to_string(place + 1) + ": tag " + hex_text(tag, 2) + " expected, " +
+           hex_text(image[at], 2) + " received";
+  if (place != 3) return {};
+  const std::size_t first = at - 3;
+  const unsigned address = (image[first] & 0x0Fu) << 12 | (image[first + 1] & 0x0Fu) << 8 |
+                           (image[first + 2] & 0x0Fu) << 4 | (image[first + 3] & 0x0Fu);
+  const unsigned expected = block_address(static_cast<int>(frame) + 1);
+  if (address == expected) return {};
+  return where + ": address " + hex_text(expected, 4) + " expected, " + hex_text(address, 4) + " received";
+}
+
+std::string decode_received_image(const RadioImage& image) {
+  const DecodedState before;
+  decode_image(image);
+  std::string fault = decoded_fault(image);
+  if (!fault.empty()) before.put_back();
+  return fault;
+}
+
+std::string decoded_image_refusal(const RadioImage& image) { return decoded_fault(image); }
 
 void decode_image(const RadioImage& image) {
   erase_channels(clear_all_silently);

@@ -26,6 +26,28 @@ namespace qm590 {
 // priority mark.
 void decode_image(const RadioImage& image_buffer);
 
+// What a radio sends, byte by byte: the line byte at `at` of the image (its
+// bytes 0..at received) checked as it comes. Each frame is four address
+// bytes tagged 0x60, 0x70, 0x80 and 0x90, holding the frame's address in
+// order (0x0000 for frame 1 to 0x1E30 for frame 484), then 32 data nibbles
+// tagged 0x40 and 0x50 in turn. "" when the byte is one of these, else why
+// not ("frame 139: address 0x08A0 expected, 0x0000 received"); the address is
+// checked once its fourth byte is in.
+std::string line_byte_fault(const RadioImage& image, std::size_t at);
+
+// Decodes a whole received image as decode_image does, when what it holds is
+// what a radio holds: band U or V, every frequency its blocks hold
+// decodable, and every value within data_refusal's ranges. "" then; else the
+// reason ("channel 1 RX frequency 613.8450 MHz: RX frequency is out of range
+// [402-512] MHz"), and programming_data, reference_step, channel_count and
+// current_channel are as they were.
+std::string decode_received_image(const RadioImage& image);
+
+// Called after decode_image(image): what decode_received_image would refuse
+// in it, "" for nothing. For an image decoded however (a journal entry
+// restored), to say what lies outside the radio's ranges.
+std::string decoded_image_refusal(const RadioImage& image);
+
 // Stands for each character of an ANI code whose digits the image does not
 // hold (signalling or ANI OFF, only the length is sent). No DTMF code may
 // hold it, so the ANI dialog refuses it once ANI is turned on.

@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/data_ranges.h"
+
 namespace qm590 {
 
 inline constexpr int block_count = 484;
@@ -101,14 +103,8 @@ constexpr uint16_t transmit_block(int channel) { return static_cast<uint16_t>(re
 // A block index k for an address.
 constexpr int block_number(uint16_t address) { return address / 16 + 1; }
 
-// DTMF speed codes 2k - 1 and 2k: tone_on of entry k with its paired
-// tone_off, and with tone_off equal to tone_on.
-struct DtmfSpeed {
-  int16_t tone_on;
-  int16_t tone_off;
-};
-inline constexpr std::array<DtmfSpeed, 5> dtmf_speeds = {
-    {{80, 40}, {160, 80}, {300, 160}, {600, 300}, {1200, 600}}};
+// DTMF speed codes 2k - 1 and 2k: tone_on of dtmf_speeds entry k with its
+// paired tone_off, and with tone_off equal to tone_on.
 
 // 2.5 kHz mode: the steps 2.5 kHz apart need a divider per frequency.
 bool is_fine_step(double step_khz);

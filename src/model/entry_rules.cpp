@@ -5,19 +5,12 @@
 #include <charconv>
 #include <string_view>
 
+#include "model/data_ranges.h"
 #include "model/programming_data.h"
 
 namespace qm590 {
 
 namespace {
-
-struct BandRange {
-  double low, high;
-};
-constexpr BandRange band_u_range{402.0, 512.0};
-constexpr BandRange band_v_range{138.0, 175.0};
-
-bool in_range(double value, BandRange range) { return value >= range.low && value <= range.high; }
 
 // A frequency "equals zero" for the tone and timer rules below 1 MHz.
 bool equals_zero(const std::string& frequency_text) { return text_number(frequency_text) < 1.0; }
@@ -65,8 +58,8 @@ constexpr FieldRefusal refusal_alerts[] = {
 static_assert(std::size(refusal_alerts) == no_refusal);
 
 // The range message names band V's range only once band V is known.
-Refusal out_of_band(Refusal in_band_u, Refusal in_band_v) {
-  return programming_data.band == band_v ? in_band_v : in_band_u;
+Refusal out_of_band(Refusal in_band_u, Refusal in_band_v, int16_t band) {
+  return band == band_v ? in_band_v : in_band_u;
 }
 
 Refusal field_refusal(int field, int16_t rx_tone_type, int16_t tx_tone_type, int16_t tx_time_out_timer,
@@ -74,13 +67,15 @@ Refusal field_refusal(int field, int16_t rx_tone_type, int16_t tx_tone_type, int
   const CommonData& common = programming_data.common;
   switch (static_cast<ChannelField>(field)) {
     case ChannelField::rx_frequency:
-      if (check_frequency(text) != 0) return out_of_band(rx_out_of_band_u, rx_out_of_band_v);
+      if (check_frequency(text) != 0)
+        return out_of_band(rx_out_of_band_u, rx_out_of_band_v, programming_data.band);
       break;
     case ChannelField::rx_tone_type:
       if (equals_zero(text) && rx_tone_type > tone_none) return rx_tone_without_frequency;
       break;
     case ChannelField::tx_frequency:
-      if (check_frequency(text) != 0) return out_of_band(tx_out_of_band_u, tx_out_of_band_v);
+      if (check_frequency(text) != 0)
+        return out_of_band(tx_out_of_band_u, tx_out_of_band_v, programming_data.band);
       break;
     case ChannelField::tx_tone_type:
       if (equals_zero(text) && tx_tone_type > tone_none) return tx_tone_without_frequency;
@@ -144,8 +139,8 @@ double text_number(const std::string& text) {
 }
 
 int16_t band_of_frequency(double mhz) {
-  if (in_range(mhz, band_u_range)) return band_u;
-  return in_range(mhz, band_v_range) ? band_v : band_unset;
+  if (frequency_in_band(mhz, band_u)) return band_u;
+  return frequency_in_band(mhz, band_v) ? band_v : band_unset;
 }
 
 int check_frequency(const std::string& text) {
@@ -153,7 +148,13 @@ int check_frequency(const std::string& text) {
   if (value == 0.0) return 0;  // no frequency, or a receive-only channel
   int16_t& band = programming_data.band;
   if (band == band_unset) band = band_of_frequency(value);
-  return in_range(value, band == band_u ? band_u_range : band_v_range) ? 0 : 1;
+  return frequency_in_band(value, band == band_u ? band_u : band_v) ? 0 : 1;
+}
+
+FieldRefusal out_of_band_refusal(ChannelField field, int16_t band) {
+  if (field == ChannelField::rx_frequency)
+    return refusal_alerts[out_of_band(rx_out_of_band_u, rx_out_of_band_v, band)];
+  return refusal_alerts[out_of_band(tx_out_of_band_u, tx_out_of_band_v, band)];
 }
 
 FieldRefusal channel_field_refusal(int field, int16_t rx_tone_type, int16_t tx_tone_type,

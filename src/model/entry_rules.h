@@ -34,6 +34,10 @@ struct FieldRefusal {
   bool refused() const { return text != nullptr; }
 };
 
+// The channel editor's refusal of an RX or TX frequency outside the band's
+// range; it names band V's range for band V, band U's for any other.
+FieldRefusal out_of_band_refusal(ChannelField field, int16_t band);
+
 // The channel editor's rule for one field (a ChannelField's number). The six
 // values are the working copy's; text is the RX frequency text for fields 1
 // and 2, the TX frequency text for 3 to 6 and the emergency code for 11.
@@ -50,6 +54,10 @@ FieldRefusal signalling_refusal(int16_t ani_emergency, const std::string& emerge
 
 // False for the pairs the radio does not have: CTCSS one way and DCS the other.
 bool tone_types_combine(int16_t rx_tone_type, int16_t tx_tone_type);
+
+// The ANI dialog's refusal of a code holding such a character.
+inline constexpr const char* bad_ani_code_message =
+    "Invalid ANI Code|ANI code should only contain 0-9, A-D, *, #|";
 
 // 0 when the text is a valid DTMF code, else the position (from 1) of a
 // character that no code may hold.

@@ -51,6 +51,10 @@ std::string channel_title(int channel) {
   return channel == channel_a ? "CHANNEL A" : "CHANNEL " + std::to_string(channel);
 }
 
+std::string channel_name(int channel) {
+  return channel == channel_a ? "channel A" : "channel " + std::to_string(channel);
+}
+
 bool is_empty_channel(const ChannelRecord& record) { return record.rx_frequency == 0.0; }
 
 int64_t frequency_hz(double mhz) {

@@ -126,6 +126,8 @@ std::string dcs_code_text(int index);
 bool is_empty_channel(const ChannelRecord& record);
 // A channel as the screens name it: "CHANNEL 3", "CHANNEL A".
 std::string channel_title(int channel);
+// The same in a line of text: "channel 3", "channel A".
+std::string channel_name(int channel);
 // A frequency in MHz as whole hertz, rounded to the nearest hertz. Magnitudes
 // beyond any synthesizer (above 2^40 Hz, about 1.1 THz) give 2^40 with the
 // sign kept, which lies on no step; NaN gives 0.

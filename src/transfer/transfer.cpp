@@ -323,6 +323,9 @@ std::string receive_image(RadioPort& port, RadioImage& image_buffer, TransferFac
              std::to_string(radio_image_size) + " bytes";
     }
     received = i + 1;
+    // A byte that no radio sends ends the read: the rest is not its image.
+    if (const std::string fault = line_byte_fault(image_buffer, i); !fault.empty())
+      return port.device() + ": " + fault;
     if ((i + 1) % frame_size == 0) {
       face.image_progress(i + 1);
       // Only the signals here: the keyboard is slow beside the bytes.
@@ -350,9 +353,13 @@ void read_radio(PortRun& p, TransferFace& face) {
         return;
       }
     }
+    // The data changes only here, once the whole image is in and holds what
+    // a radio holds.
     if (failure.empty()) {
-      // The data changes only here, once the whole image is in.
-      decode_image(image_buffer);
+      if (const std::string fault = decode_received_image(image_buffer); !fault.empty())
+        failure = p.port.device() + ": " + fault;
+    }
+    if (failure.empty()) {
       end_port(p, TransferResult::completed);
       face.image_received();
       return;
@@ -426,7 +433,7 @@ TransferRun program_sequence(const std::vector<TransferPort>& ports, TransferFac
     return {.result = TransferResult::no_port};
   }
   face.checking_data();
-  const DataCheck check = find_reference_step(programming_data.channels, programming_data.band);
+  const DataCheck check = check_data(programming_data);
   keep_reference_step(check);
   face.data_checked(check);
   if (check.result != check_passed) return {.result = TransferResult::data_refused};
@@ -506,7 +513,7 @@ int alert_with_reason(const std::string& heading, const std::string& reason, con
 class DialogFace final : public TransferFace {
  public:
   DialogFace() = default;
-  explicit DialogFace(void (*edit_channels)()) : edit_channels_(edit_channels) {}
+  explicit DialogFace(void (*edit_refused)(int16_t, int)) : edit_refused_(edit_refused) {}
 
   void no_port() override {
     // A device the operator named but detection could not take: say why.
@@ -521,7 +528,7 @@ class DialogFace final : public TransferFace {
   void data_checked(const DataCheck& check) override {
     show_data_check_result(check);
     // On the channel that the check made current.
-    if (check.result != check_passed && edit_channels_ != nullptr) edit_channels_();
+    if (check.result != check_passed && edit_refused_ != nullptr) edit_refused_(check.channel, check.field);
   }
   bool confirm(Instruction instruction, int) override {
     // A key pressed before the box showed (a second Enter at the box before)
@@ -628,7 +635,7 @@ class DialogFace final : public TransferFace {
     ui_print(print_centred, text);
   }
 
-  void (*edit_channels_)() = nullptr;  // only Program checks the data
+  void (*edit_refused_)(int16_t, int) = nullptr;  // only Program checks the data
   std::string shown_time_;
   int shown_pass_ = 0;
 };
@@ -646,8 +653,8 @@ std::vector<TransferPort> selected_ports() {
   return {TransferPort{.device = device}};
 }
 
-TransferRun program_command(void (*edit_channels)()) {
-  DialogFace face(edit_channels);
+TransferRun program_command(void (*edit_refused)(int16_t channel, int field)) {
+  DialogFace face(edit_refused);
   return program_sequence(selected_ports(), face);
 }
 

@@ -178,10 +178,10 @@ TransferRun read_sequence(const std::vector<TransferPort>& ports, TransferFace& 
 std::string programming_time_text(std::size_t blocks_left);
 
 // The menu commands, on the dialogs, on the port that the selected COM port
-// stands for. When the data check refuses the data, Program opens
-// edit_channels (the channel editor, from the layer above) on the channel
-// the check made current.
-TransferRun program_command(void (*edit_channels)());
+// stands for. When the data check refuses the data, Program calls
+// edit_refused (the editors, from the layer above) with the channel and the
+// field it refused (channel 0: the common data; field 0: none named).
+TransferRun program_command(void (*edit_refused)(int16_t channel, int field));
 TransferRun read_command();
 // The port of the menu commands: empty when there is none.
 std::vector<TransferPort> selected_ports();

@@ -133,6 +133,120 @@ TEST_F(ImageCommands, CheckPrintsTheStepOrWhyTheDataIsRefused) {
   }
 }
 
+// Data files no editor makes, each with one value the radio cannot hold:
+// check refuses every one with the editor's message, naming the channel and
+// the field, and encode writes nothing.
+TEST_F(ImageCommands, CheckRefusesEveryValueTheRadioCannotHold) {
+  std::ifstream u_in(data_dir + "/band-u-5k.dat", std::ios::binary),
+      v_in(data_dir + "/band-v-2k5.dat", std::ios::binary);
+  const std::string u_bytes{std::istreambuf_iterator<char>(u_in), {}};
+  const std::string v_bytes{std::istreambuf_iterator<char>(v_in), {}};
+  const ProgrammingData u = loaded(u_bytes), v = loaded(v_bytes);
+  ASSERT_EQ(u.band, band_u);
+  ASSERT_EQ(v.band, band_v);
+  // The band is the file's second line.
+  auto band_line = [](const std::string& bytes, const std::string& line) {
+    const std::size_t start = bytes.find("\r\n") + 2;
+    return bytes.substr(0, start) + line + bytes.substr(bytes.find("\r\n", start));
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* message;
+  };
+  auto edited = [](ProgrammingData data, auto change) {
+    change(data);
+    return format_data_file(data);
+  };
+  using D = ProgrammingData;
+  const std::vector<Case> cases = {
+      {"RX above band U", edited(u, [](D& d) { d.channels[1].rx_frequency = 999; }),
+       "channel 1 RX frequency 999.0000 MHz: RX frequency is out of range [402-512] MHz"},
+      {"RX of 1.5 MHz", edited(u, [](D& d) { d.channels[1].rx_frequency = 1.5; }),
+       "channel 1 RX frequency 1.5000 MHz: RX frequency is out of range [402-512] MHz"},
+      {"negative RX", edited(u, [](D& d) { d.channels[2].rx_frequency = -450.005; }),
+       "channel 2 RX frequency -450.0050 MHz: RX frequency is out of range [402-512] MHz"},
+      {"TX of band V in band U", edited(u, [](D& d) { d.channels[1].tx_frequency = 150.0; }),
+       "channel 1 TX frequency 150.0000 MHz: TX frequency is out of range [402-512] MHz"},
+      {"RX of band U in band V", edited(v, [](D& d) { d.channels[13].rx_frequency = 450.005; }),
+       "channel A RX frequency 450.0050 MHz: RX frequency is out of range [138-175] MHz"},
+      {"TX above band V", edited(v, [](D& d) { d.channels[1].tx_frequency = 175.0025; }),
+       "channel 1 TX frequency 175.0025 MHz: TX frequency is out of range [138-175] MHz"},
+      {"band line 0 over band U", band_line(u_bytes, " 0 "), "band 0: The band must be U or V"},
+      {"band line 2 over band U", band_line(u_bytes, " 2 "),
+       "channel 1 RX frequency 450.0050 MHz: RX frequency is out of range [138-175] MHz"},
+      {"band line 7 over band U", band_line(u_bytes, " 7 "), "band 7: The band must be U or V"},
+      {"band line 1.5 over band U", band_line(u_bytes, " 1.5 "), "band 0: The band must be U or V"},
+      {"band line 0 over band V", band_line(v_bytes, " 0 "), "band 0: The band must be U or V"},
+      {"band line 1 over band V", band_line(v_bytes, " 1 "), "RX frequency is out of range [402-512] MHz"},
+      {"band line 7 over band V", band_line(v_bytes, " 7 "), "band 7: The band must be U or V"},
+      {"band line 1.5 over band V", band_line(v_bytes, " 1.5 "), "band 0: The band must be U or V"},
+      {"RX tone type 5", edited(u, [](D& d) { d.channels[1].rx_tone_type = 5; }),
+       "channel 1 RX Tone Type 5: RX Tone Type must be 1 to 4"},
+      {"TX tone type 0", edited(u, [](D& d) { d.channels[3].tx_tone_type = 0; }),
+       "channel 3 TX Tone Type 0: TX Tone Type must be 1 to 4"},
+      {"CTCSS tone 51",
+       edited(u, [](D& d) { d.channels[1].rx_tone_type = tone_ctcss, d.channels[1].rx_tone_index = 51; }),
+       "channel 1 RX CTCSS tone 51: RX CTCSS tone must be 1 to 50"},
+      {"DCS code 105",
+       edited(u, [](D& d) { d.channels[1].tx_tone_type = tone_dcs_invert, d.channels[1].tx_tone_index = 105; }),
+       "channel 1 TX DCS code 105: TX DCS code must be 1 to 104"},
+      {"DCS code 0",
+       edited(u, [](D& d) { d.channels[1].tx_tone_type = tone_dcs_noninvert, d.channels[1].tx_tone_index = 0; }),
+       "channel 1 TX DCS code 0: TX DCS code must be 1 to 104"},
+      {"time-out timer 3", edited(u, [](D& d) { d.channels[1].tx_time_out_timer = 3; }),
+       "channel 1 TX Time-out Timer 3: TX Time-out Timer must be 1 to 2"},
+      {"inhibit timer 0", edited(u, [](D& d) { d.channels[1].tx_inhibit_timer = 0; }),
+       "channel 1 TX Inhibit Timer 0"},
+      {"lock out 4", edited(u, [](D& d) { d.channels[1].lock_out = 4; }),
+       "channel 1 LockOut 4: LockOut must be 1 to 3"},
+      {"low power 7", edited(u, [](D& d) { d.channels[1].tx_low_power = 7; }), "channel 1 TX Low Power 7"},
+      {"ANI/emergency 4", edited(u, [](D& d) { d.channels[1].ani_emergency = 4; }), "channel 1 ANI/Emergency 4"},
+      {"emergency code with E",
+       edited(u,
+              [](D& d) {
+                d.channels[1].ani_emergency = ani_emergency_emergency,
+                d.channels[1].emergency_code = fixed_text("9E1", emergency_code_length);
+              }),
+       "channel 1 Emergency Code \"9E1\": Invalid Emergency Code Emergency code should only contain 0-9, A-D, *, #"},
+      {"priority mark 4", edited(u, [](D& d) { d.channels[1].priority_mark = 4; }), "channel 1 priority mark 4"},
+      {"battery save 3", edited(u, [](D& d) { d.common.battery_save = 3; }), "Common Data Battery Save Timer 3"},
+      {"ON time off its step", edited(u, [](D& d) { d.common.battery_save_on_time = 75; }),
+       "Common Data Battery Save ON Time 75 msec.: Battery Save ON Time must be 50-2000 msec. in steps of 50"},
+      {"OFF time below its range", edited(u, [](D& d) { d.common.battery_save_off_time = 150; }),
+       "Battery Save OFF Time 150 msec."},
+      {"RESUME time odd", edited(u, [](D& d) { d.common.battery_save_resume_time = 7; }),
+       "Battery Save RESUME Time 7 sec."},
+      {"time-out time 9 minutes", edited(u, [](D& d) { d.common.tx_time_out_time = 9; }),
+       "Common Data TX Time-out Time 9 min.: TX Time-out Time must be .5-8.5 min. in steps of .5"},
+      {"time-out time .75 minutes", edited(u, [](D& d) { d.common.tx_time_out_time = 0.75; }),
+       "TX Time-out Time .75 min."},
+      {"inhibit time 502", edited(u, [](D& d) { d.common.tx_inhibit_time = 502; }), "TX Inhibit Time 502 sec."},
+      {"extra time 25.6", edited(u, [](D& d) { d.common.extra_time_1 = 25.6; }), "extra time 25.6 sec."},
+      {"extra time 2.45", edited(u, [](D& d) { d.common.extra_time_2 = 2.45; }), "extra time 2.45 sec."},
+      {"extra switch 0", edited(u, [](D& d) { d.common.extra_switch_2 = 0; }), "extra switch 2 0"},
+      {"reverse burst 3", edited(u, [](D& d) { d.common.ctcss_reverse_burst = 3; }), "CTCSS Reverse Burst 3"},
+      {"DTMF flag 3", edited(u, [](D& d) { d.common.dtmf_flag = 3; }), "DTMF flag 3"},
+      {"first delay 60", edited(u, [](D& d) { d.common.first_delay = 60; }),
+       "First Delay 60 msec.: First Delay must be 50-2550 msec. in steps of 50"},
+      {"tone on 100", edited(u, [](D& d) { d.common.tone_on = 100; }), "Tone On 100 msec., Tone Off 40 msec."},
+      {"tone off longer than tone on", edited(u, [](D& d) { d.common.tone_on = 80, d.common.tone_off = 160; }),
+       "Tone On and Tone Off must be a DTMF speed of the radio"},
+      {"ANI timing 5", edited(u, [](D& d) { d.common.ani_transmit_timing = 5; }), "ANI Transmit Timing 5"},
+      {"ANI code with a mark",
+       edited(u, [](D& d) { d.common.ani_transmit_timing = ani_timing_ptt_on, d.common.ani_code = "12_4"; }),
+       "Common Data ANI code \"12_4\": Invalid ANI Code ANI code should only contain 0-9, A-D, *, #"},
+  };
+  for (const Case& c : cases) {
+    dir.write("HOSTILE.DAT", c.file);
+    expect_failure(run_command("check", in_dir(dir, {"@/HOSTILE.DAT"})), "check", 1, c.message, c.what);
+    dir.write("OUT.BIN", "kept");
+    const CommandRun encode = run_command("encode", in_dir(dir, {"@/HOSTILE.DAT", "-o", "@/OUT.BIN"}));
+    EXPECT_EQ(encode.status, 1) << c.what;
+    EXPECT_EQ(dir.read("OUT.BIN"), "kept") << c.what;
+  }
+}
+
 TEST_F(ImageCommands, EncodeWritesOnePassAsProgramSendsIt) {
   // Band U on 5 kHz, everything else as at start-up.
   dir.write("FIVE.DAT", format_data_file(channels_on(band_u, {{1, 450.005, 455.005}})));

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/data_diff.h"
 #include "cli/transfer_commands.h"
 #include "files/data_file.h"
 #include "link/serial_port.h"
@@ -127,6 +130,25 @@ TEST_P(VerifyEveryDataFile, HeldAndOneValueChanged) {
   EXPECT_TRUE(lines[1].starts_with("1  TIME  verify  holds  ")) << lines[1];
 }
 
+// A radio far from the file: the first 50 differences, how many more, and
+// the summary counting them all.
+TEST_F(VerifyThroughSim, ALongListStopsAfterFiftyLines) {
+  dir.write("FAR.DAT", testing::fixture_bytes("band-v-2k5.dat"));
+  testing::SimProcess sim(radio_of_field(), dir);
+  EXPECT_EQ(verify(sim.device(), "FAR.DAT"), 1) << err.str();
+  EXPECT_EQ(sim.finish(), 0) << sim.report();
+  std::vector<std::string> lines;
+  std::istringstream text(out.str());
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 52u) << out.str();
+  const std::string more = lines[50];
+  ASSERT_TRUE(more.starts_with("and ") && more.ends_with(" more")) << more;
+  const int rest = std::atoi(more.c_str() + 4);
+  EXPECT_GT(rest, 0);
+  EXPECT_EQ(lines[51], "the radio does not hold " + (dir.path() / "FAR.DAT").string() + " (" +
+                           std::to_string(50 + rest) + " differences)");
+}
+
 // Every data file of tests/data that passes the check (defaults.dat has no channel).
 INSTANTIATE_TEST_SUITE_P(DataFiles, VerifyEveryDataFile,
                          ::testing::Values("band-u-5k.dat", "band-v-2k5.dat", "band-v-emergency-ch13.dat",
@@ -153,6 +175,73 @@ TEST_F(VerifyThroughSim, ASilentRadioFailsWithTheReason) {
   EXPECT_NE(lines[0].find("\tverify\tfailed: " + sim.device() + ": the radio sent no image"), std::string::npos)
       << lines[0];
   EXPECT_TRUE(lines[0].ends_with("\t0 bytes received\t-")) << lines[0];
+}
+
+// A radio whose image comes damaged over the line: read writes no data file
+// and keeps the image in the journal, from which it still restores, with
+// what lies outside the radio's ranges named; verify fails, listing nothing.
+TEST_F(VerifyThroughSim, ADamagedImageIsAFailureThatTheJournalStillRestores) {
+  set_defaults();
+  ProgrammingData field = programming_data;
+  ASSERT_TRUE(read_data_file(testing::fixture_bytes("emergency-ch5.dat"), field));
+  RadioImage image{};
+  ASSERT_TRUE(programmed_image(field, image));
+  // Frame 85, byte 9: a nibble of the divider word of channel 1's receive block.
+  const std::size_t nibble = 36 * 84 + 8;
+  char flipped[32];
+  std::snprintf(flipped, sizeof flipped, "%zu=%02x", nibble, image[nibble] ^ 0x04);
+  const std::string reason = "channel 1 RX frequency 347.6250 MHz: RX frequency is out of range [402-512] MHz";
+  {
+    std::vector<std::string> radio = radio_of_field();
+    radio.insert(radio.end(), {"--corrupt", flipped});
+    testing::SimProcess sim(radio, dir);
+    ASSERT_FALSE(sim.device().empty());
+    std::istringstream in;
+    err.str("");
+    const std::string read_file = (dir.path() / "READ.DAT").string();
+    EXPECT_EQ(run_transfer_command(TransferDirection::read, {read_file, "--port", sim.device(), "--yes"}, in, err,
+                                   false),
+              1);
+    EXPECT_NE(err.str().find("qm590: " + sim.device() + ": " + reason + "\n"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("image received"), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(read_file));
+    EXPECT_EQ(sim.finish(), 0) << sim.report();
+  }
+  std::vector<std::string> lines = home.journal_lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\tread\tfailed: "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(": " + reason + "\t"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("\t17424 bytes received\t"), std::string::npos) << lines[0];
+  EXPECT_FALSE(lines[0].ends_with("\t-")) << lines[0];
+
+  const testing::CommandRun restored = testing::run_command(
+      "journal", {"--restore", "1", "-o", (dir.path() / "RESTORED.DAT").string()});
+  EXPECT_EQ(restored.status, 0) << restored.err;
+  EXPECT_NE(restored.err.find("entry 1: warning: the image holds what the radio's ranges do not: " + reason),
+            std::string::npos)
+      << restored.err;
+  set_defaults();
+  ProgrammingData back = programming_data;
+  ASSERT_TRUE(read_data_file(dir.read("RESTORED.DAT"), back));
+  EXPECT_EQ(back.channels[1].rx_frequency, 347.625);
+  EXPECT_EQ(back.channels[2], field.channels[2]);
+
+  {
+    // The high nibble of frame 2's first data byte with another tag.
+    std::vector<std::string> radio = radio_of_field();
+    radio.insert(radio.end(), {"--corrupt", "40=a1"});
+    testing::SimProcess sim(radio, dir);
+    EXPECT_EQ(verify(sim.device(), "FIELD.DAT"), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find(sim.device() + ": frame 2, byte 5: tag 0x40 expected, 0xA1 received\n"),
+              std::string::npos)
+        << err.str();
+    sim.stop();
+  }
+  lines = home.journal_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1].find("\tverify\tfailed: "), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("\t41 bytes received\t"), std::string::npos) << lines[1];
 }
 
 TEST_F(VerifyThroughSim, AJournalThatCannotBeWrittenLeavesTheTransfer) {

@@ -25,6 +25,7 @@
 #include "image/image_decode.h"
 #include "image/image_fixtures.h"
 #include "image/radio_image.h"
+#include "model/data_ranges.h"
 #include "model/defaults.h"
 #include "model/entry_rules.h"
 #include "support/programming_data_print.h"
@@ -206,6 +207,7 @@ TEST_F(RoundTrip, GeneratedDataSets) {
   for (const BandPlan& plan : plans)
     for (int emergency = 0; emergency <= channel_total; ++emergency, ++seed) {
       const ProgrammingData data = generated(plan, emergency, seed);
+      EXPECT_EQ(check_data(data).result, check_passed) << plan.name << ", seed " << seed;
       const std::string name = std::string(plan.name) + ", emergency channel " + std::to_string(emergency) +
                                ", seed " + std::to_string(seed);
       expect_round_trip(data, name);
@@ -226,6 +228,7 @@ std::vector<std::pair<std::string, ProgrammingData>> programmable_data_files() {
     set_defaults();
     ProgrammingData data = programming_data;
     EXPECT_TRUE(read_data_file(bytes, data)) << entry.path();
+    EXPECT_EQ(data_refusal(data).reason, "") << entry.path();  // the fixtures were made by the editors
     if (find_reference_step(data.channels, data.band).result != check_passed) continue;  // not programmable
     files.emplace_back(entry.path().filename().string(), data);
   }
@@ -321,6 +324,8 @@ TEST_F(RoundTrip, RandomEditorDataSetsProgramTheSameRadioAgain) {
   int compared = 0;
   for (unsigned seed = 1; seed <= 400; ++seed) {
     const ProgrammingData data = editor_data(seed);
+    // Whatever the editors make lies within what the radio holds.
+    EXPECT_EQ(data_refusal(data).reason, "") << "seed " << seed;
     // A 2.5 kHz frequency that no divider reaches is refused by the check.
     if (find_reference_step(data.channels, data.band).result != check_passed) continue;
     ++compared;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,25 @@ class TransferTest : public testing::HeadlessTest {
     for (int i = 0; i < enters; ++i) term.key(keys::enter);
   }
 
+  // Read of `bytes` on a line of its own, over data it must replace or keep
+  // (`before`), cancelled at "Communication failed"; `start` is when the
+  // read began.
+  TransferRun read_cancelled(const Bytes& bytes, ProgrammingData& before, TimePoint& start) {
+    platform::MemoryLine fresh;
+    serial_use_line(&fresh);
+    set_defaults();
+    programming_data.channels[2].rx_frequency = 450.5;
+    before = programming_data;
+    shown.clear();
+    send_after_set_up(fresh, bytes);
+    answer(2);
+    const testing::KeyWhenShown cancel(term, shown, "Communication failed", keys::esc);
+    start = clock.now();
+    TransferRun run = read_command();
+    serial_use_line(&line);
+    return run;
+  }
+
   platform::ManualClock clock;
   platform::MemoryLine line;
   testing::ScreenRecorder shown{term};
@@ -137,7 +157,7 @@ TEST_F(TransferTest, ProgramSendsSevenPassesOnTheByteSchedule) {
   // and ignored, so the key for the LED message must come after them.
   for (int i = 0; i < 7 * 484; ++i) term.key("x");
   answer(1);
-  program_command(edit_channels);
+  program_command(edit_refused_data);
   EXPECT_FALSE(term.starved());
   EXPECT_EQ(term.pending(), 0u);
 
@@ -181,7 +201,7 @@ TEST_F(TransferTest, TheProgrammingBoxCountsDownTheTrueTimeAndThePasses) {
   answer(2);
   for (int i = 0; i < 7 * 484; ++i) term.key("x");
   answer(1);
-  program_command(edit_channels);
+  program_command(edit_refused_data);
   ASSERT_FALSE(term.starved());
 
   // The box of the system's text: interior rows 6 to 11, columns 20 to 60.
@@ -227,7 +247,7 @@ TEST_F(TransferTest, KeysTypedAheadAnswerNoInstruction) {
   term.key(keys::enter);  // pressed at "Turn On the QM590 radio"
   term.key(keys::esc);    // read after block 1
   term.key(keys::enter);  // the LED message
-  program_command(edit_channels);
+  program_command(edit_refused_data);
   EXPECT_EQ(term.discarded(), 1);
   EXPECT_EQ(radio_bytes().size(), 36u);
   EXPECT_EQ(term.pending(), 0u);
@@ -274,7 +294,7 @@ TEST_F(TransferTest, EscEndsProgrammingAfterTheBlockInProgress) {
     for (int i = 0; i < c.other_keys; ++i) term.key("x");
     term.key(c.key);
     answer(1);  // the message that says where it stopped
-    const TransferRun run = program_command(edit_channels);
+    const TransferRun run = program_command(edit_refused_data);
 
     const Bytes all = fresh.written();
     ASSERT_GE(all.size(), box_commands.size()) << c.what;
@@ -305,7 +325,7 @@ TEST_F(TransferTest, ProgrammingGoesOnUnderTheRequestToEnlarge) {
   term.resize(80, 25);
   for (int i = 0; i < 7 * 484 - 7; ++i) term.key("x");
   answer(1);  // the LED message
-  EXPECT_EQ(program_command(edit_channels).result, TransferResult::completed);
+  EXPECT_EQ(program_command(edit_refused_data).result, TransferResult::completed);
   EXPECT_EQ(term.pending(), 0u);
   EXPECT_FALSE(term.starved());
 
@@ -337,7 +357,7 @@ TEST_F(TransferTest, CtrlXAndYUnderTheRequestToEnlargeStopAfterTheBlockAsEscDoes
   term.key(keys::ctrl_x);  // after block 2: the question
   term.key("y");           // after block 3: the operator's stop
 
-  EXPECT_EQ(program_command(edit_channels).result, TransferResult::stopped);
+  EXPECT_EQ(program_command(edit_refused_data).result, TransferResult::stopped);
 
   EXPECT_EQ(radio_bytes(), repeated_image(3 * 36));
   // A stopped Program says where it stopped, never that the LED tells success.
@@ -353,7 +373,7 @@ TEST_F(TransferTest, WithoutAPortBothCommandsShowOnlyThatMessage) {
   app_config.com_port = 0;
   com1_base = 0;
   port_mask = 0;
-  for (void (*command)() : {+[] { program_command(edit_channels); }, +[] { read_command(); }}) {
+  for (void (*command)() : {+[] { program_command(edit_refused_data); }, +[] { read_command(); }}) {
     shown.clear();
     answer(1);
     command();
@@ -374,7 +394,7 @@ TEST_F(TransferTest, WithoutAPortTheMessageSaysWhyANamedDeviceWasNotTaken) {
   ASSERT_EQ(mask, 0);
   app_config.com_port = 0;
   answer(1);
-  program_command(edit_channels);
+  program_command(edit_refused_data);
   EXPECT_TRUE(showed("COM port is unavailable"));
   EXPECT_TRUE(showed("/dev/null: not a serial device"));
   EXPECT_EQ(term.pending(), 0u);
@@ -457,12 +477,60 @@ TEST_F(TransferTest, ARefusedDataCheckOpensTheEditorOnTheChannelItNames) {
     shown.clear();
     term.key(keys::enter);  // the message
     term.key(keys::esc);    // the editor
-    program_command(edit_channels);
+    program_command(edit_refused_data);
 
     EXPECT_TRUE(showed(c.message)) << c.what;
     const int editor = first_showing(" CHANNEL DATA ");
     ASSERT_GE(editor, 0) << c.what;
     EXPECT_TRUE(screen_shows(shown.screens()[static_cast<std::size_t>(editor)], c.channel)) << c.what;
+    EXPECT_FALSE(showed("Deactivate")) << c.what;
+    EXPECT_EQ(term.pending(), 0u) << c.what;
+  }
+  EXPECT_TRUE(line.events().empty());
+  EXPECT_FALSE(term.starved());
+}
+
+// A value the radio cannot hold: the editor's message, then the channel
+// editor on the channel and field it names (or the common data dialog), and
+// not a byte on the line.
+TEST_F(TransferTest, AValueTheRadioCannotHoldOpensTheEditorOnIt) {
+  struct Case {
+    const char* what;
+    void (*change)(ProgrammingData&);
+    const char* message;
+    const char* editor;  // what the editor shows
+    int row, col;        // the label of the field with the focus (its colours swapped), 0 for none
+  };
+  const Case cases[] = {
+      {"RX out of band U", [](ProgrammingData& d) { d.channels[3].rx_frequency = 613.845; },
+       "RX frequency is out of range [402-512] MHz", "CHANNEL 3", 3, 3},
+      {"a CTCSS tone off the table",
+       [](ProgrammingData& d) {
+         d.channels[2].tx_tone_type = tone_ctcss;
+         d.channels[2].tx_tone_index = 51;
+       },
+       "TX CTCSS tone must be 1 to 50", "CHANNEL 2", 6, 51},
+      {"a battery save time off its step", [](ProgrammingData& d) { d.common.battery_save_on_time = 75; },
+       "Battery Save ON Time must be 50-2000 msec. in steps of 50", "COMMON DATA", 0, 0},
+  };
+  for (const Case& c : cases) {
+    load_fixture("emergency-ch5.dat");
+    c.change(programming_data);
+    shown.clear();
+    term.key(keys::enter);  // the message
+    term.key(keys::esc);    // the editor
+    EXPECT_EQ(program_command(edit_refused_data).result, TransferResult::data_refused) << c.what;
+    EXPECT_TRUE(showed(c.message)) << c.what;
+    const int editor = first_showing(c.editor);
+    ASSERT_GE(editor, 0) << c.what;
+    EXPECT_GT(editor, first_showing(c.message)) << c.what;
+    if (c.row != 0) {
+      // The editor's window begins at row 6, column 2.
+      const platform::Cell& focus = shown.screens()[static_cast<std::size_t>(editor)].at(5 + c.row, 1 + c.col);
+      EXPECT_TRUE(focus.fg == 7 && focus.bg == 0) << c.what;
+      const platform::Cell& other = shown.screens()[static_cast<std::size_t>(editor)].at(5 + 9, 1 + 3);
+      EXPECT_FALSE(other.fg == 7 && other.bg == 0) << c.what << ": LockOut is not the focus";
+    }
     EXPECT_FALSE(showed("Deactivate")) << c.what;
     EXPECT_EQ(term.pending(), 0u) << c.what;
   }
@@ -480,8 +548,8 @@ TEST_F(TransferTest, CancelInAnInstructionAbandonsTheTransfer) {
     std::size_t bytes;  // written in all
   };
   const Case cases[] = {
-      {"Program, first instruction: no set-up", +[] { program_command(edit_channels); }, 0, 0},
-      {"Program, second instruction: the box set-up has run", +[] { program_command(edit_channels); }, 1, 38},
+      {"Program, first instruction: no set-up", +[] { program_command(edit_refused_data); }, 0, 0},
+      {"Program, second instruction: the box set-up has run", +[] { program_command(edit_refused_data); }, 1, 38},
       {"Read, first instruction", +[] { read_command(); }, 0, 0},
       {"Read, second instruction", +[] { read_command(); }, 1, 38},
   };
@@ -503,7 +571,7 @@ TEST_F(TransferTest, CancelInAnInstructionAbandonsTheTransfer) {
 TEST_F(TransferTest, AFailedSetUpNamesTheReasonAndGoesNoFurther) {
   load_fixture("emergency-ch5.dat");
   line.hang_up();
-  for (void (*command)() : {+[] { program_command(edit_channels); }, +[] { read_command(); }}) {
+  for (void (*command)() : {+[] { program_command(edit_refused_data); }, +[] { read_command(); }}) {
     shown.clear();
     answer(2);  // the first instruction, the message
     command();
@@ -565,7 +633,7 @@ TEST_F(TransferTest, ReadSkipsWhatComesBeforeTheSyncBytesAndDecodesTheImage) {
 
 TEST_F(TransferTest, ReadEndsInBoundedTimeWhateverTheRadioSends) {
   const ReadFixture whole = image_of("emergency-ch5.dat");
-  // A frame byte that reads 0x00: a byte like any other, not a time-out.
+  // A frame byte that reads 0x00: not a time-out, but no tag a radio sends.
   const ReadFixture zero = image_of("emergency-ch5.dat", [](RadioImage& image) { image[1000] = 0x00; });
   const Bytes image(whole.image.begin(), whole.image.end());
   struct Case {
@@ -580,25 +648,93 @@ TEST_F(TransferTest, ReadEndsInBoundedTimeWhateverTheRadioSends) {
       {"bytes, but never the sync sequence", {0x60, 0x60, 0x70, 0x80, 0x60, 0x70, 0x7F}, false, 1501},
       {"the radio stops after the sync bytes", {0x60, 0x70, 0x80}, false, 101},
       {"the radio stops in the middle of the image", Bytes(image.begin(), image.begin() + 9000), false, 101},
-      {"a zero byte in the image", Bytes(zero.image.begin(), zero.image.end()), true, 0},
+      {"a zero byte in the image ends the read at once", Bytes(zero.image.begin(), zero.image.end()), false, 0},
   };
   for (const Case& c : cases) {
-    platform::MemoryLine fresh;
-    serial_use_line(&fresh);
-    set_defaults();
-    programming_data.channels[2].rx_frequency = 450.5;
-    const ProgrammingData before = programming_data;
-    shown.clear();
-    send_after_set_up(fresh, c.bytes);
-    answer(2);
-    const testing::KeyWhenShown cancel(term, shown, "Communication failed", keys::esc);
-    const TimePoint start = clock.now();
-    read_command();
+    ProgrammingData before;
+    TimePoint start;
+    read_cancelled(c.bytes, before, start);
 
     const Duration bytes_time = static_cast<long>(c.bytes.size()) * char_time;
     EXPECT_LE(clock.now() - start - set_up_time, bytes_time + (c.limit + 1) * tick) << c.what;
     EXPECT_EQ(showed("Communication failed"), !c.completes) << c.what;
     EXPECT_EQ(programming_data, c.completes ? zero.decoded : before) << c.what;
+    EXPECT_EQ(term.pending(), 0u) << c.what;
+  }
+  EXPECT_FALSE(term.starved());
+}
+
+// Only what a radio sends becomes the data: each byte is checked as it
+// comes, the decoded data against the radio's ranges. Anything else is
+// "Communication failed" with Retry and Cancel, the reason kept for the
+// journal with the bytes received, and the data as they were.
+TEST_F(TransferTest, ReadTakesOnlyWhatARadioSends) {
+  const ReadFixture whole = image_of("emergency-ch5.dat");
+  auto changed = [&](const std::function<void(RadioImage&)>& change) {
+    RadioImage image = whole.image;
+    change(image);
+    return Bytes(image.begin(), image.end());
+  };
+  std::mt19937 random(36);
+  Bytes noise = {0x60, 0x70, 0x80};
+  while (noise.size() < radio_image_size) noise.push_back(static_cast<uint8_t>(random()));
+  Bytes zeros = {0x60, 0x70, 0x80};
+  zeros.resize(radio_image_size, 0x00);
+  // Frame k from 1 begins at 36 (k - 1); frame 85 holds the receive block of channel 1.
+  auto at = [](int frame, int byte) { return static_cast<std::size_t>(36 * (frame - 1) + byte - 1); };
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::size_t received;  // bytes kept for the journal
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"random bytes after the sync", noise, 0, "frame 1, byte 4: tag 0x90 expected"},
+      {"zeros after the sync", zeros, 4, "frame 1, byte 4: tag 0x90 expected, 0x00 received"},
+      {"frame 1 again in place of frame 2",
+       changed([&](RadioImage& i) { std::copy(i.begin(), i.begin() + 36, i.begin() + 36); }), at(2, 4) + 1,
+       "frame 2: address 0x0010 expected, 0x0000 received"},
+      {"the first address tag", changed([&](RadioImage& i) { i[at(2, 1)] = 0x50; }), at(2, 1) + 1,
+       "frame 2, byte 1: tag 0x60 expected, 0x50 received"},
+      {"the second address tag", changed([&](RadioImage& i) { i[at(3, 2)] ^= 0x30; }), at(3, 2) + 1,
+       "frame 3, byte 2: tag 0x70 expected, 0x40 received"},
+      {"the third address tag", changed([&](RadioImage& i) { i[at(484, 3)] = 0x0E; }), at(484, 3) + 1,
+       "frame 484, byte 3: tag 0x80 expected, 0x0E received"},
+      {"the fourth address tag", changed([&](RadioImage& i) { i[at(2, 4)] = 0xA1; }), at(2, 4) + 1,
+       "frame 2, byte 4: tag 0x90 expected, 0xA1 received"},
+      {"a high nibble's tag", changed([&](RadioImage& i) { i[at(85, 5)] = 0x54; }), at(85, 5) + 1,
+       "frame 85, byte 5: tag 0x40 expected, 0x54 received"},
+      {"a low nibble's tag", changed([&](RadioImage& i) { i[at(484, 36)] = 0xF0; }), at(484, 36) + 1,
+       "frame 484, byte 36: tag 0x50 expected, 0xF0 received"},
+      {"frames 139 and 140 swapped", changed([&](RadioImage& i) {
+         std::swap_ranges(i.begin() + at(139, 1), i.begin() + at(140, 1), i.begin() + at(140, 1));
+       }),
+       at(139, 4) + 1, "frame 139: address 0x08A0 expected, 0x08B0 received"},
+      // A bit of byte +2, the divider word's high byte: 0x40 dividers of
+      // 6.25 kHz move channel 1 by 102.4 MHz.
+      {"a data nibble that leaves the band", changed([&](RadioImage& i) { i[at(85, 9)] ^= 0x04; }),
+       radio_image_size, "channel 1 RX frequency 347.6250 MHz: RX frequency is out of range [402-512] MHz"},
+      {"a band byte of neither band", changed([&](RadioImage& i) { i[at(1, 33)] = 0x40, i[at(1, 34)] = 0x50; }),
+       radio_image_size, "the band byte 0x00 is neither band U nor band V"},
+  };
+  for (const Case& c : cases) {
+    ProgrammingData before;
+    TimePoint start;
+    const TransferRun run = read_cancelled(c.bytes, before, start);
+
+    EXPECT_EQ(run.result, TransferResult::failed) << c.what;
+    ASSERT_EQ(run.ports.size(), 1u) << c.what;
+    const PortOutcome& o = run.ports.front();
+    EXPECT_NE(o.reason.find(c.reason), std::string::npos) << c.what << ": " << o.reason;
+    if (c.received != 0) {
+      EXPECT_EQ(o.image.size(), c.received) << c.what;
+    }
+    EXPECT_TRUE(std::equal(o.image.begin(), o.image.end(), c.bytes.begin())) << c.what;
+    const int alert = first_showing("Communication failed");
+    ASSERT_GE(alert, 0) << c.what;
+    EXPECT_TRUE(screen_shows(shown.screens()[static_cast<std::size_t>(alert)], "Retry")) << c.what;
+    EXPECT_TRUE(screen_shows(shown.screens()[static_cast<std::size_t>(alert)], "Cancel")) << c.what;
+    EXPECT_EQ(programming_data, before) << c.what;
     EXPECT_EQ(term.pending(), 0u) << c.what;
   }
   EXPECT_FALSE(term.starved());
@@ -700,7 +836,7 @@ TEST_F(TransferThroughSim, ProgramDeliversTheImageOfTheData) {
   for (int i = 0; i < 483; ++i) term.key("x");
   term.key(keys::esc);  // in the last block of pass 1
   term.key(keys::enter);
-  program_command(edit_channels);
+  program_command(edit_refused_data);
   // Released once the transfer is over (the simulator may have gone by now,
   // having had its pass, so the device itself is not tried here).
   EXPECT_FALSE(serial_is_open());
