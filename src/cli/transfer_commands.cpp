@@ -492,9 +492,9 @@ int run_program(const Arguments& a, const std::vector<TransferPort>& all_ports, 
       options.port_image = [&batch](std::size_t port, RadioImage& image) { put_ani_code(image, batch[port]); };
     }
     const TransferRun run = program_sequence(ports, face, options);
+    face.said_or_say(run);
     {
       const RecordHeld held;
-      face.said_or_say(run);
       keep_journal(TransferDirection::program, run, a.file, err, batch);
     }
     if (ani.given()) {
@@ -573,9 +573,9 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
   std::optional<ImageComparison> comparison;
   bool written = true;
   JournalResult kept;
+  face.said_or_say(run);
   {
     const RecordHeld held;
-    face.said_or_say(run);
     // verify: the image the radio sent against the one Program sends for the file.
     if (direction == TransferDirection::verify && run.result == TransferResult::completed &&
         run.ports.front().image.size() == radio_image_size) {
