@@ -78,7 +78,8 @@ const std::vector<Command>& commands() {
        .arguments = "FILE.DAT [--port DEVICE...] [--ani FIRST | --ani-list FILE] [--repeat | --yes]",
        .summary = "programs the radio through the PB770 box on DEVICE (else the kept COM1, then COM2); several "
                   "DEVICEs side by side, --repeat batch after batch, each radio with its own ANI code from FIRST "
-                  "up or from FILE; Ctrl-C, SIGTERM or SIGHUP stop it after the block in "
+                  "up or from FILE; Ctrl-C, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2 or SIGALRM stop it after "
+                  "the block in "
                   "progress (status 1 for Ctrl-C, 128 + the signal's number for a signal)",
        .run = program_command_line,
        .options = {{"--port", "DEVICE", "the serial device of a PB770 box; again for each further radio"},

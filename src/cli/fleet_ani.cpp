@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/command_support.h"
+#include "platform/text_escape.h"
 
 namespace qm590 {
 namespace {
@@ -49,25 +50,26 @@ bool take_batch_codes(const FleetAni& ani, AniCodes& codes, const std::vector<st
     return false;
   }
   if (batch.empty()) {
-    err << "qm590: " << input_name(ani.list_file) << ": every ANI code is used\n";
+    err << "qm590: " << platform::escape_control_bytes(input_name(ani.list_file)) << ": every ANI code is used\n";
     return false;
   }
   if (batch.size() < devices.size()) {
-    err << "qm590: " << input_name(ani.list_file) << ": " << codes_text(batch.size()) << " left, for the radio"
-        << (batch.size() == 1 ? " on " : "s on ");
+    err << "qm590: " << platform::escape_control_bytes(input_name(ani.list_file)) << ": "
+        << codes_text(batch.size()) << " left, for the radio" << (batch.size() == 1 ? " on " : "s on ");
     for (std::size_t i = 0; i < batch.size(); ++i)
-      err << (i == 0 ? "" : i + 1 == batch.size() ? " and " : ", ") << devices[i];
+      err << (i == 0 ? "" : i + 1 == batch.size() ? " and " : ", ") << platform::escape_control_bytes(devices[i]);
     err << " only\n";
   }
   for (std::size_t i = 0; i < batch.size(); ++i)
-    err << "qm590: " << devices[i] << ": ANI code " << batch[i] << "\n";
+    err << "qm590: " << platform::escape_control_bytes(devices[i]) << ": ANI code " << batch[i] << "\n";
   return true;
 }
 
 bool codes_for_another_batch(const FleetAni& ani, const AniCodes& codes, std::ostream& err) {
   if (!codes.is_list()) return true;
   if (codes.left() == 0) return false;
-  err << "qm590: " << input_name(ani.list_file) << ": " << codes_text(codes.left()) << " left\n";
+  err << "qm590: " << platform::escape_control_bytes(input_name(ani.list_file)) << ": " << codes_text(codes.left())
+      << " left\n";
   return true;
 }
 
@@ -82,7 +84,7 @@ void tell_ani_totals(const FleetAni& ani, const AniCodes& codes, std::ostream& e
     const std::size_t fresh = codes.left() - missed.size();
     // Beside the codes not programmed, the others.
     const std::string other = missed.empty() ? "" : " other";
-    err << "qm590: " << input_name(ani.list_file) << ": "
+    err << "qm590: " << platform::escape_control_bytes(input_name(ani.list_file)) << ": "
         << (fresh == 0 ? "no" + other + " ANI code is left"
                        : std::to_string(fresh) + other + (fresh == 1 ? " ANI code" : " ANI codes") + " left")
         << "\n";

@@ -28,6 +28,7 @@
 #include "model/defaults.h"
 #include "platform/batch_io.h"
 #include "platform/dos_files.h"
+#include "platform/text_escape.h"
 #include "transfer/transfer.h"
 #include "transfer/transfer_record.h"
 
@@ -172,6 +173,10 @@ std::string result_text(const PortOutcome& o) {
 // many.
 class BatchFace final : public TransferFace {
  public:
+  // A device, file name or reason in a message: names from the command line
+  // and reasons from the line, their control bytes escaped.
+  static std::string shown(const std::string& text) { return platform::escape_control_bytes(text); }
+
   BatchFace(const Arguments& a, std::istream& in, std::ostream& err, bool terminal,
             const std::function<void()>& discard_typed)
       : a_(a), in_(in), err_(err), terminal_(terminal), discard_typed_(discard_typed) {}
@@ -184,15 +189,16 @@ class BatchFace final : public TransferFace {
     return a_.yes || ask_instruction(instruction_text(instruction, radios), in_, err_, discard_typed_);
   }
 
-  void setting_up(int ports) override {
+  void setting_up(const std::vector<std::string>& devices) override {
     results_said_ = false;
-    if (ports == 1) err_ << "qm590: " << a_.devices[0] << ": setting up the PB770 box (about 6 seconds)\n";
-    else err_ << "qm590: setting up the " << ports << " PB770 boxes side by side (about 6 seconds)\n";
+    if (devices.size() == 1)
+      err_ << "qm590: " << shown(devices[0]) << ": setting up the PB770 box (about 6 seconds)\n";
+    else err_ << "qm590: setting up the " << devices.size() << " PB770 boxes side by side (about 6 seconds)\n";
   }
 
   // One radio says why at once; a fleet says it in the port's line at the end.
   void set_up_failed(const std::string& reason) override {
-    if (!fleet()) err_ << "qm590: " << reason << "\n";
+    if (!fleet()) err_ << "qm590: " << shown(reason) << "\n";
   }
 
   void programming_started(int) override {
@@ -216,7 +222,7 @@ class BatchFace final : public TransferFace {
       const std::size_t passes = ports[i].blocks / block_count;
       if (passes == passes_told_[i]) continue;
       passes_told_[i] = passes;
-      err_ << "qm590: " << ports[i].device << ": pass " << passes << " of " << program_passes << " sent\n";
+      err_ << "qm590: " << shown(ports[i].device) << ": pass " << passes << " of " << program_passes << " sent\n";
     }
   }
 
@@ -268,7 +274,7 @@ class BatchFace final : public TransferFace {
   // input gives up.
   bool retry_read(const std::string& reason) override {
     end_bar();
-    err_ << "qm590: " << reason << "\n";
+    err_ << "qm590: " << shown(reason) << "\n";
     if (a_.yes) return false;  // a script would wait for ever on a radio that is off
     discard_typed_();
     err_ << "Communication failed. Enter: retry, q: cancel " << std::flush;
@@ -283,8 +289,8 @@ class BatchFace final : public TransferFace {
   void reading_stopped(const PortOutcome& o) override {
     end_bar();
     results_said_ = true;
-    err_ << "qm590: " << o.device << ": " << stop_text(o) << "; "
-         << (a_.direction == TransferDirection::read ? a_.file + " is left as it was"
+    err_ << "qm590: " << shown(o.device) << ": " << stop_text(o) << "; "
+         << (a_.direction == TransferDirection::read ? shown(a_.file) + " is left as it was"
                                                      : std::string("nothing compared"))
          << "\n";
   }
@@ -296,7 +302,7 @@ class BatchFace final : public TransferFace {
   void say_results(const std::vector<PortOutcome>& ports) {
     for (const PortOutcome& o : ports)
       if (fleet() || o.result != TransferResult::set_up_failed)
-        err_ << "qm590: " << o.device << ": " << result_text(o) << "\n";
+        err_ << "qm590: " << shown(o.device) << ": " << shown(result_text(o)) << "\n";
     results_said_ = true;
   }
 
@@ -333,9 +339,10 @@ class BatchFace final : public TransferFace {
     const platform::Duration elapsed = platform::clock().now() - start_;
     std::vector<std::string> lines;
     std::size_t width = 0;  // the bars start in one column, /dev/pts/9 and /dev/pts/10 alike
-    for (const PortOutcome& o : ports) width = std::max(width, o.device.size());
+    for (const PortOutcome& o : ports) width = std::max(width, shown(o.device).size());
     for (const PortOutcome& o : ports) {
-      std::string text = o.device + std::string(width - o.device.size() + 2, ' ');
+      const std::string device = shown(o.device);
+      std::string text = device + std::string(width - device.size() + 2, ' ');
       if (o.ended.empty()) {
         const std::size_t done = o.blocks * frame_size;
         const int pass = static_cast<int>(std::min<std::size_t>(o.blocks / block_count + 1, program_passes));
@@ -432,15 +439,31 @@ namespace {
 // Each port's entry, from its outcome, with the port's own ANI code when it
 // had one. A journal that cannot be written is said in one line and changes
 // nothing else.
-void keep_journal(TransferDirection direction, const TransferRun& run, const std::string& file, std::ostream& err,
-                  const std::vector<std::string>& ani_codes = {}) {
+// The signals that end the program wait meanwhile, so that an entry is never
+// half made; the first port's result is answered.
+JournalResult keep_journal(TransferDirection direction, const TransferRun& run, const std::string& file,
+                           std::ostream& err, const std::vector<std::string>& ani_codes = {}) {
+  JournalResult first;
   for (std::size_t i = 0; i < run.ports.size(); ++i) {
     const PortOutcome& o = run.ports[i];
     const JournalResult kept = keep_in_journal(journal_what(direction), o, file,
                                                i < ani_codes.size() ? ani_codes[i] : std::string());
     if (!kept.ok()) err << "qm590: " << kept.message << "\n";
+    if (i == 0) first = kept;
   }
+  return first;
 }
+
+// Ending signals wait from the end of a transfer until its record is kept
+// (and a read's data file written): then they end the program as ever.
+struct RecordHeld {
+  RecordHeld() { platform::hold_ending_signals(); }
+  ~RecordHeld() { platform::release_ending_signals(); }
+  RecordHeld(const RecordHeld&) = delete;
+  RecordHeld& operator=(const RecordHeld&) = delete;
+};
+
+const std::string data_file_unwritten = "the data file could not be written";
 
 // The status of a transfer that did not complete: 1, or 128 + n when the
 // signal n stopped it (Ctrl-C is the operator's, and gives 1).
@@ -487,7 +510,10 @@ int run_program(const Arguments& a, const std::vector<TransferPort>& all_ports, 
     }
     const TransferRun run = program_sequence(ports, face, options);
     face.said_or_say(run);
-    keep_journal(TransferDirection::program, run, a.file, err, batch);
+    {
+      const RecordHeld held;
+      keep_journal(TransferDirection::program, run, a.file, err, batch);
+    }
     if (ani.given()) {
       std::vector<bool> done;
       for (const PortOutcome& o : run.ports) done.push_back(o.result == TransferResult::completed);
@@ -561,17 +587,37 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
   if (direction == TransferDirection::program) return run_program(a, ports, face, in, err, discard);
 
   TransferRun run = read_sequence(ports, face);
-  face.said_or_say(run);
-  // verify: the image the radio sent against the one Program sends for the file.
   std::optional<ImageComparison> comparison;
-  if (direction == TransferDirection::verify && run.result == TransferResult::completed &&
-      run.ports.front().image.size() == radio_image_size) {
-    RadioImage radio{};
-    std::copy(run.ports.front().image.begin(), run.ports.front().image.end(), radio.begin());
-    comparison = compare_images(file_image, radio);
-    run.ports.front().verdict = verify_verdict(*comparison);
+  bool written = true;
+  JournalResult kept;
+  face.said_or_say(run);
+  {
+    const RecordHeld held;
+    // verify: the image the radio sent against the one Program sends for the file.
+    if (direction == TransferDirection::verify && run.result == TransferResult::completed &&
+        run.ports.front().image.size() == radio_image_size) {
+      RadioImage radio{};
+      std::copy(run.ports.front().image.begin(), run.ports.front().image.end(), radio.begin());
+      comparison = compare_images(file_image, radio);
+      run.ports.front().verdict = verify_verdict(*comparison);
+    }
+    // Read: the data file first, so that the entry says whether it was
+    // written; one that was not names the entry that holds the image.
+    if (direction == TransferDirection::read && run.result == TransferResult::completed) {
+      written = write_command_output(a.file, format_data_file(programming_data), err);
+      if (!written) {
+        run.result = run.ports.front().result = TransferResult::failed;
+        run.ports.front().reason = data_file_unwritten;
+      }
+    }
+    kept = keep_journal(direction, run, a.file, err, {typed_ani_code(a.ani)});
   }
-  keep_journal(direction, run, a.file, err, {typed_ani_code(a.ani)});
+  if (!written) {
+    if (const std::size_t entry = kept.ok() ? journal_number_of_image(kept.image) : 0; entry > 0)
+      err << "qm590: the image received is journal entry " << entry << ": qm590 journal --restore " << entry
+          << " -o " << platform::escape_control_bytes(a.file) << "\n";
+    return command_failed;
+  }
   switch (run.result) {
     case TransferResult::completed:
       break;
@@ -583,9 +629,7 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
     default:
       return command_failed;  // the face has said why
   }
-  if (direction == TransferDirection::read)
-    return write_command_output(a.file, format_data_file(programming_data), err) ? command_succeeded
-                                                                                 : command_failed;
+  if (direction == TransferDirection::read) return command_succeeded;
   if (!comparison) return command_failure(a.device, "the image received is not whole", err);
   // A radio far from the file would fill the terminal: the first lines, then how many more.
   constexpr std::size_t shown_differences = 50;
@@ -608,17 +652,22 @@ int run_verify_command(const std::vector<std::string>& args, std::istream& in, s
   return run_transfer(TransferDirection::verify, args, in, out, err, terminal, discard_typed);
 }
 
+// A reader of the messages or of the data that goes away (| head) must not
+// end a transfer: its writes fail and are skipped.
 int program_command_line(const std::vector<std::string>& args) {
+  platform::ignore_broken_pipes();
   return run_transfer_command(TransferDirection::program, args, std::cin, std::cerr,
                               platform::stderr_is_terminal(), platform::discard_typed_stdin);
 }
 
 int read_command_line(const std::vector<std::string>& args) {
+  platform::ignore_broken_pipes();
   return run_transfer_command(TransferDirection::read, args, std::cin, std::cerr, platform::stderr_is_terminal(),
                               platform::discard_typed_stdin);
 }
 
 int verify_command_line(const std::vector<std::string>& args) {
+  platform::ignore_broken_pipes();
   return run_verify_command(args, std::cin, std::cout, std::cerr, platform::stderr_is_terminal(),
                             platform::discard_typed_stdin);
 }

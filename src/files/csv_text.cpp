@@ -1,16 +1,14 @@
 #include "files/csv_text.h"
 
+#include "platform/text_escape.h"
+
 namespace qm590 {
 
 namespace {
 
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
 class CsvReader {
  public:
-  explicit CsvReader(std::string_view text) : text_(text) {
-    if (text_.starts_with(byte_order_mark)) at_ = byte_order_mark.size();
-  }
+  explicit CsvReader(std::string_view text) : text_(platform::without_byte_order_mark(text)) {}
 
   CsvText read() {
     while (at_ < text_.size() && out_.problem.empty()) read_record();

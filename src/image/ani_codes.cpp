@@ -6,6 +6,7 @@
 #include "image/radio_image.h"
 #include "model/entry_rules.h"
 #include "model/programming_data.h"
+#include "platform/text_escape.h"
 
 namespace qm590 {
 namespace {
@@ -83,6 +84,7 @@ bool numbered_ani_code(const AniNumbering& numbering, std::size_t k, std::string
 
 std::string parse_ani_list(std::string_view text, std::vector<AniListCode>& codes) {
   codes.clear();
+  text = platform::without_byte_order_mark(text);  // a list saved by a Windows editor
   std::map<std::string, std::size_t> first_line;
   std::size_t line = 0;
   for (std::size_t start = 0; start < text.size();) {

@@ -79,7 +79,11 @@ platform::OwnFolder open_journal_folder(bool create, platform::OwnFileError& err
 }
 
 JournalResult not_kept(const platform::OwnFileError& error, const char* what_is_held) {
-  return {error.error, error.path, error.message() + " (" + what_is_held + ")"};
+  JournalResult result;
+  result.error = error.error;
+  result.path = error.path;
+  result.message = error.message() + " (" + what_is_held + ")";
+  return result;
 }
 
 JournalResult not_kept(int error_number, const std::string& path, const char* what_is_held) {
@@ -282,7 +286,10 @@ JournalResult journal_record(const JournalEntry& entry, std::span<const uint8_t>
   }
   const JournalResult line = append_entry(
       folder, journal_line(entry, entry.time.empty() ? now.text : entry.time, image_name));
-  if (line.ok()) return result;
+  if (line.ok()) {
+    if (image_name != no_image) result.image = folder.file_path(image_name);
+    return result;
+  }
   // An image that no line names is of no use to anyone.
   if (image_name != no_image) platform::remove_own_file(folder, image_name);
   return line;
@@ -343,6 +350,16 @@ JournalScan journal_scan(JournalOrder order, const std::function<bool(const Jour
   }
   ::close(fd);
   return scan;
+}
+
+std::size_t journal_number_of_image(const std::string& image) {
+  std::size_t number = 0;
+  if (image.empty()) return 0;
+  journal_scan(JournalOrder::newest_first, [&](const JournalListing& entry) {
+    if (entry.image == image) number = entry.number;
+    return number == 0;
+  });
+  return number;
 }
 
 int journal_entries(std::vector<JournalListing>& entries) {

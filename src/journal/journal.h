@@ -66,6 +66,7 @@ struct JournalResult {
   int error = 0;
   std::string path;
   std::string message;
+  std::string image;  // kept: the path of the entry's image file, empty when it has none
   bool ok() const { return error == 0; }
 };
 
@@ -110,6 +111,10 @@ JournalScan journal_scan(JournalOrder order, const std::function<bool(const Jour
 // journal_scan for anything else. 0 with the entries (none when nothing was
 // kept yet), else the errno of the log.
 int journal_entries(std::vector<JournalListing>& entries);
+
+// The number of the entry whose image is this file (JournalResult::image);
+// 0 when none is, or the log cannot be read.
+std::size_t journal_number_of_image(const std::string& image);
 
 // The image of an entry, through the folder as the journal's own files are
 // opened, at most `limit` bytes of it. 0, or the errno with `message`.

@@ -1,6 +1,5 @@
 #include "link/ports_conf.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/dos_files.h"
+#include "platform/local_state.h"
 #include "platform/own_files.h"
 #include "platform/text_escape.h"
 
@@ -76,20 +76,8 @@ std::string file_name_of(const std::string& path) { return path.substr(path.rfin
 }  // namespace
 
 std::string ports_conf_path() {
-  // A relative XDG_CONFIG_HOME is not one: the base directories are absolute.
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (config && config[0] == '/') {
-    base = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    if ((!home || home[0] != '/')) {
-      const passwd* pw = ::getpwuid(::getuid());
-      home = pw ? pw->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/') return {};
-    base = std::string(home) + "/.config";
-  }
+  std::string base = config_home();
+  if (base.empty()) return {};
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   return base + "/qm590/ports.conf";
 }

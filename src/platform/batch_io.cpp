@@ -19,8 +19,11 @@ namespace {
 std::atomic<int> stop_request{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+// Every signal whose default ends the program and that a person or a script
+// sends on purpose: each only asks for a stop while a transfer runs, so the
+// radio gets whole blocks and the journal its entry.
+constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 struct sigaction stop_signals_before[std::size(stop_signals)];
 bool stop_signals_caught = false;
 
@@ -44,6 +47,13 @@ void set_action(int signal_number, void (*handler)(int), int flags) {
   ::sigaction(signal_number, &action, nullptr);
 }
 
+sigset_t ending_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : ending_signals) sigaddset(&set, signal_number);
+  return set;
+}
+
 }  // namespace
 
 bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
@@ -63,6 +73,18 @@ void end_cleanly_on_signals() {
     if ((found.sa_flags & SA_SIGINFO) || found.sa_handler != SIG_DFL) continue;
     set_action(signal_number, on_ending_signal, 0);
   }
+}
+
+void ignore_broken_pipes() { set_action(SIGPIPE, SIG_IGN, 0); }
+
+void hold_ending_signals() {
+  const sigset_t held = ending_set();
+  ::pthread_sigmask(SIG_BLOCK, &held, nullptr);
+}
+
+void release_ending_signals() {
+  const sigset_t held = ending_set();
+  ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 void request_stop(int cause) {
@@ -88,6 +110,14 @@ const char* stop_cause_name(int cause) {
       return "SIGTERM";
     case SIGHUP:
       return "SIGHUP";
+    case SIGQUIT:
+      return "SIGQUIT";
+    case SIGUSR1:
+      return "SIGUSR1";
+    case SIGUSR2:
+      return "SIGUSR2";
+    case SIGALRM:
+      return "SIGALRM";
   }
   return "a signal";
 }

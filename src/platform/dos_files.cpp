@@ -125,6 +125,46 @@ bool is_own_temporary_name(const std::string& name) {
   return target == "DISPLAY.CFG" || (target.size() > 4 && target.ends_with(".DAT"));
 }
 
+// ".NAME.XXXXXX" for the file NAME; a name too long for that keeps its end
+// (the extension that is_own_temporary_name looks at), so that the
+// temporary stays within the length of a file name.
+std::string temporary_name_for(const std::string& name) {
+  constexpr std::size_t room = NAME_MAX - 2 - temporary_suffix_length;  // the two dots and the suffix
+  const std::string kept = name.size() <= room ? name : name.substr(name.size() - room);
+  return "." + kept + "." + std::string(temporary_suffix_length, 'X');
+}
+
+// The folder part of a path: "." for none, "/" for the root.
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The rule of the kernel's protected_symlinks, kept where the kernel does not
+// keep it: a link in a sticky folder that others may write (/tmp) is
+// followed only when it is the user's own or the folder owner's, since
+// anyone could have put it there. Each link of a chain is looked at.
+bool may_follow_links(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat link {};
+    if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+    const std::string folder = folder_of(at);
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0) return true;  // the follow itself fails then
+    if ((dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) && link.st_uid != ::geteuid() &&
+        link.st_uid != dir.st_uid)
+      return false;
+    char next[PATH_MAX];
+    const ssize_t n = ::readlink(at.c_str(), next, sizeof next - 1);
+    if (n < 0) return true;
+    next[n] = '\0';
+    at = next[0] == '/' ? std::string(next) : folder + "/" + next;
+  }
+  return true;  // the follow fails with ELOOP
+}
+
 bool is_regular_file(const char* name) {
   struct stat st {};
   return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
@@ -363,6 +403,7 @@ DiskError ReplacementFile::open_target(const std::string& path, int mode) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
     if (S_ISLNK(st.st_mode)) {
+      if (!may_follow_links(path)) return fail(EACCES);
       char* real = ::realpath(path.c_str(), nullptr);
       if (real == nullptr) return errno == ENOENT ? fail(DiskError::broken_link) : fail(errno);
       target = real;
@@ -379,7 +420,7 @@ DiskError ReplacementFile::open_target(const std::string& path, int mode) {
   const std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   target_ = target;
   directory_ = prefix.empty() ? "." : prefix;
-  std::string pattern = prefix + "." + target_.substr(prefix.size()) + ".XXXXXX";
+  std::string pattern = prefix + temporary_name_for(target_.substr(prefix.size()));
   int fd = -1;
   {
     SignalsHeld held;

@@ -1,5 +1,6 @@
 #include "platform/local_state.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -7,13 +8,34 @@
 
 namespace qm590::platform {
 
-std::string state_home() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') return state;
+std::string user_home() {
+  // A relative HOME is no home: the user database's is taken instead.
   const char* home = std::getenv("HOME");
-  if (home && home[0] != '\0') return std::string(home) + "/.local/state";
-  return {};
+  if (!home || home[0] != '/') {
+    const passwd* pw = ::getpwuid(::getuid());
+    home = pw ? pw->pw_dir : nullptr;
+  }
+  if (!home || home[0] != '/') return {};
+  std::string path = home;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
 }
+
+namespace {
+
+std::string base_home(const char* variable, const char* under_home) {
+  // The base directories are absolute paths; a relative one is ignored.
+  const char* base = std::getenv(variable);
+  if (base && base[0] == '/') return base;
+  const std::string home = user_home();
+  return home.empty() ? home : home + under_home;
+}
+
+}  // namespace
+
+std::string state_home() { return base_home("XDG_STATE_HOME", "/.local/state"); }
+
+std::string config_home() { return base_home("XDG_CONFIG_HOME", "/.config"); }
 
 LocalTime local_time() {
   const std::time_t now = std::time(nullptr);

@@ -8,9 +8,14 @@
 
 namespace qm590::platform {
 
-// $XDG_STATE_HOME when it is an absolute path, else $HOME/.local/state;
-// empty when neither is known.
+// The user's home: $HOME when it is an absolute path, else the user
+// database's; empty when neither is one. The base folders below build on it.
+std::string user_home();
+// $XDG_STATE_HOME and $XDG_CONFIG_HOME when they are absolute paths (a
+// relative one is ignored), else ~/.local/state and ~/.config under the
+// home above; empty when no home is known.
 std::string state_home();
+std::string config_home();
 
 // The local time now, with its zone: "2026-12-25 11:16:03 +0000", and the
 // same moment for a file name: "20261225-111603".

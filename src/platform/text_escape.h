@@ -14,4 +14,8 @@ namespace qm590::platform {
 // Printable ASCII and valid UTF-8 pass unchanged, the backslash too.
 std::string escape_control_bytes(std::string_view text);
 
+// The text without the UTF-8 byte order mark that some editors put at the
+// start of a file (EF BB BF); any other text as it is.
+std::string_view without_byte_order_mark(std::string_view text);
+
 }  // namespace qm590::platform

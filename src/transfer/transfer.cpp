@@ -93,14 +93,25 @@ void stop_port(PortRun& p, const std::string& where) {
   end_port(p, TransferResult::stopped);
 }
 
-// Opens the port and gives it both set-ups, on a thread of its own.
-void set_up_port(PortRun& p) {
+// Opens the port. A port that does not open never reached a line: it keeps
+// no journal entry.
+bool open_port(PortRun& p) {
   p.outcome.started = now_text();
-  p.outcome.line_set_up = true;
   int16_t r = serial_ok;
   if (p.given.line) p.port.use(*p.given.line, p.given.device);
   else r = p.port.open(p.given.device);
-  if (r == serial_ok) r = p.port.set_up_box(stop_asked);
+  if (r == serial_ok) {
+    p.outcome.line_set_up = true;
+    return true;
+  }
+  p.outcome.reason = p.port.error_reason();
+  end_port(p, TransferResult::set_up_failed);
+  return false;
+}
+
+// Gives an open port both set-ups, on a thread of its own.
+void set_up_port(PortRun& p) {
+  int16_t r = p.port.set_up_box(stop_asked);
   if (r == serial_ok) r = p.port.set_up_radio();
   if (r == serial_ok) {
     p.ready = true;
@@ -111,22 +122,37 @@ void set_up_port(PortRun& p) {
   end_port(p, TransferResult::set_up_failed);
 }
 
-// The box set-ups side by side: six seconds in all, however many ports.
-// False when a stop came during them: no port goes on.
+void say_set_up_failed(const PortRun& p, TransferFace& face) {
+  face.set_up_failed(p.outcome.device.empty() ? p.outcome.reason : p.outcome.device + ": " + p.outcome.reason);
+}
+
+// The ports are opened first, and the set-up is said only for those that
+// opened; their box set-ups then run side by side: six seconds in all,
+// however many ports. False when a stop came during them: no port goes on.
 bool set_up_ports(std::vector<PortRun>& runs, TransferFace& face) {
+  std::vector<PortRun*> opened;
+  std::vector<std::string> devices;
+  for (PortRun& p : runs) {
+    if (!open_port(p)) {
+      say_set_up_failed(p, face);
+      continue;
+    }
+    opened.push_back(&p);
+    devices.push_back(p.outcome.device);
+  }
+  if (opened.empty()) return true;
   serial_calibrate();
-  face.setting_up(static_cast<int>(runs.size()));
+  face.setting_up(devices);
   {
     std::vector<platform::SmallThread> threads;
-    for (PortRun& p : runs) threads.emplace_back([&p] { set_up_port(p); });
+    for (PortRun* p : opened) threads.emplace_back([p] { set_up_port(*p); });
     for (platform::SmallThread& t : threads) t.join();
   }
-  for (PortRun& p : runs)
-    if (p.outcome.result == TransferResult::set_up_failed)
-      face.set_up_failed(p.outcome.device.empty() ? p.outcome.reason : p.outcome.device + ": " + p.outcome.reason);
+  for (PortRun* p : opened)
+    if (p->outcome.result == TransferResult::set_up_failed) say_set_up_failed(*p, face);
   if (!stop_asked()) return true;
-  for (PortRun& p : runs)
-    if (p.outcome.result != TransferResult::set_up_failed) stop_port(p, "during the box set-up");
+  for (PortRun* p : opened)
+    if (p->outcome.result != TransferResult::set_up_failed) stop_port(*p, "during the box set-up");
   return false;
 }
 
@@ -545,7 +571,7 @@ class DialogFace final : public TransferFace {
   }
   // The instruction box has gone; the screen beneath shows while the box is
   // set up.
-  void setting_up(int) override { platform::refresh(); }
+  void setting_up(const std::vector<std::string>&) override { platform::refresh(); }
   void set_up_failed(const std::string& reason) override {
     alert_with_reason("COM port is unavailable", reason, "Cancel", "");
   }

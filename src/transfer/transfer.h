@@ -117,8 +117,9 @@ class TransferFace {
   // True when the operator answers OK; `radios` is the number of radios the
   // instruction is for.
   virtual bool confirm(Instruction instruction, int radios) = 0;
-  // The box set-ups begin, on every port at once (about 6 seconds in all).
-  virtual void setting_up(int /*ports*/) {}
+  // The box set-ups begin, at once on every port that opened (about 6
+  // seconds in all); `devices` are those ports.
+  virtual void setting_up(const std::vector<std::string>& /*devices*/) {}
   // A port did not open or take the box set-up; it takes no further part.
   // The reason names the device.
   virtual void set_up_failed(const std::string& reason) = 0;

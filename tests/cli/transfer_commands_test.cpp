@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -47,10 +48,15 @@ constexpr std::size_t box_bytes = 38;
 const std::string device = "/dev/qm590-test-line";
 const std::string fixture = testing::fixture_path("emergency-ch5.dat");
 
-// A manual clock that raises SIGINT once, when it passes a moment.
+// A manual clock that raises a signal (SIGINT unless told), or does what it
+// is given, once, when it passes a moment.
 class InterruptingClock final : public platform::ClockSource {
  public:
-  explicit InterruptingClock(Duration after) : at_(now_ + after) { platform::use_clock(this); }
+  explicit InterruptingClock(Duration after, int signal = SIGINT)
+      : InterruptingClock(after, [signal] { std::raise(signal); }) {}
+  InterruptingClock(Duration after, std::function<void()> action) : at_(now_ + after), action_(std::move(action)) {
+    platform::use_clock(this);
+  }
   ~InterruptingClock() override { platform::use_clock(nullptr); }
   TimePoint now() override { return now_; }
   void sleep_until(TimePoint deadline) override {
@@ -58,13 +64,14 @@ class InterruptingClock final : public platform::ClockSource {
     now_ = deadline;
     if (!raised_ && now_ >= at_) {
       raised_ = true;
-      std::raise(SIGINT);
+      action_();
     }
   }
 
  private:
   TimePoint now_{std::chrono::seconds(1000)};
   TimePoint at_;
+  std::function<void()> action_;
   bool raised_ = false;
 };
 
@@ -174,15 +181,16 @@ TEST_F(TransferCommand, FailuresNameTheFileOrDeviceAndTheReason) {
       {TransferDirection::read,
        {d + "/RADIO.DAT", "--port", d + "/no-such-tty", "--yes"},
        true,
-       "qm590: " + d +
-           "/no-such-tty: setting up the PB770 box (about 6 seconds)\n"
-           "qm590: " +
-           d + "/no-such-tty: no such device\n"},
+       "qm590: " + d + "/no-such-tty: no such device\n"},
       {TransferDirection::program,
        {fixture, "--port", "/dev/null", "--yes"},
        true,
-       "qm590: /dev/null: setting up the PB770 box (about 6 seconds)\n"
        "qm590: /dev/null: not a serial device\n"},
+      // A device name that would retitle the terminal.
+      {TransferDirection::program,
+       {fixture, "--port", d + "/\x1b]0;X\a", "--yes"},
+       true,
+       "qm590: " + d + "/\\x1b]0;X\\x07: no such device\n"},
   };
   for (const Case& c : cases) {
     serial_use_line(c.real_device ? nullptr : &line);
@@ -191,6 +199,9 @@ TEST_F(TransferCommand, FailuresNameTheFileOrDeviceAndTheReason) {
   }
   EXPECT_TRUE(line.events().empty()) << "nothing reached the line";
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "RADIO.DAT"));
+  // A port that did not open was no transfer: the box set-up was never said
+  // (above) and the journal holds nothing.
+  EXPECT_TRUE(state.journal_lines().empty());
 }
 
 TEST_F(TransferCommand, ProgramRunsTheWholeSequenceAndSaysWhereItIs) {
@@ -329,6 +340,58 @@ TEST_F(TransferCommand, CtrlCEndsTheWaitForTheRadioAtOnce) {
   struct sigaction now {};
   ::sigaction(SIGINT, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// Every signal that a person or a script sends to end a program stops a
+// transfer after its block in progress, wherever it is: the box set-up, the
+// middle of a pass, the wait for the radio. The result line and the journal
+// say where; the status is 128 + n (1 for Ctrl-C, the operator's own key).
+TEST_F(TransferCommand, EverySignalStopsATransferWithItsRecord) {
+  testing::TempDir dir;
+  const std::string out = (dir.path() / "RADIO.DAT").string();
+  struct Place {
+    const char* what;
+    TransferDirection direction;
+    Duration at;
+    std::string where;  // in the result line and the entry
+    std::size_t radio_bytes;
+  };
+  const Place places[] = {
+      {"box set-up", TransferDirection::program, set_up_time / 2, "during the box set-up", 0},
+      // Byte 20000 of the passes is in block 72 of pass 2.
+      {"mid-pass", TransferDirection::program, set_up_time + 20000 * byte_period - Duration{1},
+       "after block 72 of pass 2", 17424u + 72 * 36},
+      {"waiting", TransferDirection::read, set_up_time + std::chrono::seconds(10), "while waiting for the radio",
+       0},
+  };
+  const std::pair<int, const char*> signals[] = {{SIGTERM, "SIGTERM"}, {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"},
+                                                 {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"}, {SIGHUP, "SIGHUP"},
+                                                 {SIGINT, "Ctrl-C"}};
+  for (const Place& place : places) {
+    for (const auto& [signal, name] : signals) {
+      const std::string what = std::string(place.what) + ", " + name;
+      platform::MemoryLine fresh;
+      serial_use_line(&fresh);
+      InterruptingClock clock(place.at, signal);
+      const bool read = place.direction == TransferDirection::read;
+      const int status = run(place.direction, {read ? out : fixture, "--port", device, "--yes"});
+      EXPECT_EQ(status, signal == SIGINT ? 1 : 128 + signal) << what << ": " << err.str();
+      const std::size_t written = fresh.written().size();
+      EXPECT_EQ(written < box_bytes ? 0 : written - box_bytes, place.radio_bytes) << what;
+      const std::string stop = std::string("stopped by ") + name + " " + place.where;
+      EXPECT_TRUE(said("qm590: " + device + ": " + stop)) << what << ": " << err.str();
+      const std::vector<std::string> kept = state.journal_lines();
+      ASSERT_FALSE(kept.empty()) << what;
+      EXPECT_NE(kept.back().find(std::string("\t") + (read ? "read" : "program") + "\t" + stop + "\t" + device),
+                std::string::npos)
+          << what << ": " << kept.back();
+      // Outside the transfer the signal ends the program as before.
+      struct sigaction now {};
+      ::sigaction(signal, nullptr, &now);
+      EXPECT_EQ(now.sa_handler, SIG_DFL) << what;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST_F(TransferCommand, ALineFailureNamesTheLastBlockThatWentWhole) {
@@ -611,6 +674,30 @@ TEST_F(TransferCommand, ProgramAndReadAreKeptInTheJournalWithTheirImages) {
   const auto written = line.written();
   const std::string pass(written.end() - static_cast<long>(radio_image_size), written.end());
   EXPECT_EQ(file_bytes(entries[1].image), pass);
+  EXPECT_EQ(file_bytes(entries[0].image), std::string(sent.begin(), sent.end()));
+}
+
+// The data file became a folder while the radio sent: the image is kept, the
+// entry says the read failed and the message names the entry to restore.
+TEST_F(TransferCommand, AReadWhoseDataFileCannotBeWrittenSaysWhichEntryHoldsIt) {
+  testing::TempDir dir;
+  const std::filesystem::path out = dir.path() / "RADIO.DAT";
+  InterruptingClock clock(set_up_time + std::chrono::seconds(1),
+                          [&out] { std::filesystem::create_directory(out); });
+  const Bytes sent = image_of(fixture_data());
+  radio_sends(sent);
+  EXPECT_EQ(run(TransferDirection::read, {out.string(), "--port", device, "--yes"}), 1) << err.str();
+  EXPECT_TRUE(said("qm590: image received\nqm590: " + out.string() + ": is a directory\n")) << err.str();
+  const std::vector<std::string> kept = state.journal_lines();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_NE(kept[0].find("\tread\tfailed: the data file could not be written\t" + device + "\t"), std::string::npos)
+      << kept[0];
+  EXPECT_TRUE(
+      said("qm590: the image received is journal entry 1: qm590 journal --restore 1 -o " + out.string() + "\n"))
+      << err.str();
+  std::vector<JournalListing> entries;
+  ASSERT_EQ(journal_entries(entries), 0);
+  ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(file_bytes(entries[0].image), std::string(sent.begin(), sent.end()));
 }
 

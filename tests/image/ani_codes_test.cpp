@@ -135,6 +135,27 @@ TEST(AniList, CommentsBlanksAndCase) {
   }
 }
 
+// A list saved with a UTF-8 byte order mark reads as one without; only the
+// file's start has one.
+TEST(AniList, AByteOrderMarkAtTheStartIsNoPartOfTheFirstCode) {
+  std::vector<AniListCode> list;
+  ASSERT_EQ(parse_ani_list("\xEF\xBB\xBF"
+                           "1201\r\n1202\r\n",
+                           list),
+            "");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].code, "1201");
+  EXPECT_EQ(list[0].line, 1u);
+  EXPECT_EQ(list[1].code, "1202");
+  EXPECT_EQ(parse_ani_list("\xEF\xBB\xBF# radios of the north\n1201\n", list), "");
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_EQ(parse_ani_list("1201\n\xEF\xBB\xBF"
+                           "1202\n",
+                           list)
+                .find("line 2: invalid ANI code"),
+            0u);
+}
+
 TEST(AniList, RefusedLists) {
   struct Case {
     const char* text;

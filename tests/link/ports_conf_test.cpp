@@ -1,7 +1,9 @@
 #include "link/ports_conf.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -210,6 +212,11 @@ class Environment {
   std::vector<std::pair<std::string, std::string>> saved_;
 };
 
+std::string database_home() {
+  const passwd* pw = ::getpwuid(::getuid());
+  return pw ? pw->pw_dir : "";
+}
+
 TEST(PortsConf, LivesInTheUsersConfigFolder) {
   Environment environment;
   struct Case {
@@ -222,7 +229,8 @@ TEST(PortsConf, LivesInTheUsersConfigFolder) {
       {"/srv/cfg/", "/home/ann", "/srv/cfg/qm590/ports.conf"},
       {nullptr, "/home/ann", "/home/ann/.config/qm590/ports.conf"},
       {"", "/home/ann", "/home/ann/.config/qm590/ports.conf"},
-      {"cfg", "/home/ann", "/home/ann/.config/qm590/ports.conf"},  // a relative one is not a base directory
+      {"cfg", "/home/ann", "/home/ann/.config/qm590/ports.conf"},       // a relative one is not a base directory
+      {nullptr, "ann", database_home() + "/.config/qm590/ports.conf"},  // nor is a relative home
   };
   for (const auto& c : cases) {
     Environment::set("XDG_CONFIG_HOME", c.config_home);

@@ -363,6 +363,80 @@ TEST_F(ReplacementFileTest, ALinkStaysAndTheFileItNamesIsReplacedInItsOwnDirecto
   }
 }
 
+// A name of 248 to 255 bytes is a name like any other: the temporary beside
+// it keeps within the length of a file name, and the extension.
+TEST_F(ReplacementFileTest, TheLongestNamesAreWritten) {
+  for (std::size_t length : {247u, 248u, 251u, 255u}) {
+    const std::string name = std::string(length - 4, 'r') + ".DAT";
+    ReplacementFile file;
+    ASSERT_EQ(file.open(name), DiskError::none) << length;
+    const std::vector<std::string> temporaries = leftover_temporaries(dir.path());
+    ASSERT_EQ(temporaries.size(), 1u) << length;
+    EXPECT_LE(temporaries[0].size(), 255u) << length;
+    EXPECT_TRUE(temporaries[0].ends_with(".DAT." + temporaries[0].substr(temporaries[0].size() - 6))) << length;
+    EXPECT_EQ(file.write("QM590\r\n"), DiskError::none);
+    ASSERT_EQ(file.commit(), DiskError::none) << length;
+    EXPECT_EQ(dir.read(name), "QM590\r\n") << length;
+    EXPECT_TRUE(leftover_temporaries(dir.path()).empty()) << length;
+  }
+}
+
+// In a sticky folder that others may write, a link is followed only where
+// the kernel's protected_symlinks would follow it: the user's own link or
+// the folder owner's. Elsewhere anyone's link is followed.
+TEST_F(ReplacementFileTest, ALinkInAStickyFolderIsFollowedOnlyAsTheKernelWould) {
+  if (::geteuid() != 0) GTEST_SKIP() << "links of other owners need root";
+  constexpr uid_t folder_owner = 4242, stranger = 4343;
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    uid_t link_owner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"a stranger's link in a sticky folder all may write", 01777, stranger, false},
+      {"the folder owner's link there", 01777, folder_owner, true},
+      {"the user's own link there", 01777, ::geteuid(), true},
+      {"a stranger's link in a folder all may write, not sticky", 0777, stranger, true},
+      {"a stranger's link in a sticky folder only its owner writes", 01755, stranger, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir.path() / "shared");
+    fs::remove_all(dir.path() / "tmp");
+    fs::create_directory(dir.path() / "shared");
+    fs::create_directory(dir.path() / "tmp");
+    dir.write("shared/fleet.dat", "old");
+    const fs::path folder = dir.path() / "tmp";
+    ASSERT_EQ(::chown(folder.c_str(), folder_owner, 0), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
+    fs::create_symlink(dir.path() / "shared/fleet.dat", folder / "RADIO.DAT");
+    ASSERT_EQ(::lchown((folder / "RADIO.DAT").c_str(), c.link_owner, 0), 0);
+    ReplacementFile file;
+    const DiskError opened = file.open_path((folder / "RADIO.DAT").string());
+    if (!c.followed) {
+      EXPECT_NE(opened, DiskError::none);
+      EXPECT_EQ(file.error_number(), EACCES);
+      EXPECT_TRUE(temporaries_below(dir.path()).empty());
+      EXPECT_EQ(dir.read("shared/fleet.dat"), "old");
+      continue;
+    }
+    ASSERT_EQ(opened, DiskError::none);
+    EXPECT_EQ(file.write("new"), DiskError::none);
+    ASSERT_EQ(file.commit(), DiskError::none);
+    EXPECT_EQ(dir.read("shared/fleet.dat"), "new");
+  }
+  // A chain: the user's link in the tree, on to a stranger's in the sticky folder.
+  fs::remove(dir.path() / "tmp/RADIO.DAT");
+  ASSERT_EQ(::chmod((dir.path() / "tmp").c_str(), 01777), 0);
+  fs::create_symlink(dir.path() / "shared/fleet.dat", dir.path() / "tmp/RADIO.DAT");
+  ASSERT_EQ(::lchown((dir.path() / "tmp/RADIO.DAT").c_str(), stranger, 0), 0);
+  fs::create_symlink("tmp/RADIO.DAT", dir.path() / "OUT.DAT");
+  ReplacementFile file;
+  EXPECT_NE(file.open_path((dir.path() / "OUT.DAT").string()), DiskError::none);
+  EXPECT_EQ(file.error_number(), EACCES);
+}
+
 // Whatever stands at the name, a read or a replacement answers at once and
 // never waits for a writer; a replacement is refused before any temporary
 // exists, and nothing at the name changes.

@@ -60,6 +60,8 @@ class ScriptedFace : public TransferFace {
     ++asked_;
     return answer;
   }
+  std::vector<std::string> set_up_devices;  // the ports whose box set-up was said
+  void setting_up(const std::vector<std::string>& devices) override { set_up_devices = devices; }
   void set_up_failed(const std::string& reason) override { calls.push_back("set-up failed: " + reason); }
   void programming_started(int ports) override { calls.push_back("started " + std::to_string(ports)); }
   void progress(const std::vector<PortOutcome>& ports) override {
@@ -323,6 +325,9 @@ TEST_F(ProgramSequence, AFailingPortStopsOnlyItsOwnRadio) {
   EXPECT_EQ(radio_bytes(lines[1].memory), repeated(image, (block_count + 10u) * frame_size));
   EXPECT_EQ(run.ports[3].result, TransferResult::set_up_failed);
   EXPECT_EQ(run.ports[3].reason, "no such device");
+  // It reached no line: no box set-up is said for it, no entry kept.
+  EXPECT_FALSE(run.ports[3].line_set_up);
+  EXPECT_EQ(face.set_up_devices, (std::vector<std::string>{"line 0", "line 1", "line 2"}));
   for (std::size_t i : {0u, 2u}) {
     EXPECT_EQ(run.ports[i].result, TransferResult::completed) << i;
     EXPECT_EQ(radio_bytes(lines[i].memory), repeated(image, program_blocks * frame_size)) << i;
