@@ -40,8 +40,15 @@ struct ChannelCsvExport {
 };
 
 // The header and one record for every channel with a receive frequency, each
-// line ending in CR LF.
+// line ending in CR LF; with all columns also one for every channel that only
+// transmits (Frequency 0, Duplex split, the transmit frequency in Offset).
+// A text cell that a spreadsheet would run as a formula goes out after an
+// apostrophe.
 std::string format_channel_csv(const ProgrammingData& data, const ChannelCsvExport& form);
+// Why each channel that holds a frequency has no record: one line each.
+std::vector<std::string> channels_left_out(const ProgrammingData& data, bool all_columns);
+// Whether the list has a record at all; CHIRP opens no list without one.
+bool holds_a_record(const ProgrammingData& data, bool all_columns);
 
 struct CsvProblem {
   int line = 0;  // the line of the list on which the refused record begins
@@ -61,10 +68,18 @@ struct ChannelCsvImport {
 // data, band and channels. Each record is checked and stored as the channel
 // editor stores a channel (the emergency channel's copy on channel A
 // included); a column the list lacks keeps the base channel's value. A
+// record that says what the base channel holds leaves it as it is, so a
+// data file exported and imported over itself comes back byte for byte. A
 // channel with no record becomes empty (an empty base channel stays as it
-// was). Lines whose first field begins with "#" are comments. With renumber
-// the records are channels 1, 2, ... 13 in their order, whatever their
-// Location. With any problem programming_data is left as it was.
+// was). An option the editor would refuse on the channel the record makes
+// (a timer without a transmit frequency, a lock-out without a tone, ANI or
+// EMERGENCY without what they need) is turned off with a warning, whether
+// the record or the base gave it. With Duplex off the receive side of the
+// tone mode is taken and the transmit side dropped. Lines whose first field
+// begins with "#" are comments; every other record has as many fields as
+// the header. With renumber the records are channels 1, 2, ... 13 in their
+// order, whatever their Location. A list without a record is refused. With
+// any problem programming_data is left as it was.
 ChannelCsvImport import_channel_csv(std::string_view text, bool renumber = false);
 
 }  // namespace qm590

@@ -8,12 +8,12 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 class CsvReader {
  public:
-  explicit CsvReader(std::string_view text) : text_(text) {
+  CsvReader(std::string_view text, const CsvKeep& keep) : text_(text), keep_(keep) {
     if (text_.starts_with(byte_order_mark)) at_ = byte_order_mark.size();
   }
 
   CsvText read() {
-    while (at_ < text_.size() && out_.problem.empty()) read_record();
+    while (at_ < text_.size() && out_.problem.empty() && out_.records.size() < keep_.record_limit) read_record();
     return out_;
   }
 
@@ -37,7 +37,7 @@ class CsvReader {
     for (;;) {
       std::string field;
       if (!read_field(field)) return;
-      record.fields.push_back(std::move(field));
+      if (record.field_count++ < keep_.field_limit) record.fields.push_back(std::move(field));
       if (at_ >= text_.size()) break;
       if (text_[at_] == ',') {
         ++at_;  // a comma at the very end opens one more, empty, field
@@ -46,7 +46,7 @@ class CsvReader {
       skip_line_end();
       break;
     }
-    out_.records.push_back(std::move(record));
+    if (keep_.wanted == nullptr || keep_.wanted(record)) out_.records.push_back(std::move(record));
   }
 
   // One field, up to the comma or line end after it (not taken).
@@ -96,6 +96,7 @@ class CsvReader {
   }
 
   std::string_view text_;
+  CsvKeep keep_;
   std::size_t at_ = 0;
   int line_ = 1;
   CsvText out_;
@@ -103,7 +104,7 @@ class CsvReader {
 
 }  // namespace
 
-CsvText parse_csv(std::string_view text) { return CsvReader(text).read(); }
+CsvText parse_csv(std::string_view text, const CsvKeep& keep) { return CsvReader(text, keep).read(); }
 
 std::string csv_field(std::string_view field) {
   if (field.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(field);
