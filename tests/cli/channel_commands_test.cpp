@@ -226,9 +226,14 @@ TEST(ChannelCommands, ShowPrintsEveryChannelAndTheCommonData) {
   }
 }
 
-// The peak memory of the program, in KiB, for one run with standard output
-// and standard error thrown away.
-long peak_kib(const std::vector<std::string>& args) {
+struct PeakRun {
+  int status = -1;
+  long kib = -1;  // the peak memory
+};
+
+// One run of the program with standard output and standard error thrown
+// away: its status and its peak memory in KiB.
+PeakRun peak_run(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   std::string program = QM590_BINARY;
   argv.push_back(program.data());
@@ -242,11 +247,11 @@ long peak_kib(const std::vector<std::string>& args) {
   pid_t child = 0;
   const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  if (spawned != 0) return {};
   int status = 0;
   rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child) return -1;
-  return usage.ru_maxrss;
+  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return {};
+  return {WEXITSTATUS(status), usage.ru_maxrss};
 }
 
 // 1 MiB of blank lines, of one record of commas, of one large cell: the
@@ -264,10 +269,14 @@ TEST(ChannelCommands, ALargeListKeepsMemoryBounded) {
   dir.write("blank.csv", header + std::string(mib - header.size() - record.size(), '\n') + record);
   dir.write("commas.csv", header + std::string(mib - header.size() - 2, ',') + "\r\n");
   dir.write("cell.csv", header + "1,," + std::string(mib - header.size() - 100, '7') + record.substr(13));
-  for (const char* name : {"blank.csv", "commas.csv", "cell.csv"}) {
-    const long kib = peak_kib({"import", (dir.path() / name).string(), "-o", (dir.path() / "out.dat").string()});
-    EXPECT_GT(kib, 0) << name;
-    EXPECT_LT(kib, 16 * 1024) << name;
+  // The record after the blank lines is read; the others are refused.
+  const std::pair<const char*, int> lists[] = {{"blank.csv", 0}, {"commas.csv", 1}, {"cell.csv", 1}};
+  for (const auto& [name, status] : lists) {
+    const PeakRun run = peak_run(
+        {"import", (dir.path() / name).string(), "-o", (dir.path() / "out.dat").string()});
+    EXPECT_EQ(run.status, status) << name;
+    EXPECT_GT(run.kib, 0) << name;
+    EXPECT_LT(run.kib, 16 * 1024) << name;
   }
 }
 
