@@ -5,8 +5,9 @@
 // 13 is the channel (13 is channel A); empty channels have no record.
 //
 // A list is read over the data in memory the way the channel editor stores
-// channels, with the editor's rules: a channel that the editor would refuse
-// is refused, with its reason.
+// channels, with the editor's rules: a frequency the band does not hold or a
+// code the radio cannot send refuses the record, with its reason; an option
+// the record's channel does not allow is turned off, with a warning.
 
 #include <array>
 #include <string>
@@ -59,8 +60,9 @@ struct CsvProblem {
 struct ChannelCsvImport {
   // Every refused record, the list's problems; none when the list was read.
   std::vector<CsvProblem> problems;
-  // Records taken as they are that the channel editor would not let anyone
-  // enter so.
+  // What a record is taken with otherwise than it says (an option turned
+  // off, a transmit side dropped, a name cut), or as the channel editor would
+  // not let anyone enter it: one line each.
   std::vector<CsvProblem> warnings;
 };
 
