@@ -965,7 +965,8 @@ ChannelCsvImport import_channel_csv(std::string_view text, bool renumber) {
   }
   // Channel A follows the emergency channel 1 to 12 when the list changes
   // that channel or the designation, as the editor's save makes it; else it
-  // stays as the data file holds it. A record for it is kept as it says.
+  // stays as the data file holds it. A record that changes channel A is kept
+  // as it says.
   const int16_t emergency = programming_data.emergency_channel;
   const int a_line = line_of[channel_total];
   ChannelRecord& channel_a_record = programming_data.channels[channel_total];
@@ -973,9 +974,9 @@ ChannelCsvImport import_channel_csv(std::string_view text, bool renumber) {
     const bool emergency_changed = emergency != base.emergency_channel ||
                                    changed[static_cast<std::size_t>(emergency)];
     const ChannelRecord copy = copy_for_channel_a(programming_data.channels[emergency]);
-    if (a_line != 0) {
+    if (a_line != 0 && changed[channel_total]) {
       channel_a_record = a_record;
-      if (a_record != copy && (emergency_changed || changed[channel_total])) {
+      if (a_record != copy) {
         result.warnings.push_back(
             {a_line, "Location 13: channel A is kept as the list gives it, not as the copy of emergency channel " +
                          std::to_string(emergency) + "; the channel editor makes it the copy when channel " +

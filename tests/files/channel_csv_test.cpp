@@ -636,6 +636,13 @@ TEST(ChannelCsv, ListsInChirpsShapes) {
        {},
        {"line 3: Location 13: channel A is kept as the list gives it, not as the copy of emergency channel 5; the "
         "channel editor makes it the copy when channel 5 is next saved"}},
+      {"Location 13 as the base holds it follows the emergency channel the list changes",
+       &emergency_base,
+       "Location,Frequency\r\n5,151.0\r\n13,150.0\r\n",
+       false,
+       {{5, channel(151.0, 151.0)}, {13, channel(151.0, 151.0)}},
+       {},
+       {}},
       {"Location 13 that says the copy",
        &emergency_base,
        "Location,Frequency\r\n5,151.0\r\n13,151.0\r\n",
