@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     form.step_khz.fill(5.0);
     form.all_columns = all_columns;
     programming_data = imported;
+    if (!holds_a_record(imported, all_columns)) continue;  // export writes nothing then
     require(import_channel_csv(format_channel_csv(imported, form)).problems.empty());
     require(format_data_file(programming_data) == file);
   }

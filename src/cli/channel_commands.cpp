@@ -265,6 +265,11 @@ int export_command(const std::vector<std::string>& arguments) {
     return status;
   }
   if (!load_command_data(files.input)) return command_failed;
+  // Said before anything is written, so that no channel is lost without a word.
+  for (const std::string& line : channels_left_out(programming_data, all)) command_failure(files.input, line);
+  if (!holds_a_record(programming_data, all)) {
+    return command_failure(files.input, "holds no channel; CHIRP opens no list without one");
+  }
   return write_command_output(files.output,
                               format_channel_csv(programming_data, export_form(programming_data, all)))
              ? command_succeeded

@@ -54,7 +54,9 @@ const std::vector<Command>& commands() {
        .summary = "writes the channels as a channel list in CHIRP's CSV layout; --all adds the radio's own columns",
        .run = export_command,
        .options = {output_option("FILE.csv"),
-                   {"--all", nullptr, "adds the seven columns of the radio's own values after CHIRP's 21"},
+                   {"--all", nullptr,
+                    "adds the seven columns of the radio's own values after CHIRP's 21, and the channels that "
+                    "only transmit"},
                    force_option},
        .example = "qm590 export FLEET.DAT -o fleet.csv"},
       {.name = "import",

@@ -98,8 +98,9 @@ char polarity_letter(int16_t tone_type) { return tone_type == tone_dcs_invert ? 
 // rToneFreq and DtcsCode are for transmitting, cToneFreq and RxDtcsCode for
 // receiving, except that one code serves both ways in DTCS.
 std::vector<std::string> tone_fields(const ChannelRecord& r) {
-  const int16_t rx = r.rx_tone_type > tone_none ? r.rx_tone_type : tone_none;
-  const int16_t tx = r.tx_tone_type > tone_none ? r.tx_tone_type : tone_none;
+  // A side without a frequency has no tone the radio uses; the list shows none.
+  const int16_t rx = r.rx_tone_type > tone_none && r.rx_frequency != 0.0 ? r.rx_tone_type : tone_none;
+  const int16_t tx = r.tx_tone_type > tone_none && r.tx_frequency != 0.0 ? r.tx_tone_type : tone_none;
   std::string mode, r_tone = unused_tone, c_tone = unused_tone, dtcs = unused_code, rx_dtcs = unused_code,
                     cross = "Tone->Tone";
   const std::string polarity{polarity_letter(tx), polarity_letter(rx)};
@@ -124,6 +125,28 @@ std::vector<std::string> tone_fields(const ChannelRecord& r) {
   return {mode, r_tone, c_tone, dtcs, polarity, rx_dtcs, cross};
 }
 
+bool is_transmit_only(const ChannelRecord& r) { return r.rx_frequency == 0.0 && r.tx_frequency != 0.0; }
+
+// A cell as a message quotes it: a whole line of a large list would bury the
+// reason, so at most 40 characters of it.
+constexpr std::size_t quoted_limit = 40;
+std::string quoted_cell(const std::string& text) {
+  return text.size() <= quoted_limit ? text : text.substr(0, quoted_limit - 3) + "...";
+}
+
+// Whether a spreadsheet would take the text as a formula: it begins with one
+// of = + - @, a tab or a carriage return, after any apostrophes (so that the
+// apostrophe put before such a text is told from one the text begins with).
+bool is_formula(std::string_view text) {
+  const std::size_t first = text.find_first_not_of('\'');
+  return first != std::string_view::npos &&
+         std::string_view("=+-@\t\r").find(text[first]) != std::string_view::npos;
+}
+
+// A text cell as it goes out: with an apostrophe before a formula, which
+// spreadsheets show as text and the import takes off again.
+std::string formula_guarded(const std::string& text) { return is_formula(text) ? "'" + text : text; }
+
 // Watts as the layout writes them: "5.0W", "50W".
 std::string watts_text(double watts) {
   char text[32];
@@ -147,8 +170,12 @@ std::vector<std::string> channel_fields(const ChannelRecord& r, int channel, boo
     duplex = "split";
     offset = mhz_text(tx);
   }
-  std::vector<std::string> fields = {std::to_string(channel), trim_right_blanks(r.tag_text), mhz_text(rx), duplex,
-                                     offset};
+  if (r.rx_frequency == 0.0 && r.tx_frequency != 0.0) {
+    duplex = "split";  // a channel that only transmits, as --all carries it
+    offset = mhz_text(tx);
+  }
+  std::vector<std::string> fields = {std::to_string(channel), formula_guarded(trim_right_blanks(r.tag_text)),
+                                     mhz_text(rx), duplex, offset};
   for (std::string& tone : tone_fields(r)) fields.push_back(std::move(tone));
   const std::vector<std::string> rest = {
       "FM",
@@ -165,7 +192,7 @@ std::vector<std::string> channel_fields(const ChannelRecord& r, int channel, boo
       shown(kind_lock_out, r.lock_out),
       shown(kind_ani_emergency, r.ani_emergency),
       shown(kind_no_yes, emergency ? on : off),
-      trim_blanks(r.emergency_code),
+      formula_guarded(trim_right_blanks(r.emergency_code)),
       priority_text(r.priority_mark),
   };
   fields.insert(fields.end(), rest.begin(), rest.end());
@@ -182,12 +209,38 @@ std::string step_text(double step_khz) {
 
 }  // namespace
 
+namespace {
+
+bool exported(const ChannelRecord& r, bool all_columns) {
+  return !is_empty_channel(r) || (all_columns && is_transmit_only(r));
+}
+
+}  // namespace
+
+std::vector<std::string> channels_left_out(const ProgrammingData& data, bool all_columns) {
+  std::vector<std::string> lines;
+  for (int channel = 1; channel <= channel_total; ++channel) {
+    if (!all_columns && is_transmit_only(data.channels[channel])) {
+      lines.push_back(channel_title(channel) +
+                      " is left out: it only transmits, and CHIRP has no form for a channel that only transmits "
+                      "(--all carries it)");
+    }
+  }
+  return lines;
+}
+
+bool holds_a_record(const ProgrammingData& data, bool all_columns) {
+  for (int channel = 1; channel <= channel_total; ++channel)
+    if (exported(data.channels[channel], all_columns)) return true;
+  return false;
+}
+
 std::string format_channel_csv(const ProgrammingData& data, const ChannelCsvExport& form) {
   const std::size_t columns = form.all_columns ? channel_csv_columns.size() : layout_column_count;
   std::string out = csv_record(
       std::vector<std::string>(channel_csv_columns.begin(), channel_csv_columns.begin() + columns));
   for (int channel = 1; channel <= channel_total; ++channel) {
-    if (is_empty_channel(data.channels[channel])) continue;
+    if (!exported(data.channels[channel], form.all_columns)) continue;
     std::vector<std::string> fields = channel_fields(data.channels[channel], channel,
                                                      channel == data.emergency_channel,
                                                      step_text(form.step_khz[static_cast<std::size_t>(channel)]));
@@ -303,8 +356,11 @@ class RecordReader {
   const ChannelRecord& channel() const { return r_; }
   int16_t flag() const { return flag_; }
   bool is_empty() const { return empty_; }
-  // Why the record is taken although the editor would not take it so.
-  const std::string& warning() const { return warning_; }
+  ChannelRecord& channel() { return r_; }
+  // Why the record is taken otherwise than it says, or although the editor
+  // would not take it so: one line each.
+  const std::vector<std::string>& warnings() const { return warnings_; }
+  void warn(std::string text) { warnings_.push_back(std::move(text)); }
   // The frequency texts as the rules read them.
   const std::string& rx_text() const { return rx_text_; }
   const std::string& tx_text() const { return tx_text_; }
@@ -318,10 +374,19 @@ class RecordReader {
     if (i < 0 || static_cast<std::size_t>(i) >= record_.fields.size()) return "";
     return trim_blanks(record_.fields[static_cast<std::size_t>(i)]);
   }
+  // A text cell as the channel holds it: blanks after it dropped, and the
+  // apostrophe that the export puts before a formula taken off.
+  std::string text_cell(Column c) const {
+    const int i = columns_[c];
+    if (i < 0 || static_cast<std::size_t>(i) >= record_.fields.size()) return "";
+    std::string text = trim_right_blanks(record_.fields[static_cast<std::size_t>(i)]);
+    if (text.starts_with('\'') && is_formula(std::string_view(text).substr(1))) text.erase(0, 1);
+    return text;
+  }
   // "Column value", as a problem names the cell.
   std::string named(Column c) const {
     const std::string value = cell(c);
-    return value.empty() ? column_name(c) + " (blank)" : column_name(c) + " " + value;
+    return value.empty() ? column_name(c) + " (blank)" : column_name(c) + " " + quoted_cell(value);
   }
 
  private:
@@ -337,8 +402,9 @@ class RecordReader {
   ChannelRecord r_;
   int16_t flag_ = off;
   bool empty_ = false;
+  bool receive_only_ = false, transmit_only_ = false;
   std::string rx_text_, tx_text_;
-  std::string warning_;
+  std::vector<std::string> warnings_;
 };
 
 std::string RecordReader::read(int location, const ChannelRecord& base, int16_t base_emergency) {
@@ -352,13 +418,18 @@ std::string RecordReader::read(int location, const ChannelRecord& base, int16_t 
   if (has(name_column)) {
     // Leading blanks go as the data file reader drops them; a comma or a quote
     // would end or open the value in the data file.
-    const std::string name = fixed_text(cell(name_column), tag_text_length);
+    const std::string full = text_cell(name_column);
+    const std::string name = fixed_text(trim_blanks(full), tag_text_length);
     for (char c : name) {
-      if (c < ' ' || c > '~' || c == ',' || c == '"') {
+      if (c < ' ' || c > '~' || c == ',') {
         return named(name_column) +
                " holds a character the channel tag cannot keep (plain ASCII letters, "
-               "digits and marks only, no comma or quote)";
+               "digits and marks only, no comma)";
       }
+    }
+    if (trim_blanks(full).size() > tag_text_length) {
+      warn(named(name_column) + " is cut to the " + std::to_string(tag_text_length) +
+           " characters of the channel tag: " + trim_right_blanks(name));
     }
     r_.tag_text = name;
   }
@@ -389,7 +460,7 @@ std::string RecordReader::read_frequencies(const ChannelRecord& base) {
   const std::string rx_cell = cell(frequency_column);
   const std::optional<int64_t> rx = rx_cell.empty() ? 0 : fixed_point(rx_cell, 6);
   if (!rx) return named(frequency_column) + " is not a frequency in MHz with at most six decimals";
-  if (*rx == 0) {
+  if (*rx == 0 && !same_words(cell(duplex_column), "split")) {
     // As the editor stores a channel without a receive frequency: empty,
     // whatever else the record says.
     empty_ = true;
@@ -423,6 +494,14 @@ std::string RecordReader::read_frequencies(const ChannelRecord& base) {
   } else if (!duplex.empty()) {
     return named(duplex_column) + " is not blank, +, -, split or off";
   }
+  if (*rx == 0 && tx == 0) {
+    empty_ = true;
+    return "";
+  }
+  receive_only_ = tx == 0;
+  // A channel that only transmits: the data file holds it, the editor stores
+  // it empty.
+  transmit_only_ = *rx == 0;
   // What a frequency holds below a hertz has no column; the base keeps it.
   r_.rx_frequency = frequency_hz(base.rx_frequency) == *rx ? base.rx_frequency : static_cast<double>(*rx) / 1e6;
   r_.tx_frequency = frequency_hz(base.tx_frequency) == tx && (tx != 0 || base.tx_frequency == 0.0)
@@ -488,6 +567,18 @@ std::string RecordReader::read_tones(const ChannelRecord& base) {
   } else {
     return named(tone_column) + " is not a tone mode (blank, Tone, TSQL, DTCS or Cross)";
   }
+  // A side without a frequency sends or hears no tone: CHIRP marks a channel
+  // that only receives with Duplex off and keeps its tone mode.
+  if (receive_only_ && !tx_side.empty()) {
+    warn(named(duplex_column) + ": the channel only receives, so the transmit side of " + named(tone_column) +
+         " is dropped");
+    tx_side.clear();
+  }
+  if (transmit_only_ && !rx_side.empty()) {
+    warn(named(frequency_column) + ": the channel only transmits, so the receive side of " + named(tone_column) +
+         " is dropped");
+    rx_side.clear();
+  }
   const bool tx_dcs = same_words(tx_side, "DTCS"), rx_dcs = same_words(rx_side, "DTCS");
   if ((tx_dcs || rx_dcs) && (polarity.size() != 2 || polarity.find_first_not_of("NRnr") != std::string::npos)) {
     return named(polarity_column) + " is not two letters N or R (transmit, then receive)";
@@ -505,15 +596,25 @@ std::string RecordReader::read_tones(const ChannelRecord& base) {
   if (!tone_types_combine(rx_type, tx_type)) {
     // The radio and the data file hold CTCSS one way and DCS the other; only
     // the editor's stepping of the tone types keeps them apart.
-    warning_ = named(cross_column) + ": the channel editor pairs " +
-               (rx_type == tone_ctcss ? "a CTCSS receive tone with a CTCSS transmit tone or none"
-                                      : "a DCS receive code with a DCS transmit code or none") +
-               "; the data file keeps this pair as it is";
+    warn(named(cross_column) + ": the channel editor pairs " +
+         (rx_type == tone_ctcss ? "a CTCSS receive tone with a CTCSS transmit tone or none"
+                                : "a DCS receive code with a DCS transmit code or none") +
+         "; the data file keeps this pair as it is");
   }
   // An index kept under NO TONE stays, as the editor leaves it, unless the
   // channel had a tone there before.
   if (rx_type == tone_none) rx_index = base.rx_tone_type > tone_none ? 1 : base.rx_tone_index;
   if (tx_type == tone_none) tx_index = base.tx_tone_type > tone_none ? 1 : base.tx_tone_index;
+  // The tone of a side without a frequency is nothing a list can say; a
+  // base channel of the same kind keeps its own.
+  if (receive_only_ && base.tx_frequency == 0.0 && !is_empty_channel(base)) {
+    tx_type = base.tx_tone_type;
+    tx_index = base.tx_tone_index;
+  }
+  if (transmit_only_ && is_transmit_only(base)) {
+    rx_type = base.rx_tone_type;
+    rx_index = base.rx_tone_index;
+  }
   r_.rx_tone_type = rx_type;
   r_.tx_tone_type = tx_type;
   r_.rx_tone_index = rx_index;
@@ -553,19 +654,17 @@ std::string RecordReader::read_options() {
   }
   if (has(emergency_code_column)) {
     // As the code field takes it: upper-cased, up to 32 characters.
-    std::string code = cell(emergency_code_column);
+    // Blanks before and between the characters stay, as data files hold them.
+    std::string code = text_cell(emergency_code_column);
     if (code.size() > emergency_code_limit) {
       return named(emergency_code_column) + " is longer than " + std::to_string(emergency_code_limit) +
              " characters";
     }
     for (char& c : code) {
-      c = ui_accepted_character(field_code, c);
+      if (c != ' ') c = ui_accepted_character(field_code, c);
       if (c == 0) return named(emergency_code_column) + " holds a character that no code can hold";
     }
     r_.emergency_code = fixed_text(code, emergency_code_length);
-  }
-  if (has(ani_emergency_column) && r_.ani_emergency == ani_emergency_emergency && flag_ != on) {
-    return named(ani_emergency_column) + " is for the emergency channel only (EmergencyChannel YES)";
   }
   return "";
 }
@@ -574,32 +673,9 @@ std::string RecordReader::read_options() {
 
 namespace {
 
-// The column that sets a field of the channel editor, for its refusal.
-Column field_column(int field, const RecordReader& reader) {
-  switch (static_cast<ChannelField>(field)) {
-    case ChannelField::rx_frequency:
-      return frequency_column;
-    case ChannelField::rx_tone_type:
-      return tone_column;
-    case ChannelField::tx_frequency:
-      return reader.cell(duplex_column).empty() ? frequency_column : offset_column;
-    case ChannelField::tx_tone_type:
-      return same_words(reader.cell(duplex_column), "off") ? duplex_column : offset_column;
-    case ChannelField::time_out:
-      return time_out_column;
-    case ChannelField::inhibit:
-      return inhibit_column;
-    case ChannelField::lock_out:
-      return lock_out_column;
-    case ChannelField::ani_emergency:
-      return ani_emergency_column;
-    default:
-      return emergency_code_column;
-  }
-}
-
-// A refused field named by its column and the value the channel holds there.
-std::string refused(const RecordReader& reader, Column c, const char* message) {
+// A field named by its column and the value the channel holds there, and
+// whether the base channel gave it.
+std::string held_value(const RecordReader& reader, Column c) {
   const ChannelRecord& r = reader.channel();
   std::string value;
   switch (c) {
@@ -615,27 +691,92 @@ std::string refused(const RecordReader& reader, Column c, const char* message) {
     case ani_emergency_column:
       value = shown(kind_ani_emergency, r.ani_emergency);
       break;
+    case tone_column:
+      return "the base channel's RX tone";
+    case duplex_column:
+      return "the base channel's TX tone";
     default:
-      return reader.named(c) + ": " + message_line(message);
+      return reader.named(c);
   }
-  const std::string from = reader.has(c) ? "" : " (the base channel's)";
-  return column_name(c) + " " + value + from + ": " + message_line(message);
+  return column_name(c) + " " + value + (reader.has(c) ? "" : " (the base channel's)");
+}
+
+// The option the channel editor refuses on this channel, turned off.
+void turn_off(ChannelRecord& r, Column c) {
+  switch (c) {
+    case time_out_column:
+      r.tx_time_out_timer = off;
+      break;
+    case inhibit_column:
+      r.tx_inhibit_timer = off;
+      break;
+    case lock_out_column:
+      r.lock_out = lock_out_off;
+      break;
+    case ani_emergency_column:
+      r.ani_emergency = ani_emergency_off;
+      break;
+    case tone_column:
+      r.rx_tone_type = tone_none;
+      break;
+    default:
+      r.tx_tone_type = tone_none;
+      break;
+  }
 }
 
 // The channel editor's checks, in its order: the fields, then the codes that
-// the signalling needs.
-std::string editor_refusal(const RecordReader& reader) {
-  const ChannelRecord& r = reader.channel();
+// the signalling needs. A frequency out of the band or a code the radio
+// cannot send refuses the record; an option that the rest of the channel or
+// the common data does not allow is turned off, one warning line each, so
+// that the record's frequencies and tones win over options that a list
+// (CHIRP's above all) may not even say.
+std::string settle_options(RecordReader& reader, int channel) {
+  ChannelRecord& r = reader.channel();
   const std::string code = trim_right_blanks(r.emergency_code);
-  const int field_count = r.ani_emergency == ani_emergency_emergency ? 11 : 10;
-  for (int field = 1; field <= field_count; ++field) {
+  auto turned_off = [&](Column c, const char* message) {
+    reader.warn("Location " + std::to_string(channel) + ": " + held_value(reader, c) +
+                " is turned off: " + message_line(message));
+    turn_off(r, c);
+  };
+  if (r.ani_emergency == ani_emergency_emergency && reader.flag() != on) {
+    turned_off(ani_emergency_column, "EMERGENCY is for the emergency channel only (EmergencyChannel YES)");
+  }
+  for (int field = 1; field <= (r.ani_emergency == ani_emergency_emergency ? 11 : 10); ++field) {
     const std::string& text = field <= 2 ? reader.rx_text() : field <= 6 ? reader.tx_text() : code;
     const FieldRefusal refusal = channel_field_refusal(field, r.rx_tone_type, r.tx_tone_type, r.tx_time_out_timer,
                                                        r.tx_inhibit_timer, r.lock_out, r.ani_emergency, text);
-    if (refusal.refused()) return refused(reader, field_column(field, reader), refusal.text);
+    if (!refusal.refused()) continue;
+    switch (static_cast<ChannelField>(field)) {
+      case ChannelField::rx_frequency:
+        return reader.named(frequency_column) + ": " + message_line(refusal.text);
+      case ChannelField::tx_frequency:
+        return reader.named(reader.cell(duplex_column).empty() ? frequency_column : offset_column) + ": " +
+               message_line(refusal.text);
+      case ChannelField::rx_tone_type:  // only a base channel's tone on a channel that only transmits
+        turned_off(tone_column, refusal.text);
+        break;
+      case ChannelField::tx_tone_type:
+        turned_off(duplex_column, refusal.text);
+        break;
+      case ChannelField::time_out:
+        turned_off(time_out_column, refusal.text);
+        break;
+      case ChannelField::inhibit:
+        turned_off(inhibit_column, refusal.text);
+        break;
+      case ChannelField::lock_out:
+        turned_off(lock_out_column, refusal.text);
+        break;
+      case ChannelField::ani_emergency:
+        turned_off(ani_emergency_column, refusal.text);
+        break;
+      default:
+        return reader.named(emergency_code_column) + ": " + message_line(refusal.text);
+    }
   }
   const FieldRefusal refusal = signalling_refusal(r.ani_emergency, code);
-  if (refusal.refused()) return refused(reader, ani_emergency_column, refusal.text);
+  if (refusal.refused()) turned_off(ani_emergency_column, refusal.text);
   return "";
 }
 
@@ -655,7 +796,7 @@ std::string find_columns(const CsvRecord& header, bool renumber, std::array<int,
     const std::string name = trim_blanks(header.fields[i]);
     for (int c = 0; c < column_total; ++c) {
       if (!same_words(name, channel_csv_columns[static_cast<std::size_t>(c)])) continue;
-      if (columns[static_cast<std::size_t>(c)] >= 0) return "the column " + name + " is named twice";
+      if (columns[static_cast<std::size_t>(c)] >= 0) return "the column " + quoted_cell(name) + " is named twice";
       columns[static_cast<std::size_t>(c)] = static_cast<int>(i);
     }
   }
@@ -707,33 +848,43 @@ int16_t list_band(const std::vector<const CsvRecord*>& records, int frequency_in
   return band;
 }
 
-// Whether a record for channel A says what the copy of the emergency channel
-// holds, in the columns the list has.
-bool says_the_copy(const std::array<int, column_total>& columns, const ChannelRecord& record,
-                   const ChannelRecord& copy) {
-  const std::vector<std::string> said = channel_fields(record, channel_total, false, "");
-  const std::vector<std::string> held = channel_fields(copy, channel_total, false, "");
-  for (int c = 0; c < column_total; ++c) {
-    const std::size_t at = static_cast<std::size_t>(c);
-    if (columns[at] >= 0 && c != tstep_column && said[at] != held[at]) return false;
+// A line the import reads: no blank line, no comment.
+bool is_read(const CsvRecord& record) { return !is_blank(record) && !is_comment(record); }
+
+// The fields kept of each record: as many as a list of every column with
+// room to spare; a longer record is refused by its count alone.
+constexpr std::size_t kept_fields = 256;
+
+// Channel A as refresh_channel_a makes it from the emergency channel.
+ChannelRecord copy_for_channel_a(const ChannelRecord& emergency) {
+  ChannelRecord copy = emergency;
+  if (copy.ani_emergency == ani_emergency_emergency) {
+    copy.ani_emergency = ani_emergency_off;
+    copy.emergency_code = fixed_text("", emergency_code_length);
   }
-  return true;
+  return copy;
 }
 
 }  // namespace
 
 ChannelCsvImport import_channel_csv(std::string_view text, bool renumber) {
-  const CsvText csv = parse_csv(text);
+  // The header and one record more than the radio has channels are all that
+  // is read; memory stays bounded whatever the list holds.
+  const CsvText csv = parse_csv(text, {kept_fields, is_read, 2 + channel_total});
   if (!csv.problem.empty()) return {{{csv.problem_line, "not a CSV file: " + csv.problem}}, {}};
   std::vector<const CsvRecord*> records;
-  for (const CsvRecord& record : csv.records)
-    if (!is_blank(record) && !is_comment(record)) records.push_back(&record);
+  for (const CsvRecord& record : csv.records) records.push_back(&record);
   if (records.empty()) return {{{1, "not a channel list: it holds no header"}}, {}};
   const CsvRecord& header = *records.front();
   records.erase(records.begin());
   std::array<int, column_total> columns{};
   if (std::string problem = find_columns(header, renumber, columns); !problem.empty()) {
     return {{{header.line, problem}}, {}};
+  }
+  // A list without a record would empty every channel of the base.
+  if (records.empty()) {
+    return {{{header.line, "the list holds no channel record, so it would empty every channel; nothing is taken"}},
+            {}};
   }
 
   const ProgrammingData base = programming_data;
@@ -742,7 +893,8 @@ ChannelCsvImport import_channel_csv(std::string_view text, bool renumber) {
   if (programming_data.band == band_unset)
     programming_data.band = list_band(records, columns[frequency_column], problems);
   std::array<int, channel_total + 1> line_of{};  // the record of each location
-  ChannelRecord a_record;                        // channel A as the list's record for it reads
+  std::array<bool, channel_total + 1> changed{};
+  ChannelRecord a_record;  // channel A as the list's record for it reads
   int emergency_line = 0;
   int count = 0;
   for (const CsvRecord* record : records) {
@@ -752,6 +904,12 @@ ChannelCsvImport import_channel_csv(std::string_view text, bool renumber) {
       refuse("more than " + std::to_string(channel_total) + " channel records: this is the " +
              std::to_string(count) + "th, and the radio has 13 channels (1 to 12 and A)");
       break;
+    }
+    if (record->field_count != header.field_count) {
+      // As CHIRP refuses a short row; a long one is as likely a shifted cell.
+      refuse("the record has " + std::to_string(record->field_count) + " fields and the header " +
+             std::to_string(header.field_count));
+      continue;
     }
     RecordReader reader(columns, *record);
     int channel = count;
@@ -771,8 +929,14 @@ ChannelCsvImport import_channel_csv(std::string_view text, bool renumber) {
       continue;
     }
     line_of[static_cast<std::size_t>(channel)] = line;
-    std::string problem = reader.read(channel, base.channels[channel], base.emergency_channel);
-    if (problem.empty() && !reader.is_empty()) problem = editor_refusal(reader);
+    const ChannelRecord& was = base.channels[channel];
+    const int16_t was_flag = channel == base.emergency_channel ? on : off;
+    std::string problem = reader.read(channel, was, base.emergency_channel);
+    // A record that says what the base channel holds changes nothing, and
+    // says nothing: the data file keeps the channel as it is.
+    const bool same = problem.empty() && !reader.is_empty() && reader.channel() == was &&
+                      reader.flag() == was_flag;
+    if (problem.empty() && !reader.is_empty() && !same) problem = settle_options(reader, channel);
     if (problem.empty() && !reader.is_empty() && reader.flag() == on) {
       if (emergency_line != 0) {
         problem = "EmergencyChannel YES: line " + std::to_string(emergency_line) +
@@ -784,38 +948,53 @@ ChannelCsvImport import_channel_csv(std::string_view text, bool renumber) {
       refuse(std::move(problem));
       continue;
     }
-    if (!reader.warning().empty()) result.warnings.push_back({line, reader.warning()});
     const ChannelRecord stored = reader.is_empty() ? ChannelRecord{} : reader.channel();
-    if (channel == channel_total) a_record = stored;
+    if (channel == channel_total) a_record = same ? was : stored;
+    if (same) continue;
+    for (const std::string& warning : reader.warnings()) result.warnings.push_back({line, warning});
+    changed[static_cast<std::size_t>(channel)] = true;
     store_channel_record(stored, channel, reader.is_empty() ? off : reader.flag());
   }
   // A channel the list leaves out is empty; an empty base channel keeps what
   // the data file holds for it.
   for (int channel = 1; channel <= channel_total; ++channel) {
     if (line_of[static_cast<std::size_t>(channel)] == 0 && !is_empty_channel(base.channels[channel])) {
+      changed[static_cast<std::size_t>(channel)] = true;
       store_channel_record(ChannelRecord{}, channel, off);
     }
   }
-  refresh_channel_a();
-  update_channel_count();
-  // Channel A follows the emergency channel 1 to 12; a record that says
-  // otherwise would be lost without a word.
+  // Channel A follows the emergency channel 1 to 12 when the list changes
+  // that channel or the designation, as the editor's save makes it; else it
+  // stays as the data file holds it. A record that changes channel A is kept
+  // as it says.
   const int16_t emergency = programming_data.emergency_channel;
   const int a_line = line_of[channel_total];
-  if (emergency >= 1 && emergency < channel_total && a_line != 0 &&
-      !says_the_copy(columns, a_record, programming_data.channels[channel_total])) {
-    problems.push_back({a_line, "Location 13: channel A is the copy of emergency channel " +
-                                    std::to_string(emergency) +
-                                    "; the list can set channel A only when it also clears the emergency channel "
-                                    "(EmergencyChannel NO on Location " +
-                                    std::to_string(emergency) + ")"});
+  ChannelRecord& channel_a_record = programming_data.channels[channel_total];
+  if (emergency >= 1 && emergency < channel_total) {
+    const bool emergency_changed = emergency != base.emergency_channel ||
+                                   changed[static_cast<std::size_t>(emergency)];
+    const ChannelRecord copy = copy_for_channel_a(programming_data.channels[emergency]);
+    if (a_line != 0 && changed[channel_total]) {
+      channel_a_record = a_record;
+      if (a_record != copy) {
+        result.warnings.push_back(
+            {a_line, "Location 13: channel A is kept as the list gives it, not as the copy of emergency channel " +
+                         std::to_string(emergency) + "; the channel editor makes it the copy when channel " +
+                         std::to_string(emergency) + " is next saved"});
+      }
+    } else {
+      channel_a_record = emergency_changed ? copy : base.channels[channel_total];
+    }
   }
+  update_channel_count();
   if (!problems.empty()) {
     std::stable_sort(problems.begin(), problems.end(),
                      [](const CsvProblem& a, const CsvProblem& b) { return a.line < b.line; });
     programming_data = base;
     update_channel_count();
   }
+  std::stable_sort(result.warnings.begin(), result.warnings.end(),
+                   [](const CsvProblem& a, const CsvProblem& b) { return a.line < b.line; });
   return result;
 }
 

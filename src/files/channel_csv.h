@@ -5,8 +5,9 @@
 // 13 is the channel (13 is channel A); empty channels have no record.
 //
 // A list is read over the data in memory the way the channel editor stores
-// channels, with the editor's rules: a channel that the editor would refuse
-// is refused, with its reason.
+// channels, with the editor's rules: a frequency the band does not hold or a
+// code the radio cannot send refuses the record, with its reason; an option
+// the record's channel does not allow is turned off, with a warning.
 
 #include <array>
 #include <string>
@@ -40,8 +41,15 @@ struct ChannelCsvExport {
 };
 
 // The header and one record for every channel with a receive frequency, each
-// line ending in CR LF.
+// line ending in CR LF; with all columns also one for every channel that only
+// transmits (Frequency 0, Duplex split, the transmit frequency in Offset).
+// A text cell that a spreadsheet would run as a formula goes out after an
+// apostrophe.
 std::string format_channel_csv(const ProgrammingData& data, const ChannelCsvExport& form);
+// Why each channel that holds a frequency has no record: one line each.
+std::vector<std::string> channels_left_out(const ProgrammingData& data, bool all_columns);
+// Whether the list has a record at all; CHIRP opens no list without one.
+bool holds_a_record(const ProgrammingData& data, bool all_columns);
 
 struct CsvProblem {
   int line = 0;  // the line of the list on which the refused record begins
@@ -52,8 +60,9 @@ struct CsvProblem {
 struct ChannelCsvImport {
   // Every refused record, the list's problems; none when the list was read.
   std::vector<CsvProblem> problems;
-  // Records taken as they are that the channel editor would not let anyone
-  // enter so.
+  // What a record is taken with otherwise than it says (an option turned
+  // off, a transmit side dropped, a name cut), or as the channel editor would
+  // not let anyone enter it: one line each.
   std::vector<CsvProblem> warnings;
 };
 
@@ -61,10 +70,18 @@ struct ChannelCsvImport {
 // data, band and channels. Each record is checked and stored as the channel
 // editor stores a channel (the emergency channel's copy on channel A
 // included); a column the list lacks keeps the base channel's value. A
+// record that says what the base channel holds leaves it as it is, so a
+// data file exported and imported over itself comes back byte for byte. A
 // channel with no record becomes empty (an empty base channel stays as it
-// was). Lines whose first field begins with "#" are comments. With renumber
-// the records are channels 1, 2, ... 13 in their order, whatever their
-// Location. With any problem programming_data is left as it was.
+// was). An option the editor would refuse on the channel the record makes
+// (a timer without a transmit frequency, a lock-out without a tone, ANI or
+// EMERGENCY without what they need) is turned off with a warning, whether
+// the record or the base gave it. With Duplex off the receive side of the
+// tone mode is taken and the transmit side dropped. Lines whose first field
+// begins with "#" are comments; every other record has as many fields as
+// the header. With renumber the records are channels 1, 2, ... 13 in their
+// order, whatever their Location. A list without a record is refused. With
+// any problem programming_data is left as it was.
 ChannelCsvImport import_channel_csv(std::string_view text, bool renumber = false);
 
 }  // namespace qm590

@@ -8,10 +8,11 @@ namespace {
 
 class CsvReader {
  public:
-  explicit CsvReader(std::string_view text) : text_(platform::without_byte_order_mark(text)) {}
+  CsvReader(std::string_view text, const CsvKeep& keep)
+      : text_(platform::without_byte_order_mark(text)), keep_(keep) {}
 
   CsvText read() {
-    while (at_ < text_.size() && out_.problem.empty()) read_record();
+    while (at_ < text_.size() && out_.problem.empty() && out_.records.size() < keep_.record_limit) read_record();
     return out_;
   }
 
@@ -35,7 +36,7 @@ class CsvReader {
     for (;;) {
       std::string field;
       if (!read_field(field)) return;
-      record.fields.push_back(std::move(field));
+      if (record.field_count++ < keep_.field_limit) record.fields.push_back(std::move(field));
       if (at_ >= text_.size()) break;
       if (text_[at_] == ',') {
         ++at_;  // a comma at the very end opens one more, empty, field
@@ -44,7 +45,7 @@ class CsvReader {
       skip_line_end();
       break;
     }
-    out_.records.push_back(std::move(record));
+    if (keep_.wanted == nullptr || keep_.wanted(record)) out_.records.push_back(std::move(record));
   }
 
   // One field, up to the comma or line end after it (not taken).
@@ -94,6 +95,7 @@ class CsvReader {
   }
 
   std::string_view text_;
+  CsvKeep keep_;
   std::size_t at_ = 0;
   int line_ = 1;
   CsvText out_;
@@ -101,7 +103,7 @@ class CsvReader {
 
 }  // namespace
 
-CsvText parse_csv(std::string_view text) { return CsvReader(text).read(); }
+CsvText parse_csv(std::string_view text, const CsvKeep& keep) { return CsvReader(text, keep).read(); }
 
 std::string csv_field(std::string_view field) {
   if (field.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(field);

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "cli/commands.h"
@@ -32,6 +38,13 @@ TEST(ChannelCommands, ExportThenImportOverTheSameFileGivesItBack) {
       std::vector<std::string> args = {file, "-o", csv};
       if (*columns != '\0') args.push_back(columns);
       const CommandRun out = run_command("export", args);
+      if (name == std::string("defaults.dat")) {
+        // Nothing to write: CHIRP would refuse a list without a record.
+        EXPECT_EQ(out.status, 1);
+        EXPECT_EQ(out.err, "qm590: " + file + ": holds no channel; CHIRP opens no list without one\n");
+        EXPECT_FALSE(std::filesystem::exists(csv));
+        continue;
+      }
       ASSERT_EQ(out.status, 0) << name << out.err;
       const std::string list = dir.read("list.csv");
       EXPECT_TRUE(list.starts_with(*columns != '\0'
@@ -47,8 +60,7 @@ TEST(ChannelCommands, ExportThenImportOverTheSameFileGivesItBack) {
       args[2] = "-";
       EXPECT_EQ(run_command("export", args).out, list) << name;
       const CommandRun in = run_command("import", {csv, "--base", file, "-o", dat});
-      // A file without a channel is written back and fails the data check.
-      EXPECT_EQ(in.status, name == std::string("defaults.dat") ? 1 : 0) << name << in.err;
+      EXPECT_EQ(in.status, 0) << name << in.err;
       EXPECT_EQ(dir.read("back.dat"), fixture_bytes(name)) << name << columns;
     }
   }
@@ -80,7 +92,7 @@ TEST(ChannelCommands, ImportReportsEveryRefusedRecordAndWritesNothing) {
   TempDir dir;
   dir.write("radios.csv",
             "Location,Frequency,Tone,rToneFreq\r\n1,146.52,Tone,100.0\r\n2,146.52,Tone,101.1\r\n"
-            "3,146.52\r\n3,146.52\r\n4,146.52,\x1b[31m\r\n");
+            "3,146.52,,\r\n3,146.52,,\r\n4,146.52,\x1b[31m,\r\n");
   dir.write("old.dat", fixture_bytes("band-v-2k5.dat"));
   const std::string list = (dir.path() / "radios.csv").string();
   const CommandRun in = run_command("import", {list, "-o", (dir.path() / "old.dat").string()});
@@ -105,8 +117,13 @@ TEST(ChannelCommands, ImportTakesWhatChirpWrites) {
                              "use --renumber to take the records in order as channels 1 to 13\n");
   const CommandRun in = run_command("import", {list, "--renumber", "-o", dat});
   EXPECT_EQ(in.status, 0);
-  EXPECT_EQ(in.err, "qm590: " + list + ": line 8: warning: CrossMode Tone->DTCS: the channel editor pairs a DCS " +
-                        "receive code with a DCS transmit code or none; the data file keeps this pair as it is\n");
+  EXPECT_EQ(in.err,
+            "qm590: " + list + ": line 3: warning: Name Simplex is cut to the 4 characters of the channel " +
+                "tag: Simp\nqm590: " + list +
+                ": line 8: warning: CrossMode Tone->DTCS: the channel editor pairs a DCS receive code with a " +
+                "DCS transmit code or none; the data file keeps this pair as it is\nqm590: " + list +
+                ": line 8: warning: Name Cross is cut to the 4 characters of the channel tag: Cros\nqm590: " +
+                list + ": line 9: warning: Name Rx only is cut to the 4 characters of the channel tag: Rx o\n");
   EXPECT_EQ(in.out, dat + ": the data check passes with the reference step 5 kHz\n");
 }
 
@@ -206,6 +223,60 @@ TEST(ChannelCommands, ShowPrintsEveryChannelAndTheCommonData) {
     EXPECT_NE(out.find("Band "), std::string::npos) << name;
     for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
       EXPECT_LE(end - at, 79u) << name << ": " << out.substr(at, end - at);
+  }
+}
+
+struct PeakRun {
+  int status = -1;
+  long kib = -1;  // the peak memory
+};
+
+// One run of the program with standard output and standard error thrown
+// away: its status and its peak memory in KiB.
+PeakRun peak_run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string program = QM590_BINARY;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = args;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return {};
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return {};
+  return {WEXITSTATUS(status), usage.ru_maxrss};
+}
+
+// 1 MiB of blank lines, of one record of commas, of one large cell: the
+// import stays far below 16 MiB, whatever the list holds.
+TEST(ChannelCommands, ALargeListKeepsMemoryBounded) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's own memory hides the program's";
+#endif
+  const std::size_t mib = 1u << 20;
+  const std::string header =
+      "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,CrossMode,"
+      "Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n";
+  const std::string record = "1,,150.000000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W,,,,,\r\n";
+  TempDir dir;
+  dir.write("blank.csv", header + std::string(mib - header.size() - record.size(), '\n') + record);
+  dir.write("commas.csv", header + std::string(mib - header.size() - 2, ',') + "\r\n");
+  dir.write("cell.csv", header + "1,," + std::string(mib - header.size() - 100, '7') + record.substr(13));
+  // The record after the blank lines is read; the others are refused.
+  const std::pair<const char*, int> lists[] = {{"blank.csv", 0}, {"commas.csv", 1}, {"cell.csv", 1}};
+  for (const auto& [name, status] : lists) {
+    const PeakRun run = peak_run(
+        {"import", (dir.path() / name).string(), "-o", (dir.path() / "out.dat").string()});
+    EXPECT_EQ(run.status, status) << name;
+    EXPECT_GT(run.kib, 0) << name;
+    EXPECT_LT(run.kib, 16 * 1024) << name;
   }
 }
 

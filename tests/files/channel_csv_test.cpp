@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "files/csv_text.h"
 #include "files/data_file.h"
+#include "image/data_check.h"
 #include "model/defaults.h"
 #include "support/fixture_files.h"
 #include "support/programming_data_print.h"
+#include "support/random_data_sets.h"
 
 namespace qm590 {
 namespace {
@@ -48,13 +51,38 @@ std::vector<std::string> as_lines(const std::vector<CsvProblem>& problems) {
   return lines;
 }
 
+// The records of a list written by hand given as many fields as its header
+// (lines without quoted commas only), as CHIRP's lists have them.
+std::string padded(const std::string& csv) {
+  std::string out;
+  std::size_t header = std::string::npos;
+  for (std::size_t at = 0; at < csv.size();) {
+    std::size_t end = csv.find('\n', at);
+    end = end == std::string::npos ? csv.size() : end + 1;
+    std::string line = csv.substr(at, end - at);
+    at = end;
+    std::string ending;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+      ending.insert(0, 1, line.back());
+      line.pop_back();
+    }
+    const auto commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
+    if (!line.empty() && line[0] != '#') {
+      if (header == std::string::npos) header = commas;
+      else if (commas < header) line += std::string(header - commas, ',');
+    }
+    out += line + ending;
+  }
+  return out;
+}
+
 // Imports over `base`; the problems as "line N: reason", the warnings too
 // when asked for.
 std::vector<std::string> import_over(const ProgrammingData& base, const std::string& csv, bool renumber = false,
                                      std::vector<std::string>* warnings = nullptr) {
   programming_data = base;
   update_channel_count();
-  const ChannelCsvImport read = import_channel_csv(csv, renumber);
+  const ChannelCsvImport read = import_channel_csv(padded(csv), renumber);
   if (warnings != nullptr) *warnings = as_lines(read.warnings);
   return as_lines(read.problems);
 }
@@ -72,6 +100,13 @@ ChannelRecord toned(double rx, double tx, int16_t rx_type, int16_t rx_index, int
   r.rx_tone_index = rx_index;
   r.tx_tone_type = tx_type;
   r.tx_tone_index = tx_index;
+  return r;
+}
+
+// A simplex channel on 150 MHz with its tag.
+ChannelRecord tagged(const std::string& tag) {
+  ChannelRecord r = channel(150.0, 150.0);
+  r.tag_text = tag;
   return r;
 }
 
@@ -227,30 +262,28 @@ TEST(ChannelCsv, TheEmergencyChannelAndChannelA) {
   EXPECT_EQ(rows[2].at("EmergencyChannel"), "NO");
 
   // The designation moves to channel 5 on import, the way the editor moves
-  // it: channel 2 loses EMERGENCY and its code, and channel A becomes the
-  // copy of channel 5 whatever its record says.
+  // it: channel 2 loses EMERGENCY and its code. A record for channel A that
+  // is not the copy of channel 5 is kept as it says, with a warning.
   std::string csv =
       "Location,Frequency,AniEmergency,EmergencyChannel,EmergencyCode\r\n"
       "2,150.0,EMERGENCY,NO,12A*#\r\n"
       "5,151.0,emergency,yes,9d\r\n"
       "13,160.0,OFF,NO,\r\n";
-  const std::string not_the_copy =
-      "line 4: Location 13: channel A is the copy of emergency channel 5; the list can set channel A only when it "
-      "also clears the emergency channel (EmergencyChannel NO on Location 5)";
-  EXPECT_EQ(import_over(data, csv),
-            (std::vector<std::string>{"line 2: AniEmergency EMERGENCY is for the emergency "
-                                      "channel only (EmergencyChannel YES)",
-                                      not_the_copy}));
-  EXPECT_EQ(programming_data, data);  // a refusal changes nothing
-  csv.replace(csv.find("2,150.0,EMERGENCY"), 17, "2,150.0,ANI");
-  // Channel A would be the copy of channel 5, not the record the list gives it.
-  EXPECT_EQ(import_over(data, csv), std::vector<std::string>{not_the_copy});
-  EXPECT_EQ(programming_data, data);
-  csv.replace(csv.find("13,160.0"), 8, "13,151.0");
+  std::vector<std::string> warnings;
+  ASSERT_EQ(import_over(data, csv, false, &warnings), std::vector<std::string>{});
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                "line 2: Location 2: AniEmergency EMERGENCY is turned off: EMERGENCY is for the emergency "
+                "channel only (EmergencyChannel YES)",
+                "line 4: Location 13: channel A is kept as the list gives it, not as the copy of emergency "
+                "channel 5; the channel editor makes it the copy when channel 5 is next saved"}));
+  EXPECT_EQ(programming_data.channels[13].rx_frequency, 160.0);
+  // Without a record for channel A it becomes the copy of the new emergency channel.
+  csv.replace(csv.find("13,160.0,OFF,NO,\r\n"), 17, "");
   ASSERT_EQ(import_over(data, csv), std::vector<std::string>{});
   EXPECT_EQ(programming_data.emergency_channel, 5);
   EXPECT_EQ(channel_count, 12);
-  EXPECT_EQ(programming_data.channels[2].ani_emergency, ani_emergency_ani);
+  EXPECT_EQ(programming_data.channels[2].ani_emergency, ani_emergency_off);
   EXPECT_EQ(programming_data.channels[2].emergency_code, std::string(33, ' '));
   EXPECT_EQ(programming_data.channels[5].emergency_code, fixed_text("9D", emergency_code_length));
   ChannelRecord copy = programming_data.channels[5];
@@ -276,7 +309,7 @@ TEST(ChannelCsv, ADirectoryListImportsOverTheDefaults) {
   EXPECT_EQ(
       import_over(defaults, list),
       (std::vector<std::string>{"line 2: Name GB3,XX holds a character the channel tag cannot keep (plain ASCII "
-                                "letters, digits and marks only, no comma or quote)",
+                                "letters, digits and marks only, no comma)",
                                 "line 5: the list mixes bands: 2 records of band V, 1 of band U (the first on "
                                 "this line); the radio has one band, so every record is measured against band V "
                                 "(138-175 MHz)",
@@ -344,8 +377,6 @@ TEST(ChannelCsv, RefusedRecordsSayLineColumnAndReason) {
   ProgrammingData plain;  // the defaults: time-out timer off, no ANI
   ProgrammingData open = open_base();
   open.band = band_unset;
-  ProgrammingData no_ani_code = open;
-  no_ani_code.common.ani_code = " ";
   const std::string tones =
       "Location,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
       "RxDtcsCode,CrossMode,Mode,Power\n";
@@ -401,37 +432,20 @@ TEST(ChannelCsv, RefusedRecordsSayLineColumnAndReason) {
       {&plain,
        tones + "1,136.0\n2,146.52\n",
        {"line 2: Frequency 136.0: RX frequency is out of range [138-175] MHz"}},
-      {&plain,
-       options + "1,146.52,off,TSQL,67.0\n2,146.52,,,,ON\n",
-       {"line 2: Duplex off: You cannot select TX tone type while TX frequency equals zero",
-        "line 3: TimeOutTimer ON: You cannot select TX Time-out Timer for this channel if Time-out Timer in "
-        "Common Data is OFF"}},
-      {&open,
-       options + "1,146.52,off,,,ON\n2,146.52,,,,OFF,ON\n3,146.52,,,,,,TONE BUSY LOCK OUT\n"
-                 "4,146.52,,TSQL,67.0,,,TONE BUSY LOCK OUT\n5,146.52,,,,,,,ANI\n",
-       {"line 2: TimeOutTimer ON: You cannot select TX Time-out Timer while TX frequency equals zero",
-        "line 3: TxInhibit ON: You cannot select TX Inhibit Timer while TX Time-out Timer is OFF",
-        "line 4: LockOut TONE BUSY LOCK OUT: You cannot select TONE BUSY LOCK OUT while RX Tone Type is OFF"}},
-      {&plain,
-       options + "1,146.52,,,,,,,ANI\n",
-       {"line 2: AniEmergency ANI: You cannot select ANI while ANI in DTMF is OFF"}},
-      {&no_ani_code,
-       options + "1,146.52,,,,,,,ANI\n",
-       {"line 2: AniEmergency ANI: Please enter the ANI code in the Common Data menu before select ANI"}},
       {&open,
        options + "1,146.52,,,,,,,EMERGENCY,YES,12E\n2,146.52,,,,,,,EMERGENCY,YES,\n"
                  "3,146.52,,,,,,,EMERGENCY,YES,1 2\n4,146.52,,,,,,,EMERGENCY,YES,1234\n"
                  "5,146.52,,,,,,,OFF,YES,\n6,146.52,,,,,,,,,,THIRD\n7,146.52,,,,,,,,MAYBE\n",
        {"line 2: EmergencyCode 12E: Invalid Emergency Code Emergency code should only contain 0-9, A-D, *, #",
-        "line 3: AniEmergency EMERGENCY: Please enter the EMERGENCY code",
-        "line 4: EmergencyCode 1 2 holds a character that no code can hold",
+        "line 4: EmergencyChannel YES: line 3 makes another channel the emergency channel",
+        "line 5: EmergencyChannel YES: line 4 makes another channel the emergency channel",
         "line 6: EmergencyChannel YES: line 5 makes another channel the emergency channel",
         "line 7: Priority THIRD is not OFF, FIRST or SECOND", "line 8: EmergencyChannel MAYBE is not NO or YES"}},
       {&open,
-       options + "1,146.52,,,,,,,,," + std::string(33, '1') + "\n2,146.52,,,,,,,,,,,\"A\"\"B\"\n",
+       options + "1,146.52,,,,,,,,," + std::string(33, '1') + "\n2,146.52,,,,,,,,,,,\x01\n",
        {"line 2: EmergencyCode " + std::string(33, '1') + " is longer than 32 characters",
-        "line 3: Name A\"B holds a character the channel tag cannot keep (plain ASCII letters, digits and marks "
-        "only, no comma or quote)"}},
+        "line 3: Name \x01 holds a character the channel tag cannot keep (plain ASCII letters, digits and marks "
+        "only, no comma)"}},
       {&plain,
        "Location,Frequency\n0,146.52\n14,146.52\nA,146.52\n3,146.52\n3,146.52\n",
        {"line 2: Location 0 is not a channel (1 to 13, 13 for channel A): use --renumber to take the records in "
@@ -478,6 +492,7 @@ TEST(ChannelCsv, RoundTripOverTheDataFiles) {
     ASSERT_TRUE(read_data_file(file, data)) << name;
     ASSERT_EQ(format_data_file(data), file) << name;
     for (bool all : {false, true}) {
+      if (!holds_a_record(data, all)) continue;  // export refuses it
       const std::string csv = format_channel_csv(data, form(6.25, all));
       EXPECT_EQ(import_over(data, csv), std::vector<std::string>{}) << name << (all ? " --all" : "");
       EXPECT_EQ(format_data_file(programming_data), file) << name << (all ? " --all" : "");
@@ -617,9 +632,16 @@ TEST(ChannelCsv, ListsInChirpsShapes) {
        &emergency_base,
        "Location,Frequency\r\n5,150.0\r\n13,160.0\r\n",
        false,
+       {{5, channel(150.0, 150.0)}, {13, channel(160.0, 160.0)}},
        {},
-       {"line 3: Location 13: channel A is the copy of emergency channel 5; the list can set channel A only when it "
-        "also clears the emergency channel (EmergencyChannel NO on Location 5)"},
+       {"line 3: Location 13: channel A is kept as the list gives it, not as the copy of emergency channel 5; the "
+        "channel editor makes it the copy when channel 5 is next saved"}},
+      {"Location 13 as the base holds it follows the emergency channel the list changes",
+       &emergency_base,
+       "Location,Frequency\r\n5,151.0\r\n13,150.0\r\n",
+       false,
+       {{5, channel(151.0, 151.0)}, {13, channel(151.0, 151.0)}},
+       {},
        {}},
       {"Location 13 that says the copy",
        &emergency_base,
@@ -690,10 +712,12 @@ TEST(ChannelCsv, ChirpListFixturesImport) {
             "line 3: Location 0 is not a c");
   ASSERT_EQ(import_over(plain, testing::fixture_bytes("chirp-new-list.csv"), true, &warnings),
             std::vector<std::string>{});
-  EXPECT_EQ(warnings,
-            std::vector<std::string>{"line 8: CrossMode Tone->DTCS: the channel editor pairs a DCS receive "
-                                     "code with a DCS transmit code or none; the data file keeps this pair "
-                                     "as it is"});
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "line 3: Name Simplex is cut to the 4 characters of the channel tag: Simp",
+                          "line 8: CrossMode Tone->DTCS: the channel editor pairs a DCS receive code with a DCS "
+                          "transmit code or none; the data file keeps this pair as it is",
+                          "line 8: Name Cross is cut to the 4 characters of the channel tag: Cros",
+                          "line 9: Name Rx only is cut to the 4 characters of the channel tag: Rx o"}));
   const ChannelTable& c = programming_data.channels;
   EXPECT_EQ(programming_data.band, band_v);
   EXPECT_EQ(c[1].tag_text, "Simp");
@@ -722,6 +746,302 @@ TEST(ChannelCsv, ChirpListFixturesImport) {
   EXPECT_EQ(c[3].rx_tone_type, tone_dcs_noninvert);
   EXPECT_EQ(c[3].tx_tone_index, 13);
   EXPECT_EQ(c[4].tx_tone_index, 1);
+}
+
+// Records in CHIRP's shapes for each rule that takes a record otherwise
+// than it says, or refuses it: the channel it gives and the lines it is
+// warned or refused with.
+TEST(ChannelCsv, RecordsTakenOtherwiseThanTheySay) {
+  const std::string header = chirp_header;
+  ProgrammingData open = open_base();
+  open.band = band_unset;
+  ProgrammingData plain;  // the defaults: time-out timer off, no ANI
+  // Base channels whose options a CHIRP record, which cannot say them, traps.
+  ProgrammingData trapping = open_base();
+  ChannelRecord lock = toned(150.0, 150.0, tone_ctcss, 13, tone_ctcss, 13);
+  lock.lock_out = tone_busy_lock_out;
+  trapping.channels[1] = lock;
+  ChannelRecord timers = channel(150.0, 150.0);
+  timers.tx_time_out_timer = on;
+  timers.tx_inhibit_timer = on;
+  trapping.channels[2] = timers;
+  ChannelRecord ani = channel(150.0, 150.0);
+  ani.ani_emergency = ani_emergency_ani;
+  trapping.channels[3] = ani;
+  ProgrammingData no_ani = trapping;
+  no_ani.common.ani_transmit_timing = ani_timing_off;
+  ChannelRecord emergency = channel(150.0, 150.0);
+  emergency.ani_emergency = ani_emergency_emergency;
+  emergency.emergency_code = fixed_text("12", emergency_code_length);
+  trapping.channels[13] = emergency;
+  trapping.emergency_channel = 13;
+  ChannelRecord receive_only = toned(150.0, 0.0, tone_ctcss, 13, tone_none, 1);
+  ChannelRecord off_timers = receive_only;
+  const std::string simplex = ",150.000000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W,,,,,\r\n";
+  const struct Case {
+    const char* what;
+    const ProgrammingData* base;
+    std::string csv;
+    std::map<int, ChannelRecord> channels;  // the channels that matter afterwards
+    std::vector<std::string> lines;         // problems, or else warnings
+  } cases[] = {
+      {"receive only with Tone: the tone is the transmit side, dropped",
+       &plain,
+       header + "1,,150.000000,off,0.000000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W,,,,,\r\n",
+       {{1, channel(150.0, 0.0)}},
+       {"line 2: Duplex off: the channel only receives, so the transmit side of Tone Tone is dropped"}},
+      {"receive only with TSQL",
+       &plain,
+       header + "1,,150.000000,off,0.000000,TSQL,88.5,100.0,023,NN,023,Tone->Tone,FM,5.00,,5.0W,,,,,\r\n",
+       {{1, receive_only}},
+       {"line 2: Duplex off: the channel only receives, so the transmit side of Tone TSQL is dropped"}},
+      {"receive only with DTCS: the receive polarity stays",
+       &plain,
+       header + "1,,150.000000,off,0.000000,DTCS,88.5,88.5,114,NR,023,Tone->Tone,FM,5.00,,5.0W,,,,,\r\n",
+       {{1, toned(150.0, 0.0, tone_dcs_invert, 17, tone_none, 1)}},
+       {"line 2: Duplex off: the channel only receives, so the transmit side of Tone DTCS is dropped"}},
+      {"receive only with every cross mode that sends",
+       &plain,
+       header + "1,,150.000000,off,0.000000,Cross,100.0,67.0,023,NN,023,Tone->Tone,FM,5.00,,5.0W,,,,,\r\n" +
+           "2,,150.000000,off,0.000000,Cross,100.0,88.5,023,NR,114,Tone->DTCS,FM,5.00,,5.0W,,,,,\r\n" +
+           "3,,150.000000,off,0.000000,Cross,88.5,67.0,754,RN,023,DTCS->Tone,FM,5.00,,5.0W,,,,,\r\n" +
+           "4,,150.000000,off,0.000000,Cross,88.5,88.5,754,RN,114,DTCS->DTCS,FM,5.00,,5.0W,,,,,\r\n" +
+           "5,,150.000000,off,0.000000,Cross,100.0,88.5,023,NN,023,Tone->,FM,5.00,,5.0W,,,,,\r\n" +
+           "6,,150.000000,off,0.000000,Cross,88.5,67.0,023,NN,023,->Tone,FM,5.00,,5.0W,,,,,\r\n",
+       {{1, toned(150.0, 0.0, tone_ctcss, 1, tone_none, 1)},
+        {2, toned(150.0, 0.0, tone_dcs_invert, 17, tone_none, 1)},
+        {3, toned(150.0, 0.0, tone_ctcss, 1, tone_none, 1)},
+        {4, toned(150.0, 0.0, tone_dcs_noninvert, 17, tone_none, 1)},
+        {5, channel(150.0, 0.0)},
+        {6, toned(150.0, 0.0, tone_ctcss, 1, tone_none, 1)}},
+       {"line 2: Duplex off: the channel only receives, so the transmit side of Tone Cross is dropped",
+        "line 3: Duplex off: the channel only receives, so the transmit side of Tone Cross is dropped",
+        "line 4: Duplex off: the channel only receives, so the transmit side of Tone Cross is dropped",
+        "line 5: Duplex off: the channel only receives, so the transmit side of Tone Cross is dropped",
+        "line 6: Duplex off: the channel only receives, so the transmit side of Tone Cross is dropped"}},
+      {"the base's options that a record traps are turned off",
+       &trapping,
+       header + "1," + simplex +
+           "2,,150.000000,off,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W,,,,,\r\n",
+       {{1, channel(150.0, 150.0)}, {2, channel(150.0, 0.0)}},
+       {"line 2: Location 1: LockOut TONE BUSY LOCK OUT (the base channel's) is turned off: You cannot select TONE "
+        "BUSY LOCK OUT while RX Tone Type is OFF",
+        "line 3: Location 2: TimeOutTimer ON (the base channel's) is turned off: You cannot select TX Time-out Timer "
+        "while TX frequency equals zero",
+        "line 3: Location 2: TxInhibit ON (the base channel's) is turned off: You cannot select TX Inhibit timer "
+        "while TX frequency equals zero"}},
+      {"ANI of the base once the common data has ANI off",
+       &no_ani,
+       header + "3,,151.000000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W,,,,,\r\n",
+       {{3, channel(151.0, 151.0)}},
+       {"line 2: Location 3: AniEmergency ANI (the base channel's) is turned off: You cannot select ANI while ANI "
+        "in DTMF is OFF"}},
+      {"EMERGENCY of the base without its code",
+       &trapping,
+       "Location,Frequency,EmergencyCode\r\n13,150.0,\r\n",
+       {{13, channel(150.0, 150.0)}},
+       {"line 2: Location 13: AniEmergency EMERGENCY (the base channel's) is turned off: Please enter the "
+        "EMERGENCY code"}},
+      {"options a record says that its channel cannot have are turned off too",
+       &open,
+       "Location,Frequency,Duplex,Tone,cToneFreq,TimeOutTimer,TxInhibit,LockOut,AniEmergency\r\n"
+       "1,146.52,off,,,ON,,,\r\n2,146.52,,,,OFF,ON,,\r\n3,146.52,,,,,,TONE BUSY LOCK OUT,\r\n",
+       {{1, channel(146.52, 0.0)}, {2, channel(146.52, 146.52)}, {3, channel(146.52, 146.52)}},
+       {"line 2: Location 1: TimeOutTimer ON is turned off: You cannot select TX Time-out Timer while TX frequency "
+        "equals zero",
+        "line 3: Location 2: TxInhibit ON is turned off: You cannot select TX Inhibit Timer while TX Time-out Timer "
+        "is OFF",
+        "line 4: Location 3: LockOut TONE BUSY LOCK OUT is turned off: You cannot select TONE BUSY LOCK OUT while "
+        "RX Tone Type is OFF"}},
+      {"a short row, as CHIRP writes a D-STAR one, and a long row",
+       &plain,
+       header + "1,,150.000000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,DV,5.00,,5.0W,,CQCQCQ,,\r\n" + "2," +
+           simplex.substr(0, simplex.size() - 2) + ",x\r\n",
+       {},
+       {"line 2: the record has 20 fields and the header 21",
+        "line 3: the record has 22 fields and the header 21"}},
+      {"a header alone",
+       &plain,
+       header,
+       {},
+       {"line 1: the list holds no channel record, so it would empty every "
+        "channel; nothing is taken"}},
+      {"formula names lose the apostrophe the export puts before them",
+       &plain,
+       header + "1,'=cmd|' /C calc'!A0" + simplex + "2,'@SUM(1)" + simplex + "3,'+A1" + simplex + "4,'-2+3" +
+           simplex + "5,'Hi" + simplex + "6,''-1" + simplex,
+       {{1, tagged("=cmd")},
+        {2, tagged("@SUM")},
+        {3, tagged("+A1 ")},
+        {4, tagged("-2+3")},
+        {5, tagged("'Hi ")},
+        {6, tagged("'-1 ")}},
+       {"line 2: Name '=cmd|' /C calc'!A0 is cut to the 4 characters of the channel tag: =cmd",
+        "line 3: Name '@SUM(1) is cut to the 4 characters of the channel tag: @SUM"}},
+      {"a large cell is quoted in part",
+       &plain,
+       header + "1,," + std::string(100000, '7') +
+           ",,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W,,,,,\r\n",
+       {},
+       {"line 2: Frequency " + std::string(37, '7') + "... is not a frequency in MHz with at most six decimals"}},
+  };
+  for (const Case& c : cases) {
+    programming_data = *c.base;
+    update_channel_count();
+    const ChannelCsvImport read = import_channel_csv(c.csv);
+    if (!read.problems.empty()) {
+      EXPECT_EQ(as_lines(read.problems), c.lines) << c.what;
+      EXPECT_EQ(programming_data, *c.base) << c.what;
+      EXPECT_TRUE(c.channels.empty()) << c.what;
+      continue;
+    }
+    EXPECT_EQ(as_lines(read.warnings), c.lines) << c.what;
+    for (const auto& [number, expected] : c.channels)
+      EXPECT_EQ(programming_data.channels[number], expected) << c.what << ": channel " << number;
+  }
+}
+
+// Formula names go out after an apostrophe; a name that begins with one
+// gets one more, so that the import gives each back as it was.
+TEST(ChannelCsv, FormulaNamesGoOutAsText) {
+  ProgrammingData data = open_base();
+  const char* const tags[] = {"=1+2", "+A1 ", "-2  ", "@SUM", "\tAB ", "'=x ", "'AB ", "A=B "};
+  const char* const names[] = {"'=1+2", "'+A1", "'-2", "'@SUM", "'\tAB", "''=x", "'AB", "A=B"};
+  for (int n = 1; n <= 8; ++n) {
+    data.channels[n] = channel(150.0, 150.0);
+    data.channels[n].tag_text = tags[n - 1];
+  }
+  const std::vector<Row> rows = exported_rows(data);
+  ASSERT_EQ(rows.size(), 8u);
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].at("Name"), names[i]) << tags[i];
+  ProgrammingData base = open_base();
+  // A tab is no character of a tag; the others come back.
+  data.channels[5] = ChannelRecord{};
+  EXPECT_EQ(import_over(base, format_channel_csv(data, form(5.0))), std::vector<std::string>{});
+  EXPECT_EQ(programming_data.channels, data.channels);
+}
+
+// A channel that only transmits has no record in CHIRP's columns, and is
+// named; with every column it goes out as Frequency 0 and a split, and back.
+TEST(ChannelCsv, AChannelThatOnlyTransmits) {
+  ProgrammingData data = open_base();
+  data.channels[2] = channel(150.0, 150.0);
+  data.channels[4] = toned(0.0, 151.0025, tone_none, 1, tone_dcs_invert, 5);
+  EXPECT_EQ(
+      channels_left_out(data, false),
+      std::vector<std::string>{"CHANNEL 4 is left out: it only transmits, and CHIRP has no form for a channel "
+                               "that only transmits (--all carries it)"});
+  EXPECT_EQ(channels_left_out(data, true), std::vector<std::string>{});
+  EXPECT_EQ(format_channel_csv(data, form(2.5, false)).find("\r\n4,"), std::string::npos);
+  const std::vector<Row> rows = exported_rows(data, 2.5);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].at("Frequency"), "0.000000");
+  EXPECT_EQ(rows[1].at("Duplex"), "split");
+  EXPECT_EQ(rows[1].at("Offset"), "151.002500");
+  EXPECT_EQ(rows[1].at("CrossMode"), "DTCS->");
+  EXPECT_EQ(import_over(ProgrammingData{}, format_channel_csv(data, form(2.5))), std::vector<std::string>{});
+  EXPECT_EQ(programming_data.channels[4], data.channels[4]);
+  // Nothing to export: no record at all.
+  ProgrammingData none = open_base();
+  EXPECT_FALSE(holds_a_record(none, true));
+  none.channels[4] = data.channels[4];
+  EXPECT_FALSE(holds_a_record(none, false));
+  EXPECT_TRUE(holds_a_record(none, true));
+}
+
+// Codes with blanks before and between their characters go out with them,
+// and come back.
+TEST(ChannelCsv, CodesWithBlanksComeBack) {
+  ProgrammingData data = open_base();
+  data.channels[5] = channel(150.0, 150.0);
+  data.channels[5].ani_emergency = ani_emergency_emergency;
+  data.channels[5].emergency_code = fixed_text(" 1 2  #", emergency_code_length);
+  data.emergency_channel = 5;
+  const std::vector<Row> rows = exported_rows(data);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("EmergencyCode"), " 1 2  #");
+  ProgrammingData base = open_base();
+  EXPECT_EQ(import_over(base, format_channel_csv(data, form(5.0))), std::vector<std::string>{});
+  EXPECT_EQ(programming_data.channels[5], data.channels[5]);
+}
+
+// 1 MiB of blank lines, of commas and of one cell: the reader keeps the
+// header and at most one record more than the radio has channels.
+TEST(ChannelCsv, ALargeListKeepsFewRecords) {
+  const std::size_t mib = 1u << 20;
+  const std::string blank_lines = chirp_header + std::string(mib, '\n') + "1" +
+                                  ",,150.000000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W,,,,,\r\n";
+  const CsvText csv = parse_csv(blank_lines, {256, [](const CsvRecord& r) { return r.fields.size() > 1; }, 15});
+  EXPECT_EQ(csv.records.size(), 2u);
+  const CsvText commas = parse_csv(std::string(mib, ','), {256, nullptr, 15});
+  ASSERT_EQ(commas.records.size(), 1u);
+  EXPECT_EQ(commas.records[0].fields.size(), 256u);
+  EXPECT_EQ(commas.records[0].field_count, mib + 1);
+  EXPECT_EQ(import_over(ProgrammingData{}, blank_lines), std::vector<std::string>{});
+  EXPECT_EQ(programming_data.channels[1].rx_frequency, 150.0);
+}
+
+bool exported(const ChannelRecord& r) { return r.rx_frequency != 0.0 || r.tx_frequency != 0.0; }
+
+// What import without a base gives back of a channel: what the radio does
+// with it on the sides that have a frequency. Its options depend on the
+// common data, which the defaults hold instead of the file's.
+bool gives_the_channel_back(const ChannelRecord& d, const ChannelRecord& back) {
+  const bool rx = d.rx_frequency != 0.0, tx = d.tx_frequency != 0.0;
+  if (!rx && !tx) return is_empty_channel(back) && back.tx_frequency == 0.0;
+  return back.rx_frequency == d.rx_frequency && back.tx_frequency == d.tx_frequency &&
+         (!rx || (back.rx_tone_type == d.rx_tone_type && back.rx_tone_index == d.rx_tone_index)) &&
+         (!tx || (back.tx_tone_type == d.tx_tone_type && back.tx_tone_index == d.tx_tone_index &&
+                  back.tx_low_power == d.tx_low_power)) &&
+         back.tag_text == d.tag_text && back.priority_mark == d.priority_mark;
+}
+
+// Every data file that passes the check goes out and comes back: over
+// itself byte for byte, from CHIRP's columns and from every column; and
+// without a base, every channel that holds a frequency.
+TEST(ChannelCsv, EveryDataFileThatPassesTheCheckComesBack) {
+  std::vector<std::pair<std::string, std::string>> files;  // name, data file
+  for (const char* name :
+       {"defaults.dat", "band-u-5k.dat", "band-v-2k5.dat", "band-v-emergency-ch13.dat", "emergency-ch5.dat"})
+    files.emplace_back(name, testing::fixture_bytes(name));
+  for (unsigned seed = 1; seed <= 400; ++seed)
+    files.emplace_back("seed " + std::to_string(seed), format_data_file(testing::file_data(seed)));
+  int compared = 0;
+  for (const auto& [name, file] : files) {
+    ProgrammingData data;
+    ASSERT_TRUE(read_data_file(file, data)) << name;
+    // A data file holds what it reads back as (a comma of a tag is a blank).
+    const std::string bytes = format_data_file(data);
+    if (find_reference_step(data.channels, data.band).result != check_passed) continue;
+    if (!holds_a_record(data, false) || !holds_a_record(data, true)) continue;  // export refuses it
+    ++compared;
+    for (bool all : {false, true}) {
+      const std::string csv = format_channel_csv(data, form(5.0, all));
+      EXPECT_EQ(import_over(data, csv), std::vector<std::string>{}) << name << (all ? " --all" : "");
+      EXPECT_EQ(format_data_file(programming_data), bytes) << name << (all ? " --all" : "") << "\n" << csv;
+    }
+    ProgrammingData defaults;
+    std::vector<std::string> warnings;
+    const std::string csv = format_channel_csv(data, form(5.0));
+    ASSERT_EQ(import_over(defaults, csv, false, &warnings), std::vector<std::string>{}) << name << "\n" << csv;
+    for (int n = 1; n <= channel_total; ++n) {
+      const int16_t e = data.emergency_channel;
+      if (n == channel_a && e >= 1 && e < channel_a && !exported(data.channels[n])) {
+        // Channel A without a record follows the emergency channel the list names.
+        ChannelRecord copy = programming_data.channels[e];
+        if (copy.ani_emergency == ani_emergency_emergency) {
+          copy.ani_emergency = ani_emergency_off;
+          copy.emergency_code = fixed_text("", emergency_code_length);
+        }
+        EXPECT_EQ(programming_data.channels[n], copy) << name;
+        continue;
+      }
+      EXPECT_TRUE(gives_the_channel_back(data.channels[n], programming_data.channels[n]))
+          << name << ": channel " << n << "\n"
+          << csv;
+    }
+  }
+  EXPECT_GT(compared, 300) << "of " << files.size();
 }
 
 }  // namespace

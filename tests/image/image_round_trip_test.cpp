@@ -29,12 +29,23 @@
 #include "model/defaults.h"
 #include "model/entry_rules.h"
 #include "support/programming_data_print.h"
+#include "support/random_data_sets.h"
 
 namespace qm590 {
 namespace {
 
+using testing::between;
+using testing::code_with_blanks;
+using testing::dtmf_digits;
+using testing::file_data;
+using testing::FrequencyPlan;
 using testing::ImageTest;
+using testing::pick;
+using testing::random_extras;
+using testing::random_timers;
+using testing::random_tone;
 using testing::read_back;
+using testing::tone_pairs;
 
 // Program then read, as the radio would: the check, one pass, a read from
 // the start values.
@@ -114,43 +125,6 @@ const BandPlan plans[] = {
 const char* const ani_codes[] = {"1203", "0", "00#0", "A0B0*#9", " ", "", "0123456789ABCD*#0123456789ABCD*#", "7"};
 const char* const emergency_codes[] = {"911", "0", "*0#0", "12345678901234567890123456789012", "D"};
 const char* const tags[] = {"    ", "AB  ", "X1Y ", "Q Z9", "7   "};
-const std::pair<int16_t, int16_t> tone_pairs[] = {{80, 40},   {80, 80},   {160, 80},  {160, 160},  {300, 160},
-                                                  {300, 300}, {600, 300}, {600, 600}, {1200, 600}, {1200, 1200}};
-
-template <class T, std::size_t N>
-const T& pick(std::mt19937& random, const T (&options)[N]) {
-  return options[std::uniform_int_distribution<std::size_t>(0, N - 1)(random)];
-}
-int pick(std::mt19937& random, std::initializer_list<int> options) {
-  return options.begin()[std::uniform_int_distribution<std::size_t>(0, options.size() - 1)(random)];
-}
-int16_t between(std::mt19937& random, int low, int high, int step = 1) {
-  return static_cast<int16_t>(low + step * std::uniform_int_distribution<int>(0, (high - low) / step)(random));
-}
-
-void random_tone(std::mt19937& random, int16_t& type, int16_t& index) {
-  type = between(random, tone_none, tone_dcs_noninvert);
-  index = type == tone_none ? 1 : between(random, 1, tone_index_range(type));
-}
-
-// The battery save and time-out timers, over the ranges of their dialogs.
-void random_timers(std::mt19937& random, CommonData& c) {
-  c.battery_save = between(random, off, on);
-  c.battery_save_on_time = between(random, 50, 2000, 50);
-  c.battery_save_off_time = between(random, 200, 2000, 50);
-  c.battery_save_resume_time = between(random, 2, 500, 2);
-  c.time_out_timer = between(random, off, on);
-  c.tx_time_out_time = between(random, 1, 17) * 0.5;
-  c.tx_inhibit_time = between(random, 2, 500, 2);
-}
-
-// The values no dialog shows, as data files carry them.
-void random_extras(std::mt19937& random, CommonData& c) {
-  c.extra_time_1 = between(random, 0, 255) / 10.0;
-  c.extra_switch_2 = between(random, 1, 2);
-  c.extra_time_2 = between(random, 0, 255) / 10.0;
-  c.extra_switch_3 = between(random, 1, 2);
-}
 
 ProgrammingData generated(const BandPlan& plan, int emergency, unsigned seed) {
   std::mt19937 random(seed);
@@ -249,8 +223,6 @@ TEST_F(RoundTrip, DataFiles) {
 
 // ---- Random data sets as the editors make them ----
 
-const char dtmf_digits[] = "0123456789ABCD*#";
-
 // A code as typed: DTMF characters with blanks between them; `blank` when
 // it has no character.
 std::string random_code(std::mt19937& random, const std::string& blank) {
@@ -261,27 +233,6 @@ std::string random_code(std::mt19937& random, const std::string& blank) {
   code = trim_right_blanks(code);
   return code.empty() ? blank : code;
 }
-
-// Frequencies of a band on a step the band has, with the four decimals the
-// editor takes (so 6.25 kHz comes with the multiples of 12.5 kHz; a fifth
-// decimal from a data file would be cut by the read, as the editors show it).
-class FrequencyPlan {
- public:
-  FrequencyPlan(std::mt19937& random, int16_t band)
-      : random_(random),
-        step_hz_(band == band_u ? pick(random, {5000, 12500}) : pick(random, {2500, 5000, 12500})),
-        low_(band == band_u ? 402'000'000 : 138'000'000),
-        high_(band == band_u ? 512'000'000 : 175'000'000) {}
-  double operator()() {
-    const auto steps = std::uniform_int_distribution<int64_t>(0, (high_ - low_) / step_hz_)(random_);
-    return static_cast<double>(low_ + steps * step_hz_) / 1e6;
-  }
-
- private:
-  std::mt19937& random_;
-  int step_hz_;
-  int64_t low_, high_;
-};
 
 ProgrammingData editor_data(unsigned seed) {
   std::mt19937 random(seed);
@@ -333,81 +284,6 @@ TEST_F(RoundTrip, RandomEditorDataSetsProgramTheSameRadioAgain) {
   }
   // The editors' frequencies keep to their step: the check refuses few.
   EXPECT_GE(compared, 380);
-}
-
-// ---- Random data sets as data files may hold them ----
-
-// A code of up to 32 places with blanks anywhere: in front, inside and
-// behind; now and then none, or no character at all.
-std::string code_with_blanks(std::mt19937& random) {
-  if (between(random, 0, 9) == 0) return "";
-  const int length = between(random, 0, 32);
-  const int blanks = between(random, 0, 3);  // in tenths of the places
-  std::string code;
-  for (int i = 0; i < length; ++i)
-    code += between(random, 0, 9) < blanks ? ' ' : dtmf_digits[between(random, 0, 15)];
-  return code;
-}
-
-// Any value of the model's tables and the dialogs' ranges, on channels of
-// every shape, whatever the editors would refuse: several channels to a
-// priority mark (the emergency channel and its copy on channel A among
-// them), channels that only receive or only transmit with every flag set,
-// DTMF signalling OFF with its settings, ANI OFF with a code, and codes with
-// blanks.
-ProgrammingData file_data(unsigned seed) {
-  std::mt19937 random(seed);
-  ProgrammingData d;
-  d.band = between(random, band_u, band_v);
-  FrequencyPlan frequency(random, d.band);
-  CommonData& c = d.common;
-  random_timers(random, c);
-  random_extras(random, c);
-  c.ctcss_reverse_burst = between(random, off, on);
-  c.dtmf_signalling = between(random, off, on);
-  c.dtmf_flag = between(random, 1, 2);
-  c.first_delay = between(random, 50, 2550, 50);
-  std::tie(c.tone_on, c.tone_off) = pick(random, tone_pairs);
-  c.ani_transmit_timing = between(random, ani_timing_off, ani_timing_ptt_on_off);
-  c.ani_code = code_with_blanks(random);
-  const int marked = between(random, 0, 2);  // 0: no marks, 1: a few, 2: many
-  for (int n = 1; n <= channel_total; ++n) {
-    ChannelRecord& r = d.channels[n];
-    enum { empty, simplex, duplex, receive_only, transmit_only, empty_with_values };
-    const int shape = n == 1 ? between(random, simplex, receive_only) : between(random, empty, empty_with_values);
-    if (shape != empty) {
-      r.rx_frequency = shape == transmit_only || shape == empty_with_values ? 0.0 : frequency();
-      r.tx_frequency = shape == simplex ? r.rx_frequency : shape == receive_only ? 0.0 : frequency();
-      if (shape == empty_with_values) r.tx_frequency = 0.0;
-      // The check does not look at a transmit-only frequency: it may lie off every step.
-      if (shape == transmit_only && between(random, 0, 1) == 0)
-        r.tx_frequency = static_cast<double>(frequency_hz(r.tx_frequency) + 100 * between(random, 1, 24)) / 1e6;
-      random_tone(random, r.rx_tone_type, r.rx_tone_index);
-      random_tone(random, r.tx_tone_type, r.tx_tone_index);
-      r.tx_time_out_timer = between(random, off, on);
-      r.tx_inhibit_timer = between(random, off, on);
-      r.lock_out = between(random, lock_out_off, tone_busy_lock_out);
-      r.tx_low_power = between(random, off, on);
-      r.ani_emergency = between(random, ani_emergency_off, ani_emergency_emergency);
-      for (char& t : r.tag_text)
-        t = static_cast<char>(between(random, 0, 3) == 0 ? ' ' : between(random, '!', '~'));
-    }
-    if (between(random, 0, 3) < marked) r.priority_mark = between(random, 2, 3);
-  }
-  d.emergency_channel = between(random, 0, channel_total);
-  if (d.emergency_channel != 0) {
-    ChannelRecord& e = d.channels[d.emergency_channel];
-    e.emergency_code = fixed_text(code_with_blanks(random), emergency_code_length);
-    if (between(random, 0, 1) == 0) e.ani_emergency = ani_emergency_emergency;
-    if (d.emergency_channel < channel_a && between(random, 0, 1) == 0) {
-      ProgrammingData saved = programming_data;  // channel A as the editor copies it
-      programming_data = d;
-      refresh_channel_a();
-      d = programming_data;
-      programming_data = saved;
-    }
-  }
-  return d;
 }
 
 // The property of a clone over random data sets that pass the check. The
