@@ -61,7 +61,8 @@ const char* const box_lines[] = {"X", "L:05000000658A80040385", "R:0000000000"};
 // The usage lines, as qm590 gives its own under a usage error.
 const char* const usage =
     "usage: qm590-sim [--image-out FILE] [--times FILE] [--passes N] [--send FILE] [--echo]\n"
-    "                 [--after SECONDS] [--prefix HEX] [--cut N] [--fast] [--sends N] [--quiet]\n"
+    "                 [--after SECONDS] [--prefix HEX] [--cut N] [--corrupt AT=HEX] [--fast]\n"
+    "                 [--sends N] [--quiet]\n"
     "       qm590-sim --help | --version\n";
 
 const char* const help_text =
