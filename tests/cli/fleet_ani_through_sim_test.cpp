@@ -56,7 +56,6 @@ TEST(FleetAniThroughSim, ThreeRadiosEachHoldTheFileWithTheirOwnCode) {
     EXPECT_EQ(out.str(), "the radio holds " + file + "\n");
     EXPECT_EQ(radios[i]->stop(), 0) << radios[i]->report();
   }
-  serial_close();
 }
 
 }  // namespace

@@ -36,7 +36,6 @@ class VerifyThroughSim : public ::testing::Test {
     dir.write("OTHER.DAT", testing::fixture_bytes("band-u-5k.dat"));
   }
   ~VerifyThroughSim() override {
-    serial_close();
     serial_configure_ports("", "");
     serial_use_probe(default_port_probe());
   }

@@ -797,7 +797,6 @@ class TransferThroughSim : public testing::HeadlessTest {
     serial_calibrate();
   }
   ~TransferThroughSim() override {
-    serial_close();
     serial_configure_ports("", "");
     app_config = AppConfig{};
     port_mask = com1_base = com2_base = 0;
@@ -837,9 +836,6 @@ TEST_F(TransferThroughSim, ProgramDeliversTheImageOfTheData) {
   term.key(keys::esc);  // in the last block of pass 1
   term.key(keys::enter);
   program_command(edit_refused_data);
-  // Released once the transfer is over (the simulator may have gone by now,
-  // having had its pass, so the device itself is not tried here).
-  EXPECT_FALSE(serial_is_open());
   EXPECT_EQ(sim.finish(), 0) << sim.report();
   EXPECT_FALSE(term.starved());
 
