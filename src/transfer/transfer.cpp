@@ -19,6 +19,7 @@
 #include "platform/terminal.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"
+#include "transfer/data_check_alert.h"
 
 namespace qm590 {
 namespace {
