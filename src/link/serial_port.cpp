@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/serial_device.h"
 
-namespace qm590 {
+namespace qm590::link {
 
 uint32_t loops_per_tick = 0;
 
@@ -35,7 +35,7 @@ const char* const console_problem = "system console: never used";
 // By its name or, for another name of the same tty (/dev/console), by the
 // node's numbers; the node is not opened.
 bool carries_console(const std::string& device, const std::vector<std::string>& consoles) {
-  return platform::carries_console(device, consoles) || platform::has_console_numbers({}, device, consoles);
+  return platform::carries_console(device, consoles) || has_console_numbers({}, device, consoles);
 }
 
 // "DEVICE: why", the probe's reason or the one the caller knows.
@@ -193,7 +193,7 @@ int16_t RadioPort::open(const std::string& device) {
   // Who holds the device, or which group would let the user in, says more
   // than the refused open.
   if (r == serial_busy || r == serial_denied) {
-    const std::string why = platform::port_problem(platform::machine_view(), device);
+    const std::string why = port_problem(machine_view(), device);
     if (!why.empty()) error_ = why;
   }
   return r;
@@ -327,9 +327,7 @@ PortProbe default_port_probe() {
   PortProbe p;
   p.has_uart = platform::tty_has_uart;
   p.is_terminal = platform::tty_is_terminal;
-  p.terminal_problem = [](const std::string& device) {
-    return platform::port_problem(platform::machine_view(), device);
-  };
+  p.terminal_problem = [](const std::string& device) { return port_problem(machine_view(), device); };
   return p;
 }
 
@@ -372,4 +370,4 @@ std::string serial_device_for_base(int16_t base) {
   return "";
 }
 
-}  // namespace qm590
+}  // namespace qm590::link

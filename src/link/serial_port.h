@@ -13,10 +13,11 @@
 
 #include "link/byte_sender.h"
 
-namespace qm590 {
-namespace platform {
+namespace qm590::platform {
 class SerialLine;
 }
+
+namespace qm590::link {
 
 // The base addresses stand for the devices: 0x3F8 and 0x2F8 for the first
 // candidate of a port (or the device given by option), 0x3E8 and 0x2E8 for
@@ -143,4 +144,4 @@ struct PortProbe {
 PortProbe default_port_probe();
 void serial_use_probe(const PortProbe& probe);
 
-}  // namespace qm590
+}  // namespace qm590::link

@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "platform/serial_line.h"
 
-namespace qm590 {
+namespace qm590::link {
 namespace {
 
 using platform::Duration;
@@ -294,4 +294,4 @@ TEST_F(SerialPortTest, AFailedLineEndsEveryWaitAtOnce) {
 }
 
 }  // namespace
-}  // namespace qm590
+}  // namespace qm590::link

@@ -6,7 +6,7 @@
 #include "platform/serial_device.h"
 #include "support/pty_io.h"
 
-namespace qm590 {
+namespace qm590::link {
 namespace {
 
 using qm590::testing::read_bytes;
@@ -83,4 +83,4 @@ TEST_F(SerialTty, AnEndThatGoesAwayEndsTheWaitAndIsNamed) {
 }
 
 }  // namespace
-}  // namespace qm590
+}  // namespace qm590::link
