@@ -1,6 +1,7 @@
 #pragma once
-// SerialPort: the serial line to the PB770 box and the radio. COM1 and COM2
-// stand for Linux tty devices: the --com1/--com2 devices when given, else the
+// The serial line to the PB770 box and the radio: RadioPort, one for each
+// port of a transfer, and the detection of COM1 and COM2. COM1 and COM2 stand
+// for Linux tty devices: the --com1/--com2 devices when given, else the
 // built-in UARTs (COM1 /dev/ttyS0 then /dev/ttyS2, COM2 /dev/ttyS1 then
 // /dev/ttyS3), never a port that carries the system console. Pauses wait for
 // absolute deadlines on the platform clock; time-outs count timer ticks.

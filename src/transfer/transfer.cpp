@@ -401,7 +401,7 @@ void read_radio(PortRun& p, TransferFace& face) {
   }
 }
 
-// The frame's first steps, shared by Program and Read: the instruction for
+// The first steps of the sequence, shared by Program and Read: the instruction for
 // the box, then the set-ups. False when the transfer goes no further.
 bool switch_on_and_set_up(std::vector<PortRun>& runs, TransferFace& face) {
   if (!face.confirm(Instruction::switch_box_on, static_cast<int>(runs.size()))) return false;

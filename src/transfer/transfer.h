@@ -1,6 +1,6 @@
 #pragma once
 // Program and Read: the Transfer menu's two commands, and the same sequence
-// for the batch commands. The frames check the port, run the data check
+// for the batch commands. Both sequences check the port, run the data check
 // before programming, take the operator through switching the box and the
 // radio and set up the line; Program then sends the image seven times,
 // Read receives the radio's image and decodes it.
