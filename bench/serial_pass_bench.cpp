@@ -237,7 +237,7 @@ bool run_phase(const std::string& device, int blocks, double reference_seconds, 
   if (run.ports.empty()) return false;
 
   const std::vector<TimePoint>& t = traced.returns();
-  const qm590::SendRecord& r = run.ports.front().record;
+  const qm590::link::SendRecord& r = run.ports.front().record;
   f.bytes = t.size();
   f.gaps = gaps_of(t);
   f.mean_ms = t.size() > 1 ? ms(t.back() - t.front()) / static_cast<double>(t.size() - 1) : 0;
@@ -381,7 +381,7 @@ int main(int argc, char** argv) {
   }
   std::string device = line;
   device.erase(device.find_last_not_of('\n') + 1);
-  qm590::serial_calibrate();
+  qm590::link::serial_calibrate();
 
   const int blocks = static_cast<int>(seconds * 1000 / (36 * byte_period_ms));
   const int workers = 2 * static_cast<int>(std::thread::hardware_concurrency());

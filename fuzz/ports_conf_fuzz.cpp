@@ -18,7 +18,7 @@ void require(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-  using namespace qm590::platform;
+  using namespace qm590::link;
   std::string_view text(reinterpret_cast<const char*>(bytes), size);
   std::string warning;
   const KeptPorts kept = parse_ports_conf(text, warning);

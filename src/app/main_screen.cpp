@@ -8,6 +8,7 @@
 #include "editors/common_editor.h"
 #include "file_dialogs/file_chooser.h"
 #include "file_dialogs/load_data.h"
+#include "file_dialogs/print_dialog.h"
 #include "file_dialogs/save_dialog.h"
 #include "files/data_file.h"
 #include "files/data_sheet.h"

@@ -77,7 +77,7 @@ int16_t choose_port(int16_t mask) {
 }
 
 std::array<std::string, 2> port_choices(const std::string& com1_option, const std::string& com2_option,
-                                        const platform::KeptPorts& kept) {
+                                        const link::KeptPorts& kept) {
   const std::array<std::string, 2> options{com1_option, com2_option};
   std::array<std::string, 2> choices;
   for (std::size_t i = 0; i < choices.size(); ++i) choices[i] = options[i].empty() ? kept.device[i] : options[i];
@@ -87,8 +87,8 @@ std::array<std::string, 2> port_choices(const std::string& com1_option, const st
 void configure_ports(const std::string& com1_option, const std::string& com2_option) {
   std::string warning;
   const auto choices = port_choices(com1_option, com2_option,
-                                    platform::read_ports_conf(platform::ports_conf_path(), warning));
-  serial_configure_ports(choices[0], choices[1]);
+                                    link::read_ports_conf(link::ports_conf_path(), warning));
+  link::serial_configure_ports(choices[0], choices[1]);
 }
 
 const ColourSet& colour_set(bool colour) { return colour ? colour_monitor_set : monochrome_set; }
@@ -97,9 +97,9 @@ void run_program() {
   // The channel table and the toolkit's tables are static; the steps below
   // give them their start values.
   file_error = false;
-  serial_calibrate();
+  link::serial_calibrate();
   port_mask = com1_base = com2_base = 0;  // detection writes only what it finds
-  serial_detect_ports(port_mask, com1_base, com2_base);
+  link::serial_detect_ports(port_mask, com1_base, com2_base);
   set_defaults();
   note_data_kept();  // the start-up data holds nothing to lose
   menu_init();

@@ -30,7 +30,7 @@ int16_t choose_port(int16_t mask);
 // candidates). A kept device that is absent makes its port absent, as an
 // option's device does.
 std::array<std::string, 2> port_choices(const std::string& com1_option, const std::string& com2_option,
-                                        const platform::KeptPorts& kept);
+                                        const link::KeptPorts& kept);
 // The same with ports.conf read from its place, handed to the serial driver
 // for the detection of the start-up. What is wrong with the file goes
 // unsaid here: the full screen has nowhere to say it before it starts, and

@@ -4,7 +4,6 @@
 #include <iostream>
 
 #include "cli/command_support.h"
-#include "editors/channel_editor.h"
 #include "files/channel_csv.h"
 #include "files/data_file.h"
 #include "image/data_check.h"

@@ -2,13 +2,12 @@
 
 #include <functional>
 
-#include "editors/channel_editor.h"
-#include "editors/value_display.h"
 #include "image/data_check.h"
 #include "image/image_decode.h"
 #include "image/radio_image.h"
 #include "model/defaults.h"
 #include "model/entry_rules.h"
+#include "model/field_labels.h"
 #include "model/number_text.h"
 #include "model/value_text.h"
 

@@ -33,26 +33,26 @@ void warn(const std::string& warning, std::ostream& err) {
 // What COM1 and COM2 stand for at the full screen's next start without
 // options: the detection of the start-up, asked of sysfs and the device
 // nodes only, so that nothing is opened. `problems` say why a port is absent.
-std::array<std::string, 2> com_devices(const platform::SystemView& view, const platform::KeptPorts& kept,
+std::array<std::string, 2> com_devices(const link::SystemView& view, const link::KeptPorts& kept,
                                        std::array<std::string, 2>& problems) {
   const auto choices = port_choices("", "", kept);
-  PortProbe probe = default_port_probe();
-  probe.console_list = platform::path_in(view, "/sys/class/tty/console/active");
-  probe.has_uart = [view](const std::string& d) { return platform::sysfs_reports_uart(view, d); };
+  link::PortProbe probe = link::default_port_probe();
+  probe.console_list = link::path_in(view, "/sys/class/tty/console/active");
+  probe.has_uart = [view](const std::string& d) { return link::sysfs_reports_uart(view, d); };
   probe.is_terminal = [view](const std::string& d) {
     std::string reason;
-    return platform::is_terminal_device(view, d, reason);
+    return link::is_terminal_device(view, d, reason);
   };
-  probe.terminal_problem = [view](const std::string& d) { return platform::port_problem(view, d); };
-  serial_use_probe(probe);
-  serial_configure_ports(choices[0], choices[1]);
+  probe.terminal_problem = [view](const std::string& d) { return link::port_problem(view, d); };
+  link::serial_use_probe(probe);
+  link::serial_configure_ports(choices[0], choices[1]);
   int16_t mask = 0, com1 = 0, com2 = 0;
-  serial_detect_ports(mask, com1, com2);
-  problems = {serial_port_problem(1), serial_port_problem(2)};
-  std::array<std::string, 2> devices{com1 != 0 ? serial_device_for_base(com1) : "",
-                                     com2 != 0 ? serial_device_for_base(com2) : ""};
-  serial_use_probe(default_port_probe());
-  serial_configure_ports("", "");
+  link::serial_detect_ports(mask, com1, com2);
+  problems = {link::serial_port_problem(1), link::serial_port_problem(2)};
+  std::array<std::string, 2> devices{com1 != 0 ? link::serial_device_for_base(com1) : "",
+                                     com2 != 0 ? link::serial_device_for_base(com2) : ""};
+  link::serial_use_probe(link::default_port_probe());
+  link::serial_configure_ports("", "");
   return devices;
 }
 
@@ -71,27 +71,26 @@ void print_table(const std::vector<std::array<std::string, 5>>& rows, std::ostre
   }
 }
 
-int list_ports(const std::vector<std::string>& named, const platform::SystemView& view,
-               const std::string& conf_path, std::ostream& out, std::ostream& err) {
+int list_ports(const std::vector<std::string>& named, const link::SystemView& view, const std::string& conf_path,
+               std::ostream& out, std::ostream& err) {
   std::string warning;
-  const platform::KeptPorts kept = platform::read_ports_conf(conf_path, warning);
+  const link::KeptPorts kept = link::read_ports_conf(conf_path, warning);
   warn(warning, err);
   std::array<std::string, 2> problems;
   const auto com = com_devices(view, kept, problems);
-  std::vector<std::string> devices = named.empty() ? platform::serial_devices(view) : named;
+  std::vector<std::string> devices = named.empty() ? link::serial_devices(view) : named;
   if (devices.empty()) {
     out << "no serial devices found\n";
   } else {
     std::vector<std::array<std::string, 5>> rows{{"DEVICE", "BY-ID", "WHAT", "PORT", "STATE"}};
     for (const auto& device : devices) {
-      const platform::PortReport r = platform::look_at_port(view, device);
+      const link::PortReport r = link::look_at_port(view, device);
       std::string ports;
       for (std::size_t i = 0; i < com.size(); ++i)
-        if (!com[i].empty() && platform::same_device(view, com[i], device))
+        if (!com[i].empty() && link::same_device(view, com[i], device))
           ports += (ports.empty() ? "" : ",") + port_name(i);
       rows.push_back({platform::escape_control_bytes(r.device), or_dash(platform::escape_control_bytes(r.by_id)),
-                      or_dash(platform::escape_control_bytes(r.kind)), or_dash(ports),
-                      platform::port_state_text(r)});
+                      or_dash(platform::escape_control_bytes(r.kind)), or_dash(ports), link::port_state_text(r)});
     }
     print_table(rows, out);
   }
@@ -107,7 +106,7 @@ int list_ports(const std::vector<std::string>& named, const platform::SystemView
   return command_succeeded;
 }
 
-int set_port(const std::vector<std::string>& args, const platform::SystemView& view, const std::string& conf_path,
+int set_port(const std::vector<std::string>& args, const link::SystemView& view, const std::string& conf_path,
              std::ostream& out, std::ostream& err) {
   if (args.size() != 3) return usage("--set takes a port (com1 or com2) and a device or none", err);
   std::string port = args[1];
@@ -115,36 +114,35 @@ int set_port(const std::vector<std::string>& args, const platform::SystemView& v
   const std::size_t index = port == "com1" ? 0 : port == "com2" ? 1 : 2;
   if (index > 1) return usage("the port is com1 or com2, not " + platform::escape_control_bytes(args[1]), err);
   std::string device = args[2];
-  platform::PortReport look;
+  link::PortReport look;
   if (device != "none") {
     // Kept as given, links and all, only made absolute: a by-id name finds
     // the same adapter whatever ttyUSB number it has.
     std::error_code ec;
     if (!device.empty() && device[0] != '/')
       device = std::filesystem::absolute(device, ec).lexically_normal().string();
-    if (!platform::keepable_device(device)) return command_failure(args[2], "cannot be kept in ports.conf", err);
-    look = platform::look_at_port(view, device);
-    if (look.state == platform::PortState::console)
-      return command_failure(device, platform::port_state_text(look), err);
+    if (!link::keepable_device(device)) return command_failure(args[2], "cannot be kept in ports.conf", err);
+    look = link::look_at_port(view, device);
+    if (look.state == link::PortState::console) return command_failure(device, link::port_state_text(look), err);
     std::string reason;
-    if (!platform::is_terminal_device(view, device, reason)) return command_failure(device, reason, err);
+    if (!link::is_terminal_device(view, device, reason)) return command_failure(device, reason, err);
   }
   std::string error;
-  if (!platform::keep_port(conf_path, index, device, error)) {
+  if (!link::keep_port(conf_path, index, device, error)) {
     err << "qm590: " << error << "\n";
     return command_failed;
   }
   out << port_name(index) << ": " << platform::escape_control_bytes(device) << ", kept in "
       << platform::escape_control_bytes(conf_path) << "\n";
   // Kept all the same: a group to join or a program to close comes later.
-  if (device != "none" && platform::port_unusable(look.state))
-    err << "qm590: " << platform::escape_control_bytes(device) << ": " << platform::port_state_text(look) << "\n";
+  if (device != "none" && link::port_unusable(look.state))
+    err << "qm590: " << platform::escape_control_bytes(device) << ": " << link::port_state_text(look) << "\n";
   return command_succeeded;
 }
 
 }  // namespace
 
-int run_ports_command(const std::vector<std::string>& args, const platform::SystemView& view,
+int run_ports_command(const std::vector<std::string>& args, const link::SystemView& view,
                       const std::string& conf_path, std::ostream& out, std::ostream& err) {
   if (!args.empty() && args[0] == "--set") return set_port(args, view, conf_path, out, err);
   const auto operands = options_end(args);
@@ -158,18 +156,18 @@ int run_ports_command(const std::vector<std::string>& args, const platform::Syst
 }
 
 int ports_command(const std::vector<std::string>& args) {
-  return run_ports_command(args, platform::machine_view(), platform::ports_conf_path(), std::cout, std::cerr);
+  return run_ports_command(args, link::machine_view(), link::ports_conf_path(), std::cout, std::cerr);
 }
 
-std::string kept_transfer_port(const platform::SystemView& view, const std::string& conf_path, std::ostream& err) {
+std::string kept_transfer_port(const link::SystemView& view, const std::string& conf_path, std::ostream& err) {
   std::string warning;
-  const platform::KeptPorts kept = platform::read_ports_conf(conf_path, warning);
+  const link::KeptPorts kept = link::read_ports_conf(conf_path, warning);
   warn(warning, err);
   for (std::size_t i = 0; i < kept.device.size(); ++i) {
     const std::string& device = kept.device[i];
     if (device.empty() || device == "none") continue;
     std::string reason;
-    if (platform::is_terminal_device(view, device, reason)) return device;
+    if (link::is_terminal_device(view, device, reason)) return device;
     err << "qm590: " << platform::escape_control_bytes(conf_path) << ": " << port_name(i) << " "
         << platform::escape_control_bytes(device) << ": " << reason << ", passed over\n";
   }

@@ -19,14 +19,14 @@ namespace qm590 {
 // usage error.
 int ports_command(const std::vector<std::string>& args);
 // The same on a view of the machine and a ports.conf of its own.
-int run_ports_command(const std::vector<std::string>& args, const platform::SystemView& view,
+int run_ports_command(const std::vector<std::string>& args, const link::SystemView& view,
                       const std::string& conf_path, std::ostream& out, std::ostream& err);
 
 // The device the transfer commands use when no --port is given: the device
 // kept for COM1, else the one kept for COM2; "" when neither is kept (or
 // both are none). A kept device that is not there is passed over with a
 // line on `err`, as is what is wrong with the file.
-std::string kept_transfer_port(const platform::SystemView& view, const std::string& conf_path, std::ostream& err);
+std::string kept_transfer_port(const link::SystemView& view, const std::string& conf_path, std::ostream& err);
 // How to keep one, for the message that says none is kept.
 inline constexpr const char* keep_a_port_hint = "keep one with: qm590 ports --set com1 DEVICE";
 

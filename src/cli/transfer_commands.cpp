@@ -551,7 +551,7 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
   Arguments a;
   a.direction = direction;
   if (int status = parse_arguments(direction, args, a, err); status != command_succeeded) return status;
-  if (a.device.empty()) a.device = kept_transfer_port(platform::machine_view(), platform::ports_conf_path(), err);
+  if (a.device.empty()) a.device = kept_transfer_port(link::machine_view(), link::ports_conf_path(), err);
   if (a.device.empty()) {
     return usage_error(command_name(direction),
                        std::string("--port DEVICE is missing (the serial device of the PB770 box), and no port is "

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "model/field_labels.h"
 #include "model/value_text.h"
 #include "toolkit/general.h"
 
@@ -17,25 +18,10 @@ namespace qm590 {
 inline constexpr int draw_normal = 1;
 inline constexpr int draw_highlighted = 2;
 
-// The dialogs that own field labels.
-inline constexpr int dialog_common_data = 2;
-inline constexpr int dialog_battery_save = 3;
-inline constexpr int dialog_time_out_timer = 4;
-inline constexpr int dialog_ani_emergency = 5;
-inline constexpr int dialog_channel_data = 6;
-
 // Blanks the value area (width + 3 cells) at row, col of the current window
 // and draws the kind's text (value_text) there, in swapped colours in mode 2.
 void draw_value_text(int mode, int kind, int row, int col, int width, int value, double real);
 
-struct FieldLabel {
-  int row = 0, col = 0;
-  std::string text;  // empty: the field has no label
-};
-// The label name of a dialog's field. Channel fields 14 and 15 depend on the
-// channel's tone type (RX for 14, TX for 15): "RX Tone"/"TX Tone" for CTCSS,
-// "DCS Code" for either DCS type, no label without a tone.
-FieldLabel field_label(int dialog, int field, int tone_type = 0);
 // Prints the label name over the start of the label the dialog drew.
 void show_field_label(int mode, int dialog, int field, int tone_type = 0);
 

@@ -11,7 +11,7 @@
 #include "files/csv_text.h"
 #include "model/entry_rules.h"
 #include "model/value_text.h"
-#include "toolkit/general.h"
+#include "platform/code_characters.h"
 
 namespace qm590 {
 
@@ -661,7 +661,7 @@ std::string RecordReader::read_options() {
              " characters";
     }
     for (char& c : code) {
-      if (c != ' ') c = ui_accepted_character(field_code, c);
+      if (c != ' ') c = platform::code_character(c);
       if (c == 0) return named(emergency_code_column) + " holds a character that no code can hold";
     }
     r_.emergency_code = fixed_text(code, emergency_code_length);

@@ -4,13 +4,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "dialogs/wait_box.h"
 #include "model/defaults.h"
 #include "model/number_text.h"
 #include "platform/dos_files.h"
-#include "platform/keys.h"
-#include "toolkit/general.h"
-#include "toolkit/window.h"
 
 namespace qm590 {
 namespace {
@@ -265,60 +261,6 @@ std::string cut_data_file_text(int values_found) {
   else if (first_empty < channel_total)
     text += "; channels " + std::to_string(first_empty) + " to " + std::to_string(channel_total) + " are empty";
   return text;
-}
-
-namespace {
-
-// The keyboard is looked at before lines 4, 11 and 21 and before each channel
-// block (lines counted from 0 here).
-bool is_key_check_line(int line) {
-  if (line == 3 || line == 10 || line == 20) return true;
-  return line >= data_file_settings_lines && (line - data_file_settings_lines) % data_file_channel_lines == 0;
-}
-
-// A disk error ends the writing: the wait box goes first, then the message.
-bool write_failed(platform::DiskError error) {
-  ui_close_window(wait_box_window);
-  report_write_failure(error);
-  return false;
-}
-
-}  // namespace
-
-void report_write_failure(platform::DiskError error) {
-  if (error == platform::DiskError::none || report_disk_error(error)) return;
-  file_error = true;
-  if (error == platform::DiskError::broken_link) {
-    ui_alert(4, "File " + data_file_name + " links to a missing file.|", 6, 15, 9, 65, "Cancel", "", "");
-  } else {
-    ui_alert(4, "File " + data_file_name + " cannot be written.|", 6, 15, 9, 65, "Cancel", "", "");
-  }
-}
-
-bool write_data_file() {
-  file_error = false;
-  platform::ReplacementFile file;
-  if (platform::DiskError error = file.open(data_file_name); error != platform::DiskError::none) {
-    report_write_failure(error);
-    return false;
-  }
-  show_wait_box("....Saving....", "Please Wait", "< ESC : Abort >");
-  std::vector<std::string> lines = data_file_lines(programming_data);
-  for (int i = 0; i < data_file_line_count; ++i) {
-    if (is_key_check_line(i)) {
-      if (ui_inkey() == keys::esc) {
-        ui_close_window(wait_box_window);
-        return false;  // the file goes away with `file`; an earlier one stays
-      }
-    }
-    if (platform::DiskError error = file.write(lines[static_cast<std::size_t>(i)] + "\r\n");
-        error != platform::DiskError::none)
-      return write_failed(error);
-  }
-  if (platform::DiskError error = file.commit(); error != platform::DiskError::none) return write_failed(error);
-  note_data_kept();
-  ui_close_window(wait_box_window);
-  return true;
 }
 
 namespace {

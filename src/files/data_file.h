@@ -52,15 +52,6 @@ bool read_data_file(std::string_view bytes, ProgrammingData& data, int* values_f
 // 13 are empty"); empty for a whole file.
 std::string cut_data_file_text(int values_found);
 
-// Writes the data to the file named by data_file_name, with the saving wait
-// box; Esc aborts. True when the whole file was written. The file is
-// replaced only once it is complete: an abort or a disk error leaves any
-// earlier file of the name as it was.
-bool write_data_file();
-// Tells why the file named by data_file_name cannot be written, and sets
-// file_error: the three disk conditions by their messages, a link to a missing
-// file and anything else (a directory or a pipe of that name) by their own.
-void report_write_failure(platform::DiskError error);
 // Whether the data holds what no data file holds: true once it differs from
 // what a file held at the last Load or Save, or from the start-up data.
 bool data_unsaved();

@@ -44,10 +44,4 @@ std::vector<SheetLine> data_sheet_lines(const ProgrammingData& data, PageEnd pag
 // only, to test it, and is not part of the sheet.
 std::string format_data_sheet(const ProgrammingData& data, PageEnd page_end = PageEnd::blank_lines);
 
-// The File menu's Print command: tests the printer with the check line, then
-// prints the sheet of programming_data with form feeds, watching for Esc (also
-// while the printer keeps it waiting). A printer fault is shown once, sets
-// file_error and ends the printing.
-void print_data_sheet();
-
 }  // namespace qm590

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dialogs/wait_box.h"
 #include "image/radio_image.h"
 #include "model/data_ranges.h"
-#include "toolkit/general.h"
-#include "toolkit/window.h"
 
 namespace qm590 {
 
@@ -111,38 +108,6 @@ StepTest test_reference_step(int k) {
 void keep_reference_step(const DataCheck& check) {
   if (check.result == check_no_common_step) reference_step = 0.0;
   if (check.result == check_passed) reference_step = check.step;
-}
-
-int16_t check_programming_data() {
-  show_wait_box("....Checking Programming Data....", "Please Wait", "");
-  const DataCheck check = check_data(programming_data);
-  keep_reference_step(check);
-  show_data_check_result(check);
-  return check.result;
-}
-
-void show_data_check_result(const DataCheck& check) {
-  ui_close_window(wait_box_window);
-  if (check.result == check_no_channel) {
-    ui_alert(print_centred, "At least one channel must be programmed|", 10, 17, 13, 62, "OK", "", "");
-    current_channel = 1;
-  } else if (check.result == check_no_common_step) {
-    current_channel = check.channel;
-    ui_alert(print_centred, "INVALID frequency|Common Reference Frequency could not be found|", 10, 15, 14, 64,
-             "OK", "", "");
-  } else if (check.result == check_out_of_range) {
-    if (check.channel != 0) current_channel = check.channel;
-    // The editor's message, in a box as wide as its longest line.
-    std::size_t widest = 0, lines = 0;
-    for (std::size_t start = 0; start < check.message.size(); ++lines) {
-      std::size_t end = check.message.find('|', start);
-      if (end == std::string::npos) end = check.message.size();
-      widest = std::max(widest, end - start);
-      start = end + 1;
-    }
-    const int half = static_cast<int>(std::min<std::size_t>(widest, 70) / 2) + 3;
-    ui_alert(print_centred, check.message, 9, 40 - half, 12 + static_cast<int>(lines), 40 + half, "OK", "", "");
-  }
 }
 
 }  // namespace qm590

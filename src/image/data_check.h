@@ -72,12 +72,4 @@ StepTest test_reference_step(int k);
 // 0.0 when no common step was found, unchanged when no channel is programmed.
 void keep_reference_step(const DataCheck& check);
 
-// The check before Program, in its wait box: sets reference_step when it
-// passes; otherwise shows why and makes current the channel to open the
-// channel editor on. Answers check_passed or the check's refusal.
-int16_t check_programming_data();
-// Its second half: closes the wait box and, on a refusal, shows why and
-// makes current the channel to open the editor on.
-void show_data_check_result(const DataCheck& check);
-
 }  // namespace qm590

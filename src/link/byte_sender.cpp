@@ -5,7 +5,7 @@
 
 #include "platform/serial_line.h"
 
-namespace qm590 {
+namespace qm590::link {
 
 using platform::clock;
 using platform::Duration;
@@ -205,4 +205,4 @@ SendRecord PacedSender::finish() {
   return record_;
 }
 
-}  // namespace qm590
+}  // namespace qm590::link

@@ -24,10 +24,11 @@
 #include "platform/realtime.h"
 #include "platform/small_thread.h"
 
-namespace qm590 {
-namespace platform {
+namespace qm590::platform {
 class SerialLine;
 }
+
+namespace qm590::link {
 
 struct BytePacing {
   platform::Duration period{};  // byte k of a run is due k periods after the first
@@ -155,4 +156,4 @@ class PacedSender {
   std::unique_ptr<platform::SmallThread> thread_;
 };
 
-}  // namespace qm590
+}  // namespace qm590::link

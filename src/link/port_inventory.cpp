@@ -19,7 +19,7 @@
 #include "platform/serial_device.h"
 #include "platform/text_escape.h"
 
-namespace qm590::platform {
+namespace qm590::link {
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,7 +36,7 @@ std::string at(const SystemView& view, const std::string& path) {
 
 std::string read_small(const std::string& path, std::size_t limit = small_file_limit) {
   std::string text;
-  read_file(path, text, limit);
+  platform::read_file(path, text, limit);
   return text;
 }
 
@@ -265,7 +265,7 @@ bool console_numbers(const SystemView& view, const struct stat& st, std::vector<
 // Which terminal that is no radio's line the device is; "" when none.
 std::string not_a_line(const SystemView& view, const std::string& device) {
   const auto number = view.device_number ? view.device_number(device) : std::nullopt;
-  return number ? not_a_radio_line(*number, view.own_terminals) : std::string();
+  return number ? platform::not_a_radio_line(*number, view.own_terminals) : std::string();
 }
 
 }  // namespace
@@ -297,8 +297,8 @@ SystemView machine_view() {
   }
   const Identity copy = who;
   view.group = [copy](uint32_t gid) { return machine_group(gid, copy); };
-  view.own_terminals = own_terminals();
-  view.device_number = character_device_number;
+  view.own_terminals = platform::own_terminals();
+  view.device_number = platform::character_device_number;
   return view;
 }
 
@@ -311,7 +311,7 @@ SystemView tree_view(const std::string& root, const Identity& who, int self_pid)
   const std::string groups = read_small(at(view, "/etc/group"));
   view.group = [groups, who](uint32_t gid) { return group_file_facts(groups, gid, who); };
   // The tree's nodes are plain files: sysfs gives the numbers of its ttys.
-  view.device_number = [root](const std::string& device) -> std::optional<DeviceNumber> {
+  view.device_number = [root](const std::string& device) -> std::optional<platform::DeviceNumber> {
     SystemView tree;
     tree.root = root;
     const std::string numbers = attribute(sysfs_tty(tree, tty_name_of(tree, device)) + "/dev");
@@ -320,7 +320,7 @@ SystemView tree_view(const std::string& root, const Identity& who, int self_pid)
     if (colon == std::string::npos || !parse_number(std::string_view(numbers).substr(0, colon), major_number) ||
         !parse_number(std::string_view(numbers).substr(colon + 1), minor_number))
       return std::nullopt;
-    return DeviceNumber{static_cast<unsigned>(major_number), static_cast<unsigned>(minor_number)};
+    return platform::DeviceNumber{static_cast<unsigned>(major_number), static_cast<unsigned>(minor_number)};
   };
   return view;
 }
@@ -351,7 +351,8 @@ namespace {
 
 // "812 (minicom)", the command name escaped.
 std::string holder_text(const PortReport& r) {
-  return std::to_string(r.holder_pid) + (r.holder.empty() ? "" : " (" + escape_control_bytes(r.holder) + ")");
+  return std::to_string(r.holder_pid) +
+         (r.holder.empty() ? "" : " (" + platform::escape_control_bytes(r.holder) + ")");
 }
 
 }  // namespace
@@ -363,7 +364,7 @@ std::string port_state_text(const PortReport& r) {
     case PortState::console:
       return "system console: never used";
     case PortState::not_a_line:
-      return std::string(not_a_radio_line_words) + r.reason;
+      return std::string(platform::not_a_radio_line_words) + r.reason;
     case PortState::open_elsewhere:
       return "open in PID " + holder_text(r);
     case PortState::locked:
@@ -436,7 +437,7 @@ bool is_terminal_device(const SystemView& view, const std::string& device, std::
     return false;
   }
   if (const std::string which = not_a_line(view, device); !which.empty()) {
-    reason = std::string(not_a_radio_line_words) + which;
+    reason = std::string(platform::not_a_radio_line_words) + which;
     return false;
   }
   if (!view.ask_devices) return true;
@@ -459,8 +460,8 @@ PortReport look_at_port(const SystemView& view, const std::string& device) {
   // The console first: by its name, before the node is so much as looked
   // at, then by the node's numbers, which also catch /dev/console and any
   // other name for the same tty.
-  const auto consoles = console_ttys(at(view, "/sys/class/tty/console/active"));
-  const bool named_console = carries_console(path, consoles);
+  const auto consoles = platform::console_ttys(at(view, "/sys/class/tty/console/active"));
+  const bool named_console = platform::carries_console(path, consoles);
   struct stat st {};
   const bool exists = !named_console && ::stat(path.c_str(), &st) == 0;
   if (named_console || (exists && console_numbers(view, st, consoles))) {
@@ -517,4 +518,4 @@ PortReport look_at_port(const SystemView& view, const std::string& device) {
   return report;
 }
 
-}  // namespace qm590::platform
+}  // namespace qm590::link

@@ -18,7 +18,7 @@
 
 #include "platform/radio_line.h"
 
-namespace qm590::platform {
+namespace qm590::link {
 
 // Who is asking: the user and the groups this login carries.
 struct Identity {
@@ -45,8 +45,8 @@ struct SystemView {
   // The terminals of this process (platform/radio_line), and the numbers of
   // a device's node: on the machine the node's own, in a tree those sysfs
   // gives for the tty of that name (sys/class/tty/NAME/dev).
-  std::vector<DeviceNumber> own_terminals;
-  std::function<std::optional<DeviceNumber>(const std::string& device)> device_number;
+  std::vector<platform::DeviceNumber> own_terminals;
+  std::function<std::optional<platform::DeviceNumber>(const std::string& device)> device_number;
 };
 
 // The machine as this process sees it.
@@ -122,4 +122,4 @@ bool sysfs_reports_uart(const SystemView& view, const std::string& device);
 // The device's node and the node another path leads to are the same file.
 bool same_device(const SystemView& view, const std::string& a, const std::string& b);
 
-}  // namespace qm590::platform
+}  // namespace qm590::link

@@ -11,7 +11,7 @@
 #include "platform/own_files.h"
 #include "platform/text_escape.h"
 
-namespace qm590::platform {
+namespace qm590::link {
 namespace {
 
 std::string_view trimmed(std::string_view s) {
@@ -76,7 +76,7 @@ std::string file_name_of(const std::string& path) { return path.substr(path.rfin
 }  // namespace
 
 std::string ports_conf_path() {
-  std::string base = config_home();
+  std::string base = platform::config_home();
   if (base.empty()) return {};
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   return base + "/qm590/ports.conf";
@@ -123,15 +123,15 @@ KeptPorts read_ports_conf(const std::string& path, std::string& warning) {
   warning.clear();
   if (path.empty()) return {};
   std::string text;
-  OwnFileError error;
-  const OwnFolder folder = OwnFolder::open_for(path, false, error);
+  platform::OwnFileError error;
+  const platform::OwnFolder folder = platform::OwnFolder::open_for(path, false, error);
   // One byte beyond the limit tells a file that is too long from one that fits.
-  if (folder.is_open()) read_own_file(folder, file_name_of(path), ports_conf_limit + 1, text, error);
+  if (folder.is_open()) platform::read_own_file(folder, file_name_of(path), ports_conf_limit + 1, text, error);
   if (!error.ok()) {
     if (error.error != ENOENT) warning = error.message() + "; no port is kept";
     return {};
   }
-  const std::string shown = escape_control_bytes(path);
+  const std::string shown = platform::escape_control_bytes(path);
   if (text.empty()) {
     warning = shown + ": the file is empty; no port is kept";
     return {};
@@ -157,10 +157,10 @@ bool keep_port(const std::string& path, std::size_t index, const std::string& de
     return false;
   }
   constexpr const char* left = "; it is left as it is";
-  OwnFileError problem;
-  const OwnFolder folder = OwnFolder::open_for(path, true, problem);
+  platform::OwnFileError problem;
+  const platform::OwnFolder folder = platform::OwnFolder::open_for(path, true, problem);
   std::string text;
-  if (folder.is_open()) read_own_file(folder, file_name_of(path), ports_conf_limit + 1, text, problem);
+  if (folder.is_open()) platform::read_own_file(folder, file_name_of(path), ports_conf_limit + 1, text, problem);
   if (!problem.ok() && problem.error != ENOENT) {
     error = problem.message() + (folder.is_open() ? left : "");
     return false;
@@ -170,7 +170,7 @@ bool keep_port(const std::string& path, std::size_t index, const std::string& de
     return false;
   }
   // What the file holds beyond the ports is someone's: never lost to a new line.
-  const std::string shown = escape_control_bytes(path);
+  const std::string shown = platform::escape_control_bytes(path);
   if (text.size() > ports_conf_limit) {
     error = shown + ": longer than " + std::to_string(ports_conf_limit) + " bytes" + left;
     return false;
@@ -179,11 +179,11 @@ bool keep_port(const std::string& path, std::size_t index, const std::string& de
     error = shown + ": " + foreign + left + " (mend or remove the line)";
     return false;
   }
-  if (!write_own_file(folder, file_name_of(path), ports_conf_with(text, index, device), problem)) {
+  if (!platform::write_own_file(folder, file_name_of(path), ports_conf_with(text, index, device), problem)) {
     error = problem.message();
     return false;
   }
   return true;
 }
 
-}  // namespace qm590::platform
+}  // namespace qm590::link

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace qm590::platform {
+namespace qm590::link {
 
 // Two short lines; a file that says more is read this far and no further.
 inline constexpr std::size_t ports_conf_limit = 4096;
@@ -53,4 +53,4 @@ KeptPorts read_ports_conf(const std::string& path, std::string& warning);
 // `error`, one line that names the file, as for any other failure.
 bool keep_port(const std::string& path, std::size_t index, const std::string& device, std::string& error);
 
-}  // namespace qm590::platform
+}  // namespace qm590::link

@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/serial_device.h"
 
-namespace qm590 {
+namespace qm590::link {
 
 uint32_t loops_per_tick = 0;
 
@@ -35,7 +35,7 @@ const char* const console_problem = "system console: never used";
 // By its name or, for another name of the same tty (/dev/console), by the
 // node's numbers; the node is not opened.
 bool carries_console(const std::string& device, const std::vector<std::string>& consoles) {
-  return platform::carries_console(device, consoles) || platform::has_console_numbers({}, device, consoles);
+  return platform::carries_console(device, consoles) || has_console_numbers({}, device, consoles);
 }
 
 // "DEVICE: why", the probe's reason or the one the caller knows.
@@ -92,9 +92,6 @@ platform::SerialLine* test_line_for(const std::string& device) {
   }
   return any;
 }
-
-// The port of the serial_* operations.
-RadioPort front;
 
 const platform::LineSettings box_format{4800, 8, platform::Parity::none, 1};
 const platform::LineSettings radio_format{9600, 8, platform::Parity::even, 2};
@@ -167,23 +164,6 @@ int16_t send_command(platform::SerialLine& l, TimePoint& deadline, const std::st
   return serial_ok;
 }
 
-// The front's port for a base: the line of the tests, else its device, kept
-// open from the box set-up to the radio set-up.
-int16_t open_front(int16_t base, bool fresh) {
-  if (loops_per_tick == 0) serial_calibrate();
-  if (platform::SerialLine* any = test_line_for("")) {
-    front.use(*any, "test line");
-    return serial_ok;
-  }
-  const std::string device = serial_device_for_base(base);
-  if (!fresh && front.line() && device == front.device()) return serial_ok;
-  if (device.empty()) {
-    front.close();
-    return front.open("");
-  }
-  return front.open(device);
-}
-
 }  // namespace
 
 RadioPort::~RadioPort() { close(); }
@@ -213,7 +193,7 @@ int16_t RadioPort::open(const std::string& device) {
   // Who holds the device, or which group would let the user in, says more
   // than the refused open.
   if (r == serial_busy || r == serial_denied) {
-    const std::string why = platform::port_problem(platform::machine_view(), device);
+    const std::string why = port_problem(machine_view(), device);
     if (!why.empty()) error_ = why;
   }
   return r;
@@ -336,42 +316,18 @@ BytePacing serial_radio_pacing() {
   return radio_pacing();
 }
 
-int16_t serial_open_box(int16_t base) {
-  if (int16_t r = open_front(base, true); r != serial_ok) return r;
-  return front.set_up_box();
-}
-
-int16_t serial_open_radio(int16_t base) {
-  if (int16_t r = open_front(base, false); r != serial_ok) return r;
-  return front.set_up_radio();
-}
-
-void serial_send_byte(int16_t value) { front.send_byte(value); }
-int16_t serial_wait_sync() { return front.wait_sync(); }
-int16_t serial_wait_sync(const std::function<bool()>& abandon) { return front.wait_sync(abandon); }
-int16_t serial_receive_byte() { return front.receive_byte(); }
-bool serial_timed_out() { return front.timed_out(); }
-std::string serial_error_message() { return front.error_message(); }
-bool serial_line_ok() { return front.line_ok(); }
-void serial_close() { front.close(); }
-bool serial_is_open() { return front.line() != nullptr; }
-
 void serial_use_line(platform::SerialLine* l) { serial_use_line(l, ""); }
 
 void serial_use_line(platform::SerialLine* l, const std::string& device) {
   std::erase_if(test_lines, [&](const auto& entry) { return entry.first == device; });
   if (l) test_lines.emplace_back(device, l);
-  // The front never keeps a line that a test may take away.
-  if (front.line() && !front.owns_line()) front.close();
 }
 
 PortProbe default_port_probe() {
   PortProbe p;
   p.has_uart = platform::tty_has_uart;
   p.is_terminal = platform::tty_is_terminal;
-  p.terminal_problem = [](const std::string& device) {
-    return platform::port_problem(platform::machine_view(), device);
-  };
+  p.terminal_problem = [](const std::string& device) { return port_problem(machine_view(), device); };
   return p;
 }
 
@@ -414,4 +370,4 @@ std::string serial_device_for_base(int16_t base) {
   return "";
 }
 
-}  // namespace qm590
+}  // namespace qm590::link

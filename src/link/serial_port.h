@@ -1,6 +1,7 @@
 #pragma once
-// SerialPort: the serial line to the PB770 box and the radio. COM1 and COM2
-// stand for Linux tty devices: the --com1/--com2 devices when given, else the
+// The serial line to the PB770 box and the radio: RadioPort, one for each
+// port of a transfer, and the detection of COM1 and COM2. COM1 and COM2 stand
+// for Linux tty devices: the --com1/--com2 devices when given, else the
 // built-in UARTs (COM1 /dev/ttyS0 then /dev/ttyS2, COM2 /dev/ttyS1 then
 // /dev/ttyS3), never a port that carries the system console. Pauses wait for
 // absolute deadlines on the platform clock; time-outs count timer ticks.
@@ -13,10 +14,11 @@
 
 #include "link/byte_sender.h"
 
-namespace qm590 {
-namespace platform {
+namespace qm590::platform {
 class SerialLine;
 }
+
+namespace qm590::link {
 
 // The base addresses stand for the devices: 0x3F8 and 0x2F8 for the first
 // candidate of a port (or the device given by option), 0x3E8 and 0x2E8 for
@@ -106,8 +108,6 @@ class RadioPort {
   // Gives the device back to the system.
   void close();
   platform::SerialLine* line() const { return line_; }
-  // The line is a device this port opened, not one it was given.
-  bool owns_line() const { return line_ && line_ == opened_.get(); }
   const std::string& device() const { return device_; }
 
  private:
@@ -122,28 +122,6 @@ class RadioPort {
 
 // The pacing of the radio's bytes on every port.
 BytePacing serial_radio_pacing();
-
-// The operations below work on one port of the program's own, the one that
-// the selected COM port stands for.
-// 4800 bit/s 8N1, DTR on and RTS off, then the PB770 set-up commands (about
-// 6.2 s). Opens the device that the base stands for, for this program alone.
-int16_t serial_open_box(int16_t base);
-// 9600 bit/s, 8 data bits, even parity, 2 stop bits, for the radio data.
-int16_t serial_open_radio(int16_t base);
-// Writes the low 8 bits of the value; the bytes of a transfer go out on a
-// fixed schedule, one every tenth of a tick from the first.
-void serial_send_byte(int16_t value);
-int16_t serial_wait_sync();
-int16_t serial_wait_sync(const std::function<bool()>& abandon);
-int16_t serial_receive_byte();
-bool serial_timed_out();
-std::string serial_error_message();
-bool serial_line_ok();
-// Gives the device back to the system: after each transfer, so that another
-// program can use the port in between.
-void serial_close();
-// True while a device is open on that port.
-bool serial_is_open();
 
 // Tests: the line that opening a port takes instead of the device: for
 // every device, or (with a name) for that device only. nullptr: the devices
@@ -167,4 +145,4 @@ struct PortProbe {
 PortProbe default_port_probe();
 void serial_use_probe(const PortProbe& probe);
 
-}  // namespace qm590
+}  // namespace qm590::link

@@ -84,4 +84,46 @@ std::string priority_text(int16_t mark) {
   return texts[mark >= 1 && mark <= priority_mark_count ? mark - 1 : 0];
 }
 
+namespace {
+
+// Adds one to a text of decimal digits, keeping its width unless it carries
+// out of the first digit.
+std::string increment_digits(std::string digits) {
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return digits;
+    }
+    digits[i] = '0';
+  }
+  return "1" + digits;
+}
+
+// A value entered once as four decimals can come back from a file or the
+// radio a hair off; these repairs put the last digits back.
+std::string repaired_fraction(const std::string& f, std::string& integer) {
+  if (f == "9999") {
+    integer = increment_digits(integer);
+    return "0000";
+  }
+  if (f.substr(1) == "999") return increment_digits(f.substr(0, 1)) + "000";
+  if (f.substr(2) == "99") return increment_digits(f.substr(0, 2)) + "00";
+  if (f[3] == '9') return increment_digits(f.substr(0, 3)) + "0";
+  if (f[3] == '1') return f.substr(0, 3) + "0";
+  return f;
+}
+
+}  // namespace
+
+std::string frequency_text(double mhz) {
+  if (mhz <= 100.0) return "000.0000";
+  std::string text = trim_blanks(number_text(mhz));
+  const std::size_t point = text.find('.');
+  std::string integer = text.substr(0, point);
+  std::string fraction = point == std::string::npos ? "" : text.substr(point + 1, 4);
+  fraction.resize(4, '0');
+  fraction = repaired_fraction(fraction, integer);
+  return integer + "." + fraction;
+}
+
 }  // namespace qm590

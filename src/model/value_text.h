@@ -42,4 +42,10 @@ namespace qm590 {
 inline constexpr int priority_mark_count = 3;
 std::string priority_text(int16_t mark);
 
+// The 8-character text a channel frequency shows in the editor: "000.0000"
+// up to 100 MHz, else the integer part and four decimals, with the decimals
+// of a value stored a hair off its raster put back on it (449.99999 shows
+// as 450.0000, 450.1251 as 450.1250).
+std::string frequency_text(double mhz);
+
 }  // namespace qm590

@@ -41,9 +41,4 @@ Duration thread_cpu_time() {
   return Duration{static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec};
 }
 
-uint16_t bios_tick() {
-  auto ticks = current->now().time_since_epoch() / bios_tick_length;
-  return static_cast<uint16_t>(ticks & 0xFFFF);
-}
-
 }  // namespace qm590::platform

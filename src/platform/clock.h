@@ -53,9 +53,6 @@ class ManualClock final : public ClockSource {
 ClockSource& clock();
 void use_clock(ClockSource* source);  // nullptr: the steady clock
 
-// The low word of the tick count, as the PC's time-of-day service gives it.
-uint16_t bios_tick();
-
 // The processor time that the calling thread has used so far.
 Duration thread_cpu_time();
 

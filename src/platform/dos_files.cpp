@@ -379,26 +379,22 @@ DiskError ReplacementFile::open(const std::string& name) {
   // A name with a directory part is a path, taken as given.
   if (name.find('/') != std::string::npos) return open_path(name);
   std::string on_disk = dos_resolve(name);
-  return open_target(on_disk.empty() ? name : on_disk, -1);
+  return open_target(on_disk.empty() ? name : on_disk);
 }
 
-DiskError ReplacementFile::open_path(const std::string& path) { return open_path_with_mode(path, -1); }
-
-DiskError ReplacementFile::open_private(const std::string& path) { return open_path_with_mode(path, 0600); }
-
-DiskError ReplacementFile::open_path_with_mode(const std::string& path, int mode) {
+DiskError ReplacementFile::open_path(const std::string& path) {
   abandon();
   error_number_ = 0;
   std::size_t slash = path.rfind('/');
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty() || base == "." || base == "..") return fail(path.empty() ? ENOENT : EISDIR);
-  return open_target(path, mode);
+  return open_target(path);
 }
 
 // The file replaced is the one a link names; the temporary file is its
 // directory prefix, a dot, its base name and a unique suffix: a hidden file
 // that no directory search lists.
-DiskError ReplacementFile::open_target(const std::string& path, int mode) {
+DiskError ReplacementFile::open_target(const std::string& path) {
   std::string target = path;
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
@@ -433,9 +429,8 @@ DiskError ReplacementFile::open_target(const std::string& path, int mode) {
   }
   if (fd < 0) return fail(errno);
   written_ = 0;
-  // mkstemp made it 0600: a private file keeps that.
-  if (mode != 0600 && ::fchmod(fd_, mode < 0 ? mode_for(target_) : static_cast<mode_t>(mode)) != 0)
-    return fail(errno);
+  // mkstemp made it 0600; it gets the old file's mode, or the umask's.
+  if (::fchmod(fd_, mode_for(target_)) != 0) return fail(errno);
   return DiskError::none;
 }
 

@@ -79,9 +79,6 @@ class ReplacementFile {
   // The same for a path in any directory, taken as given (no case matching):
   // the temporary file lies beside it, and the rename is synced there.
   DiskError open_path(const std::string& path);
-  // open_path for a file that only its owner may read (0600), whatever the
-  // old file or the umask allowed.
-  DiskError open_private(const std::string& path);
   DiskError write(std::string_view bytes);
   DiskError commit();
   void abandon();
@@ -90,9 +87,7 @@ class ReplacementFile {
   int error_number() const { return error_number_; }
 
  private:
-  // mode -1: the old file's mode, or the umask's for a new one.
-  DiskError open_path_with_mode(const std::string& path, int mode);
-  DiskError open_target(const std::string& path, int mode);
+  DiskError open_target(const std::string& path);
   DiskError fail(int error_number);
   DiskError fail(DiskError error);
   int fd_ = -1;

@@ -84,7 +84,6 @@ std::string HeadlessTerminal::dump() {
 }
 
 void HeadlessTerminal::present(const Screen&, int cursor_row, int cursor_col, bool cursor_visible) {
-  ++presents_;
   if (fits()) notice_.screen_shown();
   else draw_notice();
   cursor_row_ = cursor_row;

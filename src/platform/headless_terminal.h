@@ -55,7 +55,6 @@ class HeadlessTerminal final : public TerminalBackend {
   int beeps() const { return beeps_; }
   // True once something waited on an empty script.
   bool starved() const { return starved_; }
-  int presents() const { return presents_; }
   void set_mouse_available(bool available) { mouse_ = available; }
   void set_no_colour_asked(bool monochrome) { no_colour_asked_ = monochrome; }
   int cursor_row() const { return cursor_row_; }
@@ -92,7 +91,6 @@ class HeadlessTerminal final : public TerminalBackend {
   int beeps_ = 0;
   bool starved_ = false;
   int reads_after_end_ = 0;
-  int presents_ = 0;
   bool mouse_ = true;
   bool no_colour_asked_ = false;
   int cursor_row_ = 1;

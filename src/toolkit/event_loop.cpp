@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/code_characters.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
 #include "toolkit/controls.h"
@@ -19,8 +20,6 @@ namespace {
 int last_code = 0;
 int last_button = 0;
 int last_field = 0;
-
-constexpr std::string_view code_specials = "!#$%&'*[]^_`{|}~";
 
 // The keys typed so far into one type 10 field, and when the last came.
 struct Typing {
@@ -63,8 +62,7 @@ char ui_accepted_character(int type, char c) {
     case 2:  // hexadecimal digits
       return digit || (upper >= 'A' && upper <= 'F') ? upper : 0;
     case field_code:
-      if ((upper >= 'A' && upper <= 'Z') || digit || c == '.') return upper;
-      return code_specials.find(c) != std::string_view::npos ? c : 0;
+      return platform::code_character(c);
     case 5:
       return upper == 'Y' || upper == 'N' ? upper : 0;
     case 7:

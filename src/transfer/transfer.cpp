@@ -19,6 +19,7 @@
 #include "platform/terminal.h"
 #include "toolkit/general.h"
 #include "toolkit/window.h"
+#include "transfer/data_check_alert.h"
 
 namespace qm590 {
 namespace {
@@ -51,7 +52,7 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 
 std::string now_text() { return platform::local_time().text; }
 
-const PacedSender::Options* test_sender_options = nullptr;
+const link::PacedSender::Options* test_sender_options = nullptr;
 
 bool stop_asked() { return platform::stop_cause() != 0; }
 
@@ -67,7 +68,7 @@ struct StopsCaught {
 // One port of a transfer: its line and how far it got.
 struct PortRun {
   TransferPort given;
-  RadioPort port;
+  link::RadioPort port;
   PortOutcome outcome;
   bool ready = false;  // set up, waiting for the passes or the read
 };
@@ -97,10 +98,10 @@ void stop_port(PortRun& p, const std::string& where) {
 // no journal entry.
 bool open_port(PortRun& p) {
   p.outcome.started = now_text();
-  int16_t r = serial_ok;
+  int16_t r = link::serial_ok;
   if (p.given.line) p.port.use(*p.given.line, p.given.device);
   else r = p.port.open(p.given.device);
-  if (r == serial_ok) {
+  if (r == link::serial_ok) {
     p.outcome.line_set_up = true;
     return true;
   }
@@ -112,12 +113,12 @@ bool open_port(PortRun& p) {
 // Gives an open port both set-ups, on a thread of its own.
 void set_up_port(PortRun& p) {
   int16_t r = p.port.set_up_box(stop_asked);
-  if (r == serial_ok) r = p.port.set_up_radio();
-  if (r == serial_ok) {
+  if (r == link::serial_ok) r = p.port.set_up_radio();
+  if (r == link::serial_ok) {
     p.ready = true;
     return;
   }
-  if (r == serial_stopped) return;  // said for every port at once, below
+  if (r == link::serial_stopped) return;  // said for every port at once, below
   p.outcome.reason = p.port.error_reason();
   end_port(p, TransferResult::set_up_failed);
 }
@@ -141,7 +142,7 @@ bool set_up_ports(std::vector<PortRun>& runs, TransferFace& face) {
     devices.push_back(p.outcome.device);
   }
   if (opened.empty()) return true;
-  serial_calibrate();
+  link::serial_calibrate();
   face.setting_up(devices);
   {
     std::vector<platform::SmallThread> threads;
@@ -212,7 +213,7 @@ class Board {
 struct Sending {
   PortRun* run = nullptr;
   RadioImage image{};
-  std::unique_ptr<PacedSender> sender;
+  std::unique_ptr<link::PacedSender> sender;
   std::size_t queued = 0;
 };
 
@@ -245,17 +246,17 @@ void program_radio(std::vector<PortRun>& runs, TransferFace& face, const Program
   face.programming_started(static_cast<int>(sendings.size()));
 
   Board board;
-  PacedSender::Options sender_options = options.sender        ? *options.sender
-                                        : test_sender_options ? *test_sender_options
-                                                              : PacedSender::options_for_clock();
+  link::PacedSender::Options sender_options = options.sender        ? *options.sender
+                                              : test_sender_options ? *test_sender_options
+                                                                    : link::PacedSender::options_for_clock();
   sender_options.stop_before_frame = stop_asked;
   sender_options.on_change = [&board] { board.changed(); };
-  const BytePacing pacing = serial_radio_pacing();
+  const link::BytePacing pacing = link::serial_radio_pacing();
   std::vector<std::string> told;
   for (Sending& s : sendings) {
-    PacedSender::Options port_options = sender_options;
+    link::PacedSender::Options port_options = sender_options;
     port_options.frames = {s.image.data(), s.image.size()};
-    s.sender = std::make_unique<PacedSender>(*s.run->port.line(), pacing, port_options);
+    s.sender = std::make_unique<link::PacedSender>(*s.run->port.line(), pacing, port_options);
     // Each refusal said once for the run: every sender asks the same system.
     const platform::PacingGrant& grant = s.sender->pacing();
     for (const std::string& refusal :
@@ -278,7 +279,7 @@ void program_radio(std::vector<PortRun>& runs, TransferFace& face, const Program
     for (Sending& s : sendings) {
       if (!s.sender) continue;
       PortOutcome& o = s.run->outcome;
-      const PacedSender::Progress p = s.sender->poll();
+      const link::PacedSender::Progress p = s.sender->poll();
       o.blocks = p.sent;
       if (!p.ended && !p.failed && p.sent < program_blocks) {
         all_ended = false;
@@ -311,7 +312,7 @@ void program_radio(std::vector<PortRun>& runs, TransferFace& face, const Program
         s.sender->stop();
         continue;
       }
-      PacedSender::Progress p = s.sender->poll();
+      link::PacedSender::Progress p = s.sender->poll();
       const std::size_t limit = std::min(program_blocks, p.sent + ahead);
       for (; p.room && s.queued < limit; p = s.sender->poll()) s.sender->queue(frame_of(s.image, s.queued++));
     }
@@ -324,7 +325,8 @@ const std::string stopped_reading = "stopped";
 
 // One attempt of Read into the buffer; "" when the image came whole, else
 // why not.
-std::string receive_image(RadioPort& port, RadioImage& image_buffer, TransferFace& face, std::size_t& received) {
+std::string receive_image(link::RadioPort& port, RadioImage& image_buffer, TransferFace& face,
+                          std::size_t& received) {
   std::copy(std::begin(sync_bytes), std::end(sync_bytes), image_buffer.begin());
   received = 0;
   // Nothing has come yet: the operator may give up the wait.
@@ -399,7 +401,7 @@ void read_radio(PortRun& p, TransferFace& face) {
   }
 }
 
-// The frame's first steps, shared by Program and Read: the instruction for
+// The first steps of the sequence, shared by Program and Read: the instruction for
 // the box, then the set-ups. False when the transfer goes no further.
 bool switch_on_and_set_up(std::vector<PortRun>& runs, TransferFace& face) {
   if (!face.confirm(Instruction::switch_box_on, static_cast<int>(runs.size()))) return false;
@@ -446,7 +448,8 @@ std::string stop_text(const PortOutcome& o) {
 }
 
 std::string programming_time_text(std::size_t blocks_left) {
-  const platform::Duration left = serial_radio_pacing().period * static_cast<int64_t>(blocks_left * frame_size);
+  const platform::Duration left = link::serial_radio_pacing().period *
+                                  static_cast<int64_t>(blocks_left * frame_size);
   // To the nearest minute, and never less than one while bytes are left.
   const auto minutes = std::max<int64_t>(1, (left + std::chrono::seconds(30)) / std::chrono::minutes(1));
   return "Please Wait Approximately " + std::to_string(minutes) + (minutes == 1 ? " Minute" : " Minutes");
@@ -543,7 +546,7 @@ class DialogFace final : public TransferFace {
 
   void no_port() override {
     // A device the operator named but detection could not take: say why.
-    const std::string problem = serial_port_problem();
+    const std::string problem = link::serial_port_problem();
     if (!problem.empty()) {
       alert_with_reason("COM port is unavailable", problem, "Cancel", "");
       return;
@@ -668,13 +671,13 @@ class DialogFace final : public TransferFace {
 
 }  // namespace
 
-void use_sender_options(const PacedSender::Options* options) { test_sender_options = options; }
+void use_sender_options(const link::PacedSender::Options* options) { test_sender_options = options; }
 
 std::vector<TransferPort> selected_ports() {
   const int16_t base = selected_base();
   if (app_config.com_port == 0 || base == 0) return {};
   // What the messages call the line: its device, or the port.
-  std::string device = serial_device_for_base(base);
+  std::string device = link::serial_device_for_base(base);
   if (device.empty()) device = app_config.com_port == 2 ? "COM2" : "COM1";
   return {TransferPort{.device = device}};
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Program and Read: the Transfer menu's two commands, and the same sequence
-// for the batch commands. The frames check the port, run the data check
+// for the batch commands. Both sequences check the port, run the data check
 // before programming, take the operator through switching the box and the
 // radio and set up the line; Program then sends the image seven times,
 // Read receives the radio's image and decodes it.
@@ -76,7 +76,7 @@ struct PortOutcome {
   bool line_set_up = false;  // the box set-up ran on the port: a transfer took place
   // Program: whole blocks sent, of program_blocks, and what the sender saw.
   std::size_t blocks = 0;
-  SendRecord record;
+  link::SendRecord record;
   // Program: the first pass as it went out (as far as it went); Read: the
   // bytes received, the sync bytes first.
   std::vector<uint8_t> image;
@@ -163,7 +163,7 @@ struct ProgramOptions {
   // the same). Unset: every port gets that image.
   std::function<void(std::size_t port, RadioImage& image)> port_image{};
   // Tests: the options of the senders in place of those the clock calls for.
-  const PacedSender::Options* sender = nullptr;
+  const link::PacedSender::Options* sender = nullptr;
 };
 
 // The whole Program sequence on every port of the list.
@@ -189,6 +189,6 @@ std::vector<TransferPort> selected_ports();
 
 // Tests: the options of every sender in place of those the clock calls for,
 // where ProgramOptions gives none (nullptr: the clock's).
-void use_sender_options(const PacedSender::Options* options);
+void use_sender_options(const link::PacedSender::Options* options);
 
 }  // namespace qm590

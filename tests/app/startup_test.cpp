@@ -88,7 +88,7 @@ TEST(ConfigText, SignPositionDigitsBlankAndCrLf) {
 }
 
 TEST(PortChoices, OptionsWinOverTheKeptDevices) {
-  platform::KeptPorts kept;
+  link::KeptPorts kept;
   kept.device = {"/dev/serial/by-id/usb-FTDI-if00-port0", "none"};
   struct Case {
     std::string com1, com2;
@@ -127,12 +127,12 @@ TEST(ConfigurePorts, TheKeptDevicesStandForThePorts) {
     home.write_ports_conf(c.conf);
     configure_ports(c.com1_option, "none");
     int16_t mask = -1, com1 = 0, com2 = 0;
-    serial_detect_ports(mask, com1, com2);
+    link::serial_detect_ports(mask, com1, com2);
     EXPECT_EQ(mask, c.mask) << c.conf.substr(0, 40);
-    EXPECT_EQ(serial_device_for_base(com1), c.com1) << c.conf.substr(0, 40);
-    EXPECT_EQ(serial_port_problem(), c.problem) << c.conf.substr(0, 40);
+    EXPECT_EQ(link::serial_device_for_base(com1), c.com1) << c.conf.substr(0, 40);
+    EXPECT_EQ(link::serial_port_problem(), c.problem) << c.conf.substr(0, 40);
   }
-  serial_configure_ports("none", "none");
+  link::serial_configure_ports("none", "none");
 }
 
 TEST(ChoosePort, FollowsDetectionWithCom1First) {
@@ -170,8 +170,8 @@ TEST_F(RunProgram, StartsFromDisplayCfgAndTheDetectedPorts) {
     if (c.file) dir.write("display.cfg", *c.file);
     dir.enter();
     platform::PseudoTerminal pty1, pty2;
-    serial_use_probe(default_port_probe());
-    serial_configure_ports(c.com1 ? pty1.slave_path() : "none", c.com2 ? pty2.slave_path() : "none");
+    link::serial_use_probe(link::default_port_probe());
+    link::serial_configure_ports(c.com1 ? pty1.slave_path() : "none", c.com2 ? pty2.slave_path() : "none");
     programming_data.channels[4].rx_frequency = 451.0;  // left from an earlier run: set_defaults empties it
     file_error = true;
     term.set_no_colour_asked(c.monochrome_only);
@@ -216,8 +216,8 @@ TEST_F(RunProgram, TidiesWhatAKilledRunLeftAndKeepsALinkedDisplayCfg) {
     ASSERT_EQ(::utimensat(AT_FDCWD, (dir.path() / name).c_str(), times, 0), 0);
   }
   dir.enter();
-  serial_use_probe(default_port_probe());
-  serial_configure_ports("none", "none");
+  link::serial_use_probe(link::default_port_probe());
+  link::serial_configure_ports("none", "none");
   term.key(keys::ctrl_x);
   term.key(keys::enter);
 
@@ -238,7 +238,7 @@ TEST_F(RunProgram, LeavingFromTheRequestToEnlargeEndsAsExitDoes) {
   testing::TempDir dir;
   dir.write("display.cfg", "-1 \r\n 1 \r\n");
   dir.enter();
-  serial_configure_ports("none", "none");
+  link::serial_configure_ports("none", "none");
   term.key(keys::f(8));  // Channel Data
   term.type("4500125");
   term.leave();
@@ -260,7 +260,7 @@ TEST_F(RunProgram, AShrinkUnderTheChannelEditorLosesNothing) {
   testing::TempDir dir;
   dir.write("display.cfg", "-1 \r\n 1 \r\n");
   dir.enter();
-  serial_configure_ports("none", "none");
+  link::serial_configure_ports("none", "none");
   term.key(keys::f(8));  // Channel Data
   term.type("45");
   term.resize(80, 24);
@@ -310,7 +310,7 @@ TEST_F(RunProgram, CtrlXAtTheRequestToEnlargeEndsAtOnceWhenNothingWouldBeLost) {
     SCOPED_TRACE(c.what);
     testing::TempDir dir;
     dir.enter();
-    serial_configure_ports("none", "none");
+    link::serial_configure_ports("none", "none");
     platform::HeadlessTerminal small;
     if (c.small_from_start) small.set_size(80, 24);
     else small.resize(60, 20);
@@ -354,7 +354,7 @@ TEST_F(RunProgram, NoColourSetsOnlyTheStartAndTheChoiceWins) {
     testing::TempDir dir;
     dir.write("display.cfg", c.file);
     dir.enter();
-    serial_configure_ports("none", "none");
+    link::serial_configure_ports("none", "none");
     term.set_no_colour_asked(true);
     shown.clear();
     for (const auto& key : c.keys) term.key(key);

@@ -150,14 +150,14 @@ std::size_t passes_of(const std::string& bytes, std::size_t from, const std::str
 class FleetAniProgram : public ::testing::Test {
  protected:
   ~FleetAniProgram() override {
-    for (const std::string& device : devices) serial_use_line(nullptr, device);
+    for (const std::string& device : devices) link::serial_use_line(nullptr, device);
   }
 
   int program(std::vector<std::string> options, const std::string& answers) {
     testing::SteppedClock clock;
     std::vector<std::string> args = {fixture};
     for (std::size_t i = 0; i < devices.size(); ++i) {
-      serial_use_line(&lines[i], devices[i]);
+      link::serial_use_line(&lines[i], devices[i]);
       args.insert(args.end(), {"--port", devices[i]});
     }
     args.insert(args.end(), options.begin(), options.end());

@@ -24,7 +24,7 @@ namespace {
 TEST(FleetAniThroughSim, ThreeRadiosEachHoldTheFileWithTheirOwnCode) {
   testing::TempDir dir;
   testing::StateHome home;
-  serial_use_line(nullptr);
+  link::serial_use_line(nullptr);
   dir.write("FLEET.DAT", testing::fixture_bytes("emergency-ch5.dat"));
   const std::string file = (dir.path() / "FLEET.DAT").string();
   std::vector<std::unique_ptr<testing::SimProcess>> radios;
@@ -56,7 +56,6 @@ TEST(FleetAniThroughSim, ThreeRadiosEachHoldTheFileWithTheirOwnCode) {
     EXPECT_EQ(out.str(), "the radio holds " + file + "\n");
     EXPECT_EQ(radios[i]->stop(), 0) << radios[i]->report();
   }
-  serial_close();
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ class PortsCommand : public ::testing::Test {
   int run(const std::vector<std::string>& args) {
     out.str("");
     err.str("");
-    return run_ports_command(args, platform::tree_view(machine.root().string(), {}, 555), conf, out, err);
+    return run_ports_command(args, link::tree_view(machine.root().string(), {}, 555), conf, out, err);
   }
 
   FakeMachine machine;
@@ -57,7 +57,7 @@ class PortsCommand : public ::testing::Test {
 
 TEST_F(PortsCommand, TableOfTheMachinesPortsWithTheirComPorts) {
   std::string error;
-  ASSERT_TRUE(platform::keep_port(conf, 0, FakeMachine::usb_by_id, error)) << error;
+  ASSERT_TRUE(link::keep_port(conf, 0, FakeMachine::usb_by_id, error)) << error;
   machine.process(4321, "minicom");
   machine.file("proc/locks", machine.lock_line(1, "", 4321, "dev/ttyS10"));
 
@@ -187,12 +187,12 @@ TEST(PortsCommandOnTheMachine, RelativeNamesAreMadeAbsolute) {
   std::filesystem::current_path("/dev/pts");
   std::ostringstream out, err;
   const int status = run_ports_command(
-      {"--set", "com1", std::filesystem::path(t.slave_path()).filename().string()}, platform::machine_view(), conf,
+      {"--set", "com1", std::filesystem::path(t.slave_path()).filename().string()}, link::machine_view(), conf,
       out, err);
   std::filesystem::current_path(previous);
   EXPECT_EQ(status, 0) << err.str();
   EXPECT_EQ(config.read("ports.conf"), "com1 = " + t.slave_path() + "\n");
-  EXPECT_EQ(run_ports_command({"--set", "com2", "/dev/null"}, platform::machine_view(), conf, out, err), 1);
+  EXPECT_EQ(run_ports_command({"--set", "com2", "/dev/null"}, link::machine_view(), conf, out, err), 1);
   EXPECT_EQ(config.read("ports.conf"), "com1 = " + t.slave_path() + "\n");
 }
 

@@ -44,7 +44,7 @@ CommandRun program(const FleetArguments& a, const std::string& answers,
   testing::SteppedClock clock;
   std::vector<std::string> args = {fixture};
   for (std::size_t i = 0; i < a.devices.size(); ++i) {
-    serial_use_line(lines[i], a.devices[i]);
+    link::serial_use_line(lines[i], a.devices[i]);
     args.insert(args.end(), {"--port", a.devices[i]});
   }
   if (a.repeat) args.push_back("--repeat");
@@ -52,7 +52,7 @@ CommandRun program(const FleetArguments& a, const std::string& answers,
   std::istringstream in(answers);
   std::ostringstream err;
   const int status = run_transfer_command(TransferDirection::program, args, in, err, terminal);
-  for (const std::string& device : a.devices) serial_use_line(nullptr, device);
+  for (const std::string& device : a.devices) link::serial_use_line(nullptr, device);
   return {status, err.str()};
 }
 

@@ -77,11 +77,11 @@ class InterruptingClock final : public platform::ClockSource {
 
 class TransferCommand : public ::testing::Test {
  protected:
-  TransferCommand() { serial_use_line(&line); }
+  TransferCommand() { link::serial_use_line(&line); }
   ~TransferCommand() override {
-    serial_use_line(nullptr);
-    serial_configure_ports("", "");
-    serial_use_probe(default_port_probe());
+    link::serial_use_line(nullptr);
+    link::serial_configure_ports("", "");
+    link::serial_use_probe(link::default_port_probe());
   }
 
   int run(TransferDirection direction, const std::vector<std::string>& args, const std::string& answers = "",
@@ -193,7 +193,7 @@ TEST_F(TransferCommand, FailuresNameTheFileOrDeviceAndTheReason) {
        "qm590: " + d + "/\\x1b]0;X\\x07: no such device\n"},
   };
   for (const Case& c : cases) {
-    serial_use_line(c.real_device ? nullptr : &line);
+    link::serial_use_line(c.real_device ? nullptr : &line);
     EXPECT_EQ(run(c.direction, c.args), 1) << c.message;
     EXPECT_EQ(err.str(), c.message);
   }
@@ -232,7 +232,7 @@ TEST_F(TransferCommand, TheInstructionsArePromptsThatTheOperatorAnswers) {
   };
   for (const Case& c : cases) {
     platform::MemoryLine fresh;
-    serial_use_line(&fresh);
+    link::serial_use_line(&fresh);
     platform::ManualClock clock;
     EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device}, c.answers), c.status) << c.answers;
     EXPECT_EQ(fresh.written().size(), c.written) << c.answers;
@@ -371,7 +371,7 @@ TEST_F(TransferCommand, EverySignalStopsATransferWithItsRecord) {
     for (const auto& [signal, name] : signals) {
       const std::string what = std::string(place.what) + ", " + name;
       platform::MemoryLine fresh;
-      serial_use_line(&fresh);
+      link::serial_use_line(&fresh);
       InterruptingClock clock(place.at, signal);
       const bool read = place.direction == TransferDirection::read;
       const int status = run(place.direction, {read ? out : fixture, "--port", device, "--yes"});
@@ -406,7 +406,7 @@ TEST_F(TransferCommand, ALineFailureNamesTheLastBlockThatWentWhole) {
   };
   for (const Case& c : cases) {
     platform::MemoryLine fresh;
-    serial_use_line(&fresh);
+    link::serial_use_line(&fresh);
     platform::ManualClock clock;
     fresh.hang_up_after_writes(box_bytes + c.fail_after);
     EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}), 1) << c.says;
@@ -445,7 +445,7 @@ TEST_F(TransferCommand, ARefusalOfRealTimePacingOrOfTheMemoryLockIsSaidOnce) {
     int priority_limit() override { return 0; }
   } refusing;
   platform::use_pacing_system(&refusing);
-  const PacedSender::Options asks{.frames_ahead = 1, .real_time = true};
+  const link::PacedSender::Options asks{.frames_ahead = 1, .real_time = true};
   use_sender_options(&asks);
   platform::ManualClock clock;
   EXPECT_EQ(run(TransferDirection::program, {fixture, "--port", device, "--yes"}), 0) << err.str();
@@ -649,7 +649,7 @@ TEST_F(TransferCommand, ProgramAndReadAreKeptInTheJournalWithTheirImages) {
   testing::TempDir dir;
   const std::string read_file = (dir.path() / "RADIO.DAT").string();
   platform::MemoryLine radio;
-  serial_use_line(&radio);
+  link::serial_use_line(&radio);
   const Bytes sent = image_of(data);
   const TimePoint from = clock.now() + set_up_time;
   for (std::size_t i = 0; i < sent.size(); ++i)

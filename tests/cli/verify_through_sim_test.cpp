@@ -31,14 +31,13 @@ namespace {
 class VerifyThroughSim : public ::testing::Test {
  protected:
   VerifyThroughSim() {
-    serial_use_line(nullptr);
+    link::serial_use_line(nullptr);
     dir.write("FIELD.DAT", testing::fixture_bytes("emergency-ch5.dat"));
     dir.write("OTHER.DAT", testing::fixture_bytes("band-u-5k.dat"));
   }
   ~VerifyThroughSim() override {
-    serial_close();
-    serial_configure_ports("", "");
-    serial_use_probe(default_port_probe());
+    link::serial_configure_ports("", "");
+    link::serial_use_probe(link::default_port_probe());
   }
 
   int verify(const std::string& device, const std::string& file) {

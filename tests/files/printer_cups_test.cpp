@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialogs/wait_box.h"
+#include "file_dialogs/print_dialog.h"
 #include "files/data_sheet.h"
 #include "platform/cups/text_layout.h"
 #include "support/cups_server.h"

@@ -13,7 +13,7 @@
 #include "platform/realtime.h"
 #include "platform/serial_line.h"
 
-namespace qm590 {
+namespace qm590::link {
 namespace {
 
 using platform::Duration;
@@ -191,4 +191,4 @@ TEST(PacedSender, AsksForRealTimeOnItsOwnThreadOnly) {
 }
 
 }  // namespace
-}  // namespace qm590
+}  // namespace qm590::link

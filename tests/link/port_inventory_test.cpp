@@ -12,7 +12,7 @@
 #include "support/slave_holder.h"
 #include "support/temp_dir.h"
 
-namespace qm590::platform {
+namespace qm590::link {
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,7 +103,7 @@ TEST(SerialPorts, StateRules) {
 // node's numbers: here a link to a pseudo-terminal that sysfs gives as ttyS5,
 // the console.
 TEST(SerialPorts, TheConsoleUnderAnotherName) {
-  PseudoTerminal t;
+  platform::PseudoTerminal t;
   ASSERT_TRUE(t.ok());
   struct stat st {};
   ASSERT_EQ(::stat(t.slave_path().c_str(), &st), 0);
@@ -119,9 +119,9 @@ TEST(SerialPorts, TheConsoleUnderAnotherName) {
 }
 
 TEST(SerialPorts, TheTerminalsThatAreNoRadiosLineByTheirNumbers) {
-  const std::vector<DeviceNumber> own{{136, 3}};
+  const std::vector<platform::DeviceNumber> own{{136, 3}};
   struct Case {
-    DeviceNumber number;
+    platform::DeviceNumber number;
     std::string why;
   };
   const Case cases[] = {
@@ -135,7 +135,7 @@ TEST(SerialPorts, TheTerminalsThatAreNoRadiosLineByTheirNumbers) {
       {{188, 0}, ""},  // ttyUSB0
   };
   for (const Case& c : cases)
-    EXPECT_EQ(not_a_radio_line(c.number, own), c.why) << c.number.major << ":" << c.number.minor;
+    EXPECT_EQ(platform::not_a_radio_line(c.number, own), c.why) << c.number.major << ":" << c.number.minor;
 }
 
 // In the listing, in --set's question and for a device given by option:
@@ -175,11 +175,11 @@ TEST(SerialPorts, TerminalsThatAreNoRadiosLineAreRefusedUnderAnyName) {
 // On the machine the real nodes: refused by their numbers, which is looked
 // at without opening; the open of a line refuses the same before it opens.
 TEST(SerialPorts, TheMachinesOwnTerminalsAreNeverOpened) {
-  PseudoTerminal own, other;
+  platform::PseudoTerminal own, other;
   ASSERT_TRUE(own.ok() && other.ok());
   struct stat st {};
   ASSERT_EQ(::stat(own.slave_path().c_str(), &st), 0);
-  use_own_terminals(std::vector<DeviceNumber>{{major(st.st_rdev), minor(st.st_rdev)}});
+  platform::use_own_terminals(std::vector<platform::DeviceNumber>{{major(st.st_rdev), minor(st.st_rdev)}});
   std::vector<std::pair<std::string, std::string>> cases{
       {own.slave_path(), "not a radio's line: the terminal this program runs in"},
       {"/dev/tty", "not a radio's line: the controlling terminal (/dev/tty)"},
@@ -197,14 +197,14 @@ TEST(SerialPorts, TheMachinesOwnTerminalsAreNeverOpened) {
     // What would open the device, should the rule fail, is asked of the
     // pseudo-terminals alone.
     if (!device.starts_with("/dev/pts/")) continue;
-    EXPECT_EQ(tty_terminal_problem(device), refusal) << device;
-    OpenError why{};
+    EXPECT_EQ(platform::tty_terminal_problem(device), refusal) << device;
+    platform::OpenError why{};
     std::string error;
-    const auto line = TtyLine::open(device, why, error);
+    const auto line = platform::TtyLine::open(device, why, error);
     EXPECT_EQ(line == nullptr, !refusal.empty()) << device;
     EXPECT_EQ(error, refusal) << device;
   }
-  use_own_terminals(std::nullopt);
+  platform::use_own_terminals(std::nullopt);
 }
 
 TEST(SerialPorts, GroupFileMembership) {
@@ -231,7 +231,7 @@ TEST(SerialPorts, GroupFileMembership) {
 TEST(SerialPorts, PseudoTerminalsOnTheMachine) {
   using qm590::testing::own_command_name;
   using qm590::testing::SlaveHolder;
-  PseudoTerminal t;
+  platform::PseudoTerminal t;
   ASSERT_TRUE(t.ok());
   const SystemView view = machine_view();
   PortReport r = look_at_port(view, t.slave_path());
@@ -253,7 +253,7 @@ TEST(SerialPorts, PseudoTerminalsOnTheMachine) {
 }
 
 TEST(SerialPorts, TerminalDevicesAreToldWithoutOpening) {
-  PseudoTerminal t;
+  platform::PseudoTerminal t;
   ASSERT_TRUE(t.ok());
   qm590::testing::TempDir dir;
   dir.write("file", "x");
@@ -280,4 +280,4 @@ TEST(SerialPorts, TerminalDevicesAreToldWithoutOpening) {
 }
 
 }  // namespace
-}  // namespace qm590::platform
+}  // namespace qm590::link

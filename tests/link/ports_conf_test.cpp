@@ -14,7 +14,7 @@
 #include "platform/dos_files.h"
 #include "support/temp_dir.h"
 
-namespace qm590::platform {
+namespace qm590::link {
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,9 +64,9 @@ TEST(PortsConf, KeepsOneLinePerPortAndReadsItBack) {
   EXPECT_EQ(warning, "");
 
   // A write that fails leaves the file as it was, and no temporary beside it.
-  inject_write_fault(DiskError::disk_full, 4);
+  platform::inject_write_fault(platform::DiskError::disk_full, 4);
   EXPECT_FALSE(keep_port(path, 0, "/dev/ttyUSB0", error));
-  clear_write_fault();
+  platform::clear_write_fault();
   EXPECT_EQ(error, path + ": no space left on device");
   EXPECT_EQ(dir.read("config/qm590/ports.conf"), "com2 = " + by_id + "\n");
   int entries = 0;
@@ -240,4 +240,4 @@ TEST(PortsConf, LivesInTheUsersConfigFolder) {
 }
 
 }  // namespace
-}  // namespace qm590::platform
+}  // namespace qm590::link

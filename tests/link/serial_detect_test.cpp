@@ -12,7 +12,7 @@
 #include "platform/serial_device.h"
 #include "support/temp_dir.h"
 
-namespace qm590 {
+namespace qm590::link {
 namespace {
 
 // What stands at a built-in candidate's path.
@@ -216,4 +216,4 @@ TEST(SerialDetectProblem, TheConsoleUnderAnotherNameIsNeverOpened) {
 }
 
 }  // namespace
-}  // namespace qm590
+}  // namespace qm590::link

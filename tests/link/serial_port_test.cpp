@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "platform/serial_line.h"
 
-namespace qm590 {
+namespace qm590::link {
 namespace {
 
 using platform::Duration;
@@ -38,14 +38,25 @@ class SerialPortTest : public ::testing::Test {
     return TimePoint(tick * (t.time_since_epoch() / tick + n));
   }
 
+  // The port takes the line the test gave last, under the name "test line".
+  int16_t open_box() {
+    const int16_t r = port.open("test line");
+    return r == serial_ok ? port.set_up_box() : r;
+  }
+  int16_t open_radio() {
+    const int16_t r = port.open("test line");
+    return r == serial_ok ? port.set_up_radio() : r;
+  }
+
   platform::ManualClock clock;
   platform::MemoryLine line;
+  RadioPort port;
 };
 
 TEST_F(SerialPortTest, BoxSetUpSendsTheThreeCommandLinesOnTheirPauses) {
   line.set_write_duration(Duration{2'000'000});  // the pauses count from deadlines, not from writes
   const TimePoint start = clock.now();
-  ASSERT_EQ(serial_open_box(com1_primary), serial_ok);
+  ASSERT_EQ(open_box(), serial_ok);
 
   EXPECT_EQ(line.written(), bytes("X\rL:05000000658A80040385\rR:0000000000\r"));
   // Pauses after each character, in command pauses: "X" 1, CR 4; every
@@ -80,10 +91,10 @@ TEST_F(SerialPortTest, BoxSetUpSendsTheThreeCommandLinesOnTheirPauses) {
 }
 
 TEST_F(SerialPortTest, RadioSetUpSwitchesFormatAndPausesOnce) {
-  ASSERT_EQ(serial_open_box(com1_primary), serial_ok);
+  ASSERT_EQ(open_box(), serial_ok);
   const std::size_t box_events = line.events().size();
   const TimePoint start = clock.now();
-  ASSERT_EQ(serial_open_radio(com1_primary), serial_ok);
+  ASSERT_EQ(open_radio(), serial_ok);
   const std::vector<LineEvent> ev(line.events().begin() + box_events, line.events().end());
   ASSERT_EQ(ev.size(), 3u);
   EXPECT_EQ(ev[0].kind, Kind::configure);
@@ -96,13 +107,13 @@ TEST_F(SerialPortTest, RadioSetUpSwitchesFormatAndPausesOnce) {
 }
 
 TEST_F(SerialPortTest, PassBytesFollowOneScheduleWithoutDrift) {
-  ASSERT_EQ(serial_open_radio(com1_primary), serial_ok);
+  ASSERT_EQ(open_radio(), serial_ok);
   // A write that takes a while does not push the schedule, as long as its
   // return keeps the floor to the next byte.
   line.set_write_duration(Duration{500'000});
   const TimePoint start = clock.now();
   constexpr int pass = 484 * 36;
-  for (int k = 0; k < pass; ++k) serial_send_byte(static_cast<int16_t>(0x1200 + k));
+  for (int k = 0; k < pass; ++k) port.send_byte(static_cast<int16_t>(0x1200 + k));
   const auto writes = line.events_of(Kind::write);
   ASSERT_EQ(writes.size(), static_cast<std::size_t>(pass));
   for (int k = 0; k < pass; ++k) {
@@ -130,11 +141,11 @@ TEST_F(SerialPortTest, LateBytesKeepTheScheduleUnlessHeldUp) {
   for (const auto& c : cases) {
     platform::MemoryLine fresh;
     serial_use_line(&fresh);
-    ASSERT_EQ(serial_open_radio(com1_primary), serial_ok);
+    ASSERT_EQ(open_radio(), serial_ok);
     const TimePoint start = clock.now();
     for (int k = 0; k < 7; ++k) {
       if (k == 5) clock.advance(c.hold_up);
-      serial_send_byte(0x55);
+      port.send_byte(0x55);
     }
     const auto writes = fresh.events_of(Kind::write);
     EXPECT_EQ(writes[5].time - start, c.byte5) << c.what;
@@ -158,13 +169,13 @@ TEST_F(SerialPortTest, NoTwoBytesCloserThanTheFloorFromReturnToReturn) {
   for (const auto& c : cases) {
     platform::MemoryLine fresh;
     serial_use_line(&fresh);
-    ASSERT_EQ(serial_open_radio(com1_primary), serial_ok);
+    ASSERT_EQ(open_radio(), serial_ok);
     std::vector<Duration> write_times(static_cast<std::size_t>(c.every), Duration{0});
     write_times[0] = c.slow;
     fresh.set_write_durations(write_times);
     const TimePoint start = clock.now();
     constexpr int n = 300;
-    for (int k = 0; k < n; ++k) serial_send_byte(0x55);
+    for (int k = 0; k < n; ++k) port.send_byte(0x55);
     const auto writes = fresh.events_of(Kind::write);
     ASSERT_EQ(writes.size(), static_cast<std::size_t>(n)) << c.what;
     for (std::size_t k = 1; k < writes.size(); ++k)
@@ -192,14 +203,14 @@ TEST_F(SerialPortTest, SyncWaitStateMachine) {
   for (const auto& c : cases) {
     platform::MemoryLine fresh;
     serial_use_line(&fresh);
-    ASSERT_EQ(serial_open_radio(com1_primary), serial_ok);
+    ASSERT_EQ(open_radio(), serial_ok);
     fresh.feed(c.stream);
     fresh.feed({0xA5});  // what follows the sequence: the first image byte
     const TimePoint start = clock.now();
-    EXPECT_EQ(serial_wait_sync(), c.result) << c.what;
+    EXPECT_EQ(port.wait_sync(), c.result) << c.what;
     if (c.result == 1) {
       EXPECT_EQ(clock.now(), start) << c.what;
-      EXPECT_EQ(serial_receive_byte(), 0xA5) << c.what;
+      EXPECT_EQ(port.receive_byte(), 0xA5) << c.what;
     } else {
       EXPECT_EQ(clock.now(), tick_changes_after(start, 1501)) << c.what;
       EXPECT_EQ(fresh.unread(), 0u) << c.what;
@@ -208,23 +219,23 @@ TEST_F(SerialPortTest, SyncWaitStateMachine) {
 }
 
 TEST_F(SerialPortTest, SyncTimeOutIsSharedByAllBytes) {
-  ASSERT_EQ(serial_open_radio(com1_primary), serial_ok);
+  ASSERT_EQ(open_radio(), serial_ok);
   const TimePoint start = clock.now();
   // A byte that never completes the sequence every 10 ticks, far past the time-out.
   for (int i = 1; i <= 200; ++i) line.feed_at(start + i * 10 * tick, i % 2 ? 0x60 : 0x70);
-  EXPECT_EQ(serial_wait_sync(), 0);
+  EXPECT_EQ(port.wait_sync(), 0);
   EXPECT_EQ(clock.now(), tick_changes_after(start, 1501));  // 82.4 s
   // The sequence arriving just before the 1501st change still counts.
   platform::MemoryLine late;
   serial_use_line(&late);
-  ASSERT_EQ(serial_open_radio(com1_primary), serial_ok);
+  ASSERT_EQ(open_radio(), serial_ok);
   const TimePoint s = clock.now();
   for (uint8_t b : bytes("\x60\x70\x80")) late.feed_at(tick_changes_after(s, 1501) - Duration{1}, b);
-  EXPECT_EQ(serial_wait_sync(), 1);
+  EXPECT_EQ(port.wait_sync(), 1);
 }
 
 TEST_F(SerialPortTest, ReceiveWaitsAHundredAndOneTickChanges) {
-  ASSERT_EQ(serial_open_radio(com1_primary), serial_ok);
+  ASSERT_EQ(open_radio(), serial_ok);
   struct Case {
     const char* what;
     Duration before_limit;  // arrival relative to the 101st change; 0 = no byte
@@ -242,25 +253,25 @@ TEST_F(SerialPortTest, ReceiveWaitsAHundredAndOneTickChanges) {
     const TimePoint start = clock.now();
     const TimePoint limit = tick_changes_after(start, 101);
     if (c.before_limit != Duration{0}) line.feed_at(limit + c.before_limit, c.byte);
-    EXPECT_EQ(serial_receive_byte(), c.result) << c.what;
-    EXPECT_EQ(serial_timed_out(), c.timed_out) << c.what;
+    EXPECT_EQ(port.receive_byte(), c.result) << c.what;
+    EXPECT_EQ(port.timed_out(), c.timed_out) << c.what;
     const TimePoint expected = c.before_limit < Duration{0} ? limit + c.before_limit : limit;
     EXPECT_EQ(clock.now(), expected) << c.what;
     // A byte that came too late is the next one read.
     if (c.before_limit > Duration{0}) {
-      EXPECT_EQ(serial_receive_byte(), c.byte) << c.what;
+      EXPECT_EQ(port.receive_byte(), c.byte) << c.what;
     }
   }
 }
 
 TEST_F(SerialPortTest, ModemLinesAndFormatsThroughAWholeSession) {
-  ASSERT_EQ(serial_open_box(com2_primary), serial_ok);
-  ASSERT_EQ(serial_open_radio(com2_primary), serial_ok);
-  for (int i = 0; i < 40; ++i) serial_send_byte(0x60);
+  ASSERT_EQ(open_box(), serial_ok);
+  ASSERT_EQ(open_radio(), serial_ok);
+  for (int i = 0; i < 40; ++i) port.send_byte(0x60);
   line.feed({0x60, 0x70, 0x80, 1, 2});
-  EXPECT_EQ(serial_wait_sync(), 1);
-  EXPECT_FALSE(serial_timed_out());
-  EXPECT_EQ(serial_receive_byte(), 1);
+  EXPECT_EQ(port.wait_sync(), 1);
+  EXPECT_FALSE(port.timed_out());
+  EXPECT_EQ(port.receive_byte(), 1);
   // Nothing ever raises RTS or drops DTR, and only the two formats are set.
   for (const auto& e : line.events_of(Kind::modem)) EXPECT_TRUE(e.dtr && !e.rts);
   const auto formats = line.events_of(Kind::configure);
@@ -271,16 +282,16 @@ TEST_F(SerialPortTest, ModemLinesAndFormatsThroughAWholeSession) {
 TEST_F(SerialPortTest, AFailedLineEndsEveryWaitAtOnce) {
   line.hang_up();
   const TimePoint start = clock.now();
-  EXPECT_EQ(serial_open_box(com1_primary), serial_line_failed);
-  EXPECT_EQ(serial_error_message(), "test line: the line was hung up");
-  EXPECT_FALSE(serial_line_ok());
-  EXPECT_EQ(serial_wait_sync(), 0);
-  EXPECT_TRUE(serial_timed_out());
-  EXPECT_EQ(serial_receive_byte(), 0);
-  EXPECT_TRUE(serial_timed_out());
-  serial_send_byte(0x41);
+  EXPECT_EQ(open_box(), serial_line_failed);
+  EXPECT_EQ(port.error_message(), "test line: the line was hung up");
+  EXPECT_FALSE(port.line_ok());
+  EXPECT_EQ(port.wait_sync(), 0);
+  EXPECT_TRUE(port.timed_out());
+  EXPECT_EQ(port.receive_byte(), 0);
+  EXPECT_TRUE(port.timed_out());
+  port.send_byte(0x41);
   EXPECT_EQ(clock.now(), start);
 }
 
 }  // namespace
-}  // namespace qm590
+}  // namespace qm590::link

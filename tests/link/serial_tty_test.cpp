@@ -6,7 +6,7 @@
 #include "platform/serial_device.h"
 #include "support/pty_io.h"
 
-namespace qm590 {
+namespace qm590::link {
 namespace {
 
 using qm590::testing::read_bytes;
@@ -26,26 +26,33 @@ class SerialTty : public ::testing::Test {
     serial_calibrate();
   }
   void TearDown() override {
-    serial_close();
+    port.close();
     serial_configure_ports("none", "none");
   }
 
+  // The port on the device that COM1 stands for.
+  int16_t open_radio() {
+    const int16_t r = port.open(serial_device_for_base(com1_primary));
+    return r == serial_ok ? port.set_up_radio() : r;
+  }
+
+  RadioPort port;
   std::unique_ptr<platform::PseudoTerminal> pty = std::make_unique<platform::PseudoTerminal>();
 };
 
 TEST_F(SerialTty, ControlAndEdgeBytesPassBothWays) {
-  ASSERT_EQ(serial_open_radio(com1_primary), serial_ok) << serial_error_message();
+  ASSERT_EQ(open_radio(), serial_ok) << port.error_message();
   const std::vector<uint8_t> data{0x0D, 0x0A, 0x11, 0x13, 0x03, 0x1A, 0x00, 0x7F, 0xFF};
-  for (uint8_t b : data) serial_send_byte(b);
+  for (uint8_t b : data) port.send_byte(b);
   EXPECT_EQ(read_bytes(pty->master(), data.size()), data);
 
   ASSERT_TRUE(write_bytes(pty->master(), {0x0D, 0x60, 0x70, 0x80}));
   ASSERT_TRUE(write_bytes(pty->master(), data));
-  ASSERT_EQ(serial_wait_sync(), 1);
+  ASSERT_EQ(port.wait_sync(), 1);
   std::vector<uint8_t> got;
-  for (std::size_t i = 0; i < data.size(); ++i) got.push_back(static_cast<uint8_t>(serial_receive_byte()));
+  for (std::size_t i = 0; i < data.size(); ++i) got.push_back(static_cast<uint8_t>(port.receive_byte()));
   EXPECT_EQ(got, data);
-  EXPECT_TRUE(serial_line_ok());
+  EXPECT_TRUE(port.line_ok());
 }
 
 TEST_F(SerialTty, ASecondProgramIsRefusedByName) {
@@ -53,27 +60,27 @@ TEST_F(SerialTty, ASecondProgramIsRefusedByName) {
   std::string error;
   auto other = platform::TtyLine::open(pty->slave_path(), why, error);
   ASSERT_TRUE(other) << error;
-  EXPECT_EQ(serial_open_radio(com1_primary), serial_busy);
-  EXPECT_EQ(serial_error_message(), pty->slave_path() + ": the device is in use by another program");
+  EXPECT_EQ(open_radio(), serial_busy);
+  EXPECT_EQ(port.error_message(), pty->slave_path() + ": the device is in use by another program");
   other.reset();
 
   // Now the port holds the device and the other program is refused.
-  ASSERT_EQ(serial_open_radio(com1_primary), serial_ok) << serial_error_message();
+  ASSERT_EQ(open_radio(), serial_ok) << port.error_message();
   EXPECT_FALSE(platform::TtyLine::open(pty->slave_path(), why, error));
   EXPECT_EQ(why, platform::OpenError::busy);
-  serial_close();
+  port.close();
   EXPECT_TRUE(platform::TtyLine::open(pty->slave_path(), why, error)) << error;
 }
 
 TEST_F(SerialTty, AnEndThatGoesAwayEndsTheWaitAndIsNamed) {
-  ASSERT_EQ(serial_open_radio(com1_primary), serial_ok);
+  ASSERT_EQ(open_radio(), serial_ok);
   const std::string device = pty->slave_path();
   pty.reset();
   // Without the hang-up seen this would wait about 82 s and name nothing.
-  EXPECT_EQ(serial_wait_sync(), 0);
-  EXPECT_FALSE(serial_line_ok());
-  EXPECT_EQ(serial_error_message(), device + ": the device is gone");
+  EXPECT_EQ(port.wait_sync(), 0);
+  EXPECT_FALSE(port.line_ok());
+  EXPECT_EQ(port.error_message(), device + ": the device is gone");
 }
 
 }  // namespace
-}  // namespace qm590
+}  // namespace qm590::link

@@ -163,7 +163,7 @@ TEST_F(ProgramSequence, AStopInTheMiddleOfABlockSendsThatBlockWholeOnEveryLine) 
     std::vector<testing::ScriptedLine> lines(4);
     lines[1].signal_at = box_bytes + (k - 1) * frame_size + 18;
     lines[1].signal = c.signal;
-    const PacedSender::Options sender{.frames_ahead = c.frames_ahead, .real_time = false};
+    const link::PacedSender::Options sender{.frames_ahead = c.frames_ahead, .real_time = false};
     ScriptedFace face;
     const TransferRun run = program_sequence(ports_on(lines), face, {.sender = &sender});
     EXPECT_EQ(run.result, TransferResult::stopped) << c.what;
@@ -272,7 +272,7 @@ TEST_F(ProgramSequence, ALateCallerStillGetsExactlyTheBlockTheStopCameIn) {
     std::vector<testing::ScriptedLine> lines(n);
     lines[0].signal = SIGTERM;
     LateFace face(clock, lines, k);
-    const PacedSender::Options sender{.frames_ahead = 3, .real_time = false};
+    const link::PacedSender::Options sender{.frames_ahead = 3, .real_time = false};
     const TransferRun run = program_sequence(ports_on(lines), face, {.sender = &sender});
     ASSERT_FALSE(face.timed_out) << n << " lines";
     EXPECT_TRUE(face.held) << n << " lines";

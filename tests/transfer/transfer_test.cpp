@@ -61,15 +61,15 @@ class TransferTest : public testing::HeadlessTest {
   TransferTest() {
     set_defaults();
     reference_step = 0.0;
-    serial_calibrate();
-    serial_use_line(&line);
+    link::serial_calibrate();
+    link::serial_use_line(&line);
     app_config = AppConfig{};
     app_config.com_port = 1;
-    com1_base = com1_primary;
+    com1_base = link::com1_primary;
     port_mask = 1;
   }
   ~TransferTest() override {
-    serial_use_line(nullptr);
+    link::serial_use_line(nullptr);
     app_config = AppConfig{};
     com1_base = 0;
     port_mask = 0;
@@ -131,7 +131,7 @@ class TransferTest : public testing::HeadlessTest {
   // read began.
   TransferRun read_cancelled(const Bytes& bytes, ProgrammingData& before, TimePoint& start) {
     platform::MemoryLine fresh;
-    serial_use_line(&fresh);
+    link::serial_use_line(&fresh);
     set_defaults();
     programming_data.channels[2].rx_frequency = 450.5;
     before = programming_data;
@@ -141,7 +141,7 @@ class TransferTest : public testing::HeadlessTest {
     const testing::KeyWhenShown cancel(term, shown, "Communication failed", keys::esc);
     start = clock.now();
     TransferRun run = read_command();
-    serial_use_line(&line);
+    link::serial_use_line(&line);
     return run;
   }
 
@@ -256,7 +256,7 @@ TEST_F(TransferTest, KeysTypedAheadAnswerNoInstruction) {
   // Read: an Enter pressed during the wait is taken and ignored there; it
   // must not answer Retry.
   platform::MemoryLine silent;
-  serial_use_line(&silent);
+  link::serial_use_line(&silent);
   shown.clear();
   answer(2);
   term.key_typed_ahead(keys::enter);
@@ -287,7 +287,7 @@ TEST_F(TransferTest, EscEndsProgrammingAfterTheBlockInProgress) {
   };
   for (const Case& c : cases) {
     platform::MemoryLine fresh;
-    serial_use_line(&fresh);
+    link::serial_use_line(&fresh);
     shown.clear();
     const int beeps = term.beeps();
     answer(2);
@@ -388,9 +388,9 @@ TEST_F(TransferTest, WithoutAPortBothCommandsShowOnlyThatMessage) {
 
 TEST_F(TransferTest, WithoutAPortTheMessageSaysWhyANamedDeviceWasNotTaken) {
   load_fixture("emergency-ch5.dat");
-  serial_configure_ports("/dev/null", "none");
+  link::serial_configure_ports("/dev/null", "none");
   int16_t mask = -1, com1 = 0, com2 = 0;
-  serial_detect_ports(mask, com1, com2);
+  link::serial_detect_ports(mask, com1, com2);
   ASSERT_EQ(mask, 0);
   app_config.com_port = 0;
   answer(1);
@@ -398,7 +398,7 @@ TEST_F(TransferTest, WithoutAPortTheMessageSaysWhyANamedDeviceWasNotTaken) {
   EXPECT_TRUE(showed("COM port is unavailable"));
   EXPECT_TRUE(showed("/dev/null: not a serial device"));
   EXPECT_EQ(term.pending(), 0u);
-  serial_configure_ports("none", "none");
+  link::serial_configure_ports("none", "none");
   EXPECT_FALSE(term.starved());
 }
 
@@ -410,14 +410,14 @@ TEST_F(TransferTest, WithoutAPortTheMessageNamesEachBuiltInPortLookedAt) {
   ASSERT_TRUE(console.ok());
   dir.write("active", "tty0 " + std::filesystem::path(console.slave_path()).filename().string() + "\n");
   const std::string missing = (dir.path() / "ttyS2").string();
-  PortProbe probe = default_port_probe();
+  link::PortProbe probe = link::default_port_probe();
   probe.com1_candidates = {console.slave_path(), missing};
   probe.console_list = (dir.path() / "active").string();
   probe.has_uart = [](const std::string&) { return false; };
-  serial_use_probe(probe);
-  serial_configure_ports("", "none");
+  link::serial_use_probe(probe);
+  link::serial_configure_ports("", "none");
   int16_t mask = -1, com1 = 0, com2 = 0;
-  serial_detect_ports(mask, com1, com2);
+  link::serial_detect_ports(mask, com1, com2);
   ASSERT_EQ(mask, 0);
   app_config.com_port = 0;
   answer(1);
@@ -425,8 +425,8 @@ TEST_F(TransferTest, WithoutAPortTheMessageNamesEachBuiltInPortLookedAt) {
   EXPECT_TRUE(showed("COM port is unavailable"));
   EXPECT_TRUE(showed(console.slave_path() + ": system console: never used;"));
   EXPECT_TRUE(showed(missing + ": no such device"));
-  serial_use_probe(default_port_probe());
-  serial_configure_ports("none", "none");
+  link::serial_use_probe(link::default_port_probe());
+  link::serial_configure_ports("none", "none");
   EXPECT_FALSE(term.starved());
 }
 
@@ -437,10 +437,10 @@ TEST_F(TransferTest, ABusyDeviceIsNamedWithItsHolder) {
   ASSERT_TRUE(t.ok());
   testing::SlaveHolder holder(t.slave_path(), true);
   ASSERT_TRUE(holder.ok());
-  serial_use_line(nullptr);  // the device itself, which the lock keeps from being opened
-  serial_configure_ports(t.slave_path(), "none");
+  link::serial_use_line(nullptr);  // the device itself, which the lock keeps from being opened
+  link::serial_configure_ports(t.slave_path(), "none");
   int16_t mask = -1, com1 = 0, com2 = 0;
-  serial_detect_ports(mask, com1, com2);
+  link::serial_detect_ports(mask, com1, com2);
   ASSERT_EQ(mask, 1);
   com1_base = com1;
   answer(2);  // the first instruction, the message
@@ -449,7 +449,7 @@ TEST_F(TransferTest, ABusyDeviceIsNamedWithItsHolder) {
   EXPECT_TRUE(showed(t.slave_path() + ": locked by PID " + std::to_string(holder.pid()) + " (" +
                      testing::own_command_name() + ")"));
   EXPECT_FALSE(showed("Press the Cloning buttons"));
-  serial_configure_ports("none", "none");
+  link::serial_configure_ports("none", "none");
   EXPECT_FALSE(term.starved());
 }
 
@@ -555,7 +555,7 @@ TEST_F(TransferTest, CancelInAnInstructionAbandonsTheTransfer) {
   };
   for (const Case& c : cases) {
     platform::MemoryLine fresh;
-    serial_use_line(&fresh);
+    link::serial_use_line(&fresh);
     answer(c.accepted);
     term.key(keys::tab);  // to Cancel
     term.key(keys::enter);
@@ -793,12 +793,11 @@ class TransferThroughSim : public testing::HeadlessTest {
   TransferThroughSim() {
     set_defaults();
     reference_step = 0.0;
-    serial_use_line(nullptr);
-    serial_calibrate();
+    link::serial_use_line(nullptr);
+    link::serial_calibrate();
   }
   ~TransferThroughSim() override {
-    serial_close();
-    serial_configure_ports("", "");
+    link::serial_configure_ports("", "");
     app_config = AppConfig{};
     port_mask = com1_base = com2_base = 0;
   }
@@ -806,9 +805,9 @@ class TransferThroughSim : public testing::HeadlessTest {
   // The simulator's device is COM1, the one port.
   void use_device(const std::string& device) {
     ASSERT_FALSE(device.empty());
-    serial_configure_ports(device, "none");
+    link::serial_configure_ports(device, "none");
     port_mask = com1_base = com2_base = 0;
-    serial_detect_ports(port_mask, com1_base, com2_base);
+    link::serial_detect_ports(port_mask, com1_base, com2_base);
     ASSERT_EQ(port_mask, 1);
     app_config.com_port = 1;
   }
@@ -837,9 +836,6 @@ TEST_F(TransferThroughSim, ProgramDeliversTheImageOfTheData) {
   term.key(keys::esc);  // in the last block of pass 1
   term.key(keys::enter);
   program_command(edit_refused_data);
-  // Released once the transfer is over (the simulator may have gone by now,
-  // having had its pass, so the device itself is not tried here).
-  EXPECT_FALSE(serial_is_open());
   EXPECT_EQ(sim.finish(), 0) << sim.report();
   EXPECT_FALSE(term.starved());
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogs/wait_box.h"
+#include "file_dialogs/print_dialog.h"
 #include "files/data_sheet.h"
 #include "platform/printer.h"
 #include "support/headless_fixture.h"
