@@ -27,7 +27,7 @@ std::string completer_of(const std::string& placeholder) {
   bool lower = !name.empty();
   for (char c : name) lower = lower && !(c >= 'A' && c <= 'Z');
   if (lower) return name;  // a word offered as it stands: com1, none
-  return "";                           // a number or a code the user types: FIRST, CODE
+  return "";               // a number or a code the user types: FIRST, CODE
 }
 
 // "com1|com2" or "DEVICE|none": the completers of each alternative.
@@ -54,9 +54,9 @@ std::vector<std::string> words_of(const std::string& text) {
 // Everything one command name takes, over all its usages.
 struct CommandCompletion {
   std::set<std::string> options;
-  std::string arguments;                          // completers of its plain arguments
-  std::map<std::string, std::string> value_one;   // option -> completers of the word after it
-  std::map<std::string, std::string> value_two;   // option -> completers of the second word after it
+  std::string arguments;                         // completers of its plain arguments
+  std::map<std::string, std::string> value_one;  // option -> completers of the word after it
+  std::map<std::string, std::string> value_two;  // option -> completers of the second word after it
 };
 
 void add_option(CommandCompletion& c, const CommandOption& o) {
@@ -187,7 +187,8 @@ _qm590() {
 )sh";
   auto command_case = [&s](const std::string& pattern, const CommandCompletion& c) {
     s += "    " + pattern + ")\n";
-    if (!c.value_two.empty()) s += "      case $before in\n" + value_cases(c.value_two, "        ") + "      esac\n";
+    if (!c.value_two.empty())
+      s += "      case $before in\n" + value_cases(c.value_two, "        ") + "      esac\n";
     if (!c.value_one.empty()) s += "      case $prev in\n" + value_cases(c.value_one, "        ") + "      esac\n";
     s += "      options='" + joined(c.options) + "'\n";
     if (!c.arguments.empty()) s += "      arguments='" + c.arguments + "'\n";

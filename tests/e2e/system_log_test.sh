@@ -8,6 +8,7 @@
 # listen at the journal's and syslog's sockets, so that the program's real
 # path (libsystemd's call, syslog(3)) is what is tried.
 source "$QM590_E2E_LIB"
+unset QM590_SYSLOG  # on, as the program is by default
 
 data=${QM590_TEST_DATA:?}
 sim=${QM590_SIM:?QM590_SIM must name the built qm590-sim}
