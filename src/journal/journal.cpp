@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "image/radio_image.h"
+#include "journal/journal_system_log.h"
 #include "platform/dos_files.h"
 #include "platform/local_state.h"
 #include "platform/own_files.h"
@@ -93,11 +94,15 @@ JournalResult not_kept(int error_number, const std::string& path, const char* wh
 constexpr char nothing_held[] = "the journal does not hold this transfer";
 constexpr char line_without_image[] = "the journal holds this transfer without its image";
 
+// The entries in [0, end) of the log.
+std::size_t entries_before(int fd, off_t end);
+
 // The line at the log's end, in one write. A log whose last line has no
 // line end (a file cut short, or edited by hand) gets one first, so that no
 // entry is glued to what stands before it; a write that fails is cut off
 // again, so that no torn line stays. 0, or the errno with `path` the file.
-JournalResult append_entry(const platform::OwnFolder& folder, const std::string& line) {
+// `number`, when given, gets the entry's number.
+JournalResult append_entry(const platform::OwnFolder& folder, const std::string& line, std::size_t* number) {
   platform::OwnFileError error;
   const int fd = platform::open_own_file(folder, log_name, platform::OwnOpen::append, error);
   if (fd < 0) return not_kept(error, nothing_held);
@@ -122,6 +127,7 @@ JournalResult append_entry(const platform::OwnFolder& folder, const std::string&
     }
     return done(not_kept(e, path, nothing_held));
   }
+  if (number != nullptr) *number = entries_before(fd, st.st_size) + 1;  // still under the lock
   return done({});
 }
 
@@ -237,6 +243,16 @@ class LineWalk {
   std::string buffer_;
 };
 
+std::size_t entries_before(int fd, off_t end) {
+  std::size_t count = 0;
+  std::vector<std::string> fields;
+  LineWalk(fd, end).forward([&](std::string_view line, bool overlong) {
+    if (!overlong && parse_entry(line, fields)) ++count;
+    return true;
+  });
+  return count;
+}
+
 }  // namespace
 
 const char* journal_what_name(JournalWhat what) {
@@ -284,10 +300,14 @@ JournalResult journal_record(const JournalEntry& entry, std::span<const uint8_t>
       image_name = no_image;
     }
   }
-  const JournalResult line = append_entry(
-      folder, journal_line(entry, entry.time.empty() ? now.text : entry.time, image_name));
+  const std::string text = journal_line(entry, entry.time.empty() ? now.text : entry.time, image_name);
+  // The machine's log too, with the entry's number as the log gave it.
+  const bool to_system_log = platform::system_log_enabled();
+  std::size_t number = 0;
+  const JournalResult line = append_entry(folder, text, to_system_log ? &number : nullptr);
   if (line.ok()) {
     if (image_name != no_image) result.image = folder.file_path(image_name);
+    if (to_system_log) platform::system_log(journal_log_fields(entry, number, text, image));
     return result;
   }
   // An image that no line names is of no use to anyone.

@@ -1,6 +1,7 @@
-# cmake --install puts the two programs and their manual pages under the
-# prefix, and the installed program works from any directory: it needs
-# nothing of the build tree and reads its data where it is started.
+# cmake --install puts the two programs, their manual pages and the bash
+# completion under the prefix, and the installed program works from any
+# directory: it needs nothing of the build tree and reads its data where it
+# is started.
 source "${QM590_INSTALL_LIB:?the shared helpers, tests/install/lib.sh}"
 : "${QM590_BUILD_DIR:?QM590_BUILD_DIR must name the build tree}"
 : "${QM590_TEST_DATA:?QM590_TEST_DATA must name tests/data}"
@@ -19,8 +20,11 @@ for page in qm590.1 qm590-sim.1; do
   cmp -s "$QM590_SOURCE_DIR/docs/man/$page" "$prefix/share/man/man1/$page" ||
     install_fail "$prefix/share/man/man1/$page is missing or differs from docs/man/$page"
 done
+cmp -s "$QM590_BUILD_DIR/completion/qm590" "$prefix/share/bash-completion/completions/qm590" ||
+  install_fail "$prefix/share/bash-completion/completions/qm590 is missing or differs from the build's"
 unexpected=$(cd "$prefix" && find . -type f ! -path ./bin/qm590 ! -path ./bin/qm590-sim \
-  ! -path ./share/man/man1/qm590.1 ! -path ./share/man/man1/qm590-sim.1)
+  ! -path ./share/man/man1/qm590.1 ! -path ./share/man/man1/qm590-sim.1 \
+  ! -path ./share/bash-completion/completions/qm590)
 [ -z "$unexpected" ] || install_fail "cmake --install also installs: $unexpected"
 
 # From a data directory that is neither the source nor the build tree.

@@ -1,5 +1,5 @@
 # ./package.sh builds the Debian package in a build directory of its own: it
-# holds the two programs and their manual pages under /usr, its dependencies
+# holds the two programs, their manual pages and the bash completion under /usr, its dependencies
 # are those of the binaries (ncurses) and the CUPS library that Print loads,
 # it recommends the CUPS client,
 # lintian finds neither an error nor a warning in it, and the packaged program
@@ -43,10 +43,12 @@ for page in qm590.1 qm590-sim.1; do
   grep -qxE -- "-rw-r--r-- \./usr/share/man/man1/$page(\.gz)?" <<<"$files" ||
     install_fail "the package does not hold the manual page $page: $files"
 done
+grep -qxF -- "-rw-r--r-- ./usr/share/bash-completion/completions/qm590" <<<"$files" ||
+  install_fail "the package does not hold the bash completion: $files"
 for doc in copyright changelog.gz; do
   grep -qxF -- "-rw-r--r-- ./usr/share/doc/qm590/$doc" <<<"$files" || install_fail "the package does not hold $doc: $files"
 done
-stray=$(awk '{print $2}' <<<"$files" | grep -vE '^\./usr/(bin|share/man|share/doc)/' || true)
+stray=$(awk '{print $2}' <<<"$files" | grep -vE '^\./usr/(bin|share/man|share/doc|share/bash-completion/completions)/' || true)
 [ -z "$stray" ] || install_fail "the package holds more: $stray"
 
 root=$INSTALL_TMP/root
