@@ -63,7 +63,8 @@ void require_sound_data() {
 void encode_every_block() {
   PassState pass;
   for (int k = 1; k <= block_count; ++k) {
-    const BlockFrame frame = frame_block(block_address(k), encode_block(k, pass));
+    const BlockFrame frame = frame_block(block_address(k),
+                                         encode_block(programming_data, reference_step, k, pass));
     require((frame[4] & 0xF0) == 0x40);
   }
 }

@@ -397,10 +397,12 @@ TEST_F(RoundTrip, FineStepFrequenciesReadBackOnTheirGrid) {
     for (Conversion conversion : {Conversion::receive, Conversion::transmit}) {
       if (!fine_step_reachable(synthesizer_hz(mhz, conversion, band_v))) continue;
       PassState pass;
-      const DividerField field = reference_divider(mhz, conversion, pass);
-      const DividerWord word = frequency_word(mhz, conversion, pass);
+      const DividerField field = reference_divider(mhz, conversion, programming_data.band, reference_step, pass);
+      const DividerWord word = frequency_word(mhz, conversion, programming_data.band, reference_step, pass);
       ASSERT_EQ(pass.channel_divider, (field[0] << 8 | field[1]) / 4);
-      EXPECT_EQ(frequency_from_word(word.bit16, word.high, word.low, conversion, pass.channel_divider), mhz)
+      EXPECT_EQ(frequency_from_word(word.bit16, word.high, word.low, conversion,
+                                    {programming_data.band, reference_step}, pass.channel_divider),
+                mhz)
           << hz << (conversion == Conversion::receive ? " receive" : " transmit");
     }
   }
