@@ -889,7 +889,7 @@ ChannelCsvImport import_channel_csv(std::string_view text, const ProgrammingData
             {}};
   }
 
-  ChannelCsvImport result{.data = base};
+  ChannelCsvImport result{.data = base, .problems = {}, .warnings = {}};
   ProgrammingData& data = result.data;
   std::vector<CsvProblem>& problems = result.problems;
   if (data.band == band_unset) data.band = list_band(records, columns[frequency_column], problems);
