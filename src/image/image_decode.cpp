@@ -44,9 +44,8 @@ bool programs_word(int64_t hz, Conversion conversion, const Synthesizer& synthes
   const double mhz = static_cast<double>(hz) / 1e6;
   if (!is_programmed_frequency(mhz)) return false;
   PassState pass;
-  reference_divider(mhz, conversion, synthesizer.band, synthesizer.step_khz, pass);
-  return pass.channel_divider == divider &&
-         frequency_word(mhz, conversion, synthesizer.band, synthesizer.step_khz, pass) == word;
+  reference_divider(mhz, conversion, synthesizer, pass);
+  return pass.channel_divider == divider && frequency_word(mhz, conversion, synthesizer, pass) == word;
 }
 
 // 2.5 kHz mode: the frequency in Hz, of the four decimals the editors take,

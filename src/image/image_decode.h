@@ -75,13 +75,6 @@ std::string decoded_image_refusal(const RadioImage& image);
 // hold it, so the ANI dialog refuses it once ANI is turned on.
 inline constexpr char unknown_code_character = '_';
 
-// What the divider words of an image are worked with: the band and the
-// reference step in kHz.
-struct Synthesizer {
-  int16_t band = band_unset;
-  double step_khz = 0.0;
-};
-
 // The frequency in MHz of a divider word, from band, reference step and, in
 // 2.5 kHz mode, the channel's divider R; rounded by round_frequency. 0 when
 // the step is not known. In 2.5 kHz mode the divider only comes close to the

@@ -128,8 +128,8 @@ RadioBlock missing_frequency_block() {
 // Divider field and word of one frequency into four bytes from `at`.
 void put_frequency(RadioBlock& block, std::size_t at, double mhz, Conversion conversion, const Source& source,
                    PassState& pass) {
-  const DividerField field = reference_divider(mhz, conversion, source.data.band, source.step, pass);
-  const DividerWord word = frequency_word(mhz, conversion, source.data.band, source.step, pass);
+  const DividerField field = reference_divider(mhz, conversion, {source.data.band, source.step}, pass);
+  const DividerWord word = frequency_word(mhz, conversion, {source.data.band, source.step}, pass);
   block[at + frequency_bytes::field_high] = field[0];
   block[at + frequency_bytes::field_low] = static_cast<uint8_t>(field[1] | word.bit16);
   block[at + frequency_bytes::word_high] = word.high;
@@ -355,19 +355,20 @@ bool fine_step_reachable(int64_t hz) {
   return 2 * std::abs(miss) < 2500 * int64_t{divider};
 }
 
-DividerWord frequency_word(double mhz, Conversion conversion, int16_t band, double step_khz,
+DividerWord frequency_word(double mhz, Conversion conversion, const Synthesizer& synthesizer,
                            const PassState& pass) {
   if (!is_programmed_frequency(mhz)) return {};
-  uint32_t n = divider_count(synthesizer_hz(mhz, conversion, band), step_khz, pass);
+  uint32_t n = divider_count(synthesizer_hz(mhz, conversion, synthesizer.band), synthesizer.step_khz, pass);
   // The band V synthesizer takes bits 6..15 one place up; bit 6 stays clear.
-  if (band != band_u) n = ((2 * n) & 0x1FF80) | (n & 0x3F);
+  if (synthesizer.band != band_u) n = ((2 * n) & 0x1FF80) | (n & 0x3F);
   return {byte_of(n >> 16 & 1), byte_of(n >> 8), byte_of(n)};
 }
 
-DividerField reference_divider(double mhz, Conversion conversion, int16_t band, double step_khz, PassState& pass) {
+DividerField reference_divider(double mhz, Conversion conversion, const Synthesizer& synthesizer,
+                               PassState& pass) {
   if (!is_programmed_frequency(mhz)) return {0x00, frequency_bytes::missing_mark};
-  if (!is_fine_step(step_khz)) return {0x00, 0x00};
-  const int32_t divider = fine_step_divider(synthesizer_hz(mhz, conversion, band));
+  if (!is_fine_step(synthesizer.step_khz)) return {0x00, 0x00};
+  const int32_t divider = fine_step_divider(synthesizer_hz(mhz, conversion, synthesizer.band));
   pass.channel_divider = divider;
   const auto field = static_cast<uint16_t>(4 * divider);
   return {byte_of(field >> 8), byte_of(field)};

@@ -67,6 +67,13 @@ struct DividerWord {
   bool operator==(const DividerWord&) const = default;
 };
 
+// What the divider words of an image are worked from: the band and the
+// reference step in kHz that the data check found.
+struct Synthesizer {
+  int16_t band = band_unset;
+  double step_khz = 0.0;
+};
+
 // The two bytes of a reference divider field.
 using DividerField = std::array<uint8_t, 2>;
 
@@ -124,11 +131,11 @@ bool fine_step_reachable(int64_t synthesizer_hz);
 
 // N of a frequency, from the band, the reference step (kHz) and, in 2.5 kHz
 // mode, the pass's channel_divider. Zero for frequencies of 100 MHz or less.
-DividerWord frequency_word(double mhz, Conversion conversion, int16_t band, double step_khz,
+DividerWord frequency_word(double mhz, Conversion conversion, const Synthesizer& synthesizer,
                            const PassState& pass);
 // The reference divider field; in 2.5 kHz mode it finds R and keeps it in
 // the pass state for the frequency_word that follows.
-DividerField reference_divider(double mhz, Conversion conversion, int16_t band, double step_khz, PassState& pass);
+DividerField reference_divider(double mhz, Conversion conversion, const Synthesizer& synthesizer, PassState& pass);
 
 // The 12-bit DCS word of dcs_codes index 1..104: 0x800 plus the code read as
 // octal digits; 0 for any other index.

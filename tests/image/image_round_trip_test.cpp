@@ -395,8 +395,8 @@ TEST_F(RoundTrip, FineStepFrequenciesReadBackOnTheirGrid) {
     for (Conversion conversion : {Conversion::receive, Conversion::transmit}) {
       if (!fine_step_reachable(synthesizer_hz(mhz, conversion, band_v))) continue;
       PassState pass;
-      const DividerField field = reference_divider(mhz, conversion, synthesizer.band, synthesizer.step_khz, pass);
-      const DividerWord word = frequency_word(mhz, conversion, synthesizer.band, synthesizer.step_khz, pass);
+      const DividerField field = reference_divider(mhz, conversion, synthesizer, pass);
+      const DividerWord word = frequency_word(mhz, conversion, synthesizer, pass);
       ASSERT_EQ(pass.channel_divider, (field[0] << 8 | field[1]) / 4);
       EXPECT_EQ(
           frequency_from_word(word.bit16, word.high, word.low, conversion, synthesizer, pass.channel_divider), mhz)

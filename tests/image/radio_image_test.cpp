@@ -53,8 +53,8 @@ TEST_F(DividerWords, WorkedExamples) {
   for (const Case& c : cases) {
     programming_data.band = c.band;
     reference_step = c.step;
-    EXPECT_EQ(word_value(frequency_word(c.mhz, c.conversion, programming_data.band, reference_step, PassState{})),
-              c.n)
+    EXPECT_EQ(
+        word_value(frequency_word(c.mhz, c.conversion, {programming_data.band, reference_step}, PassState{})), c.n)
         << c.mhz << " MHz, band " << c.band << ", step " << c.step;
   }
 }
@@ -77,7 +77,7 @@ TEST_F(DividerWords, FineStepDividers) {
   reference_step = 2.5;
   for (const Case& c : cases) {
     PassState pass;
-    EXPECT_EQ(reference_divider(c.mhz, c.conversion, programming_data.band, reference_step, pass), c.field)
+    EXPECT_EQ(reference_divider(c.mhz, c.conversion, {programming_data.band, reference_step}, pass), c.field)
         << c.mhz;
     EXPECT_EQ(pass.channel_divider, c.divider) << c.mhz;
   }
@@ -87,10 +87,10 @@ TEST_F(DividerWords, FineStepWordUsesTheDividerJustFound) {
   programming_data.band = band_v;
   reference_step = 2.5;
   PassState pass;
-  reference_divider(150.0025, Conversion::transmit, programming_data.band, reference_step, pass);
+  reference_divider(150.0025, Conversion::transmit, {programming_data.band, reference_step}, pass);
   // N = floor(150002500 * 1452 / 12600000 + 0.5) = 17286 = 0x4386, packed 0x8706.
   EXPECT_EQ(
-      word_value(frequency_word(150.0025, Conversion::transmit, programming_data.band, reference_step, pass)),
+      word_value(frequency_word(150.0025, Conversion::transmit, {programming_data.band, reference_step}, pass)),
       0x8706u);
 }
 
@@ -99,12 +99,12 @@ TEST_F(DividerWords, NoSearchOutsideFineStepOrWithoutFrequency) {
   PassState pass;
   pass.channel_divider = 1234;
   reference_step = 5.0;
-  EXPECT_EQ(reference_divider(150.0, Conversion::transmit, programming_data.band, reference_step, pass),
+  EXPECT_EQ(reference_divider(150.0, Conversion::transmit, {programming_data.band, reference_step}, pass),
             (DividerField{0, 0}));
   reference_step = 2.5;
-  EXPECT_EQ(reference_divider(0.0, Conversion::transmit, programming_data.band, reference_step, pass),
+  EXPECT_EQ(reference_divider(0.0, Conversion::transmit, {programming_data.band, reference_step}, pass),
             (DividerField{0, 2}));
-  EXPECT_EQ(reference_divider(100.0, Conversion::receive, programming_data.band, reference_step, pass),
+  EXPECT_EQ(reference_divider(100.0, Conversion::receive, {programming_data.band, reference_step}, pass),
             (DividerField{0, 2}));
   EXPECT_EQ(pass.channel_divider, 1234);
 }
