@@ -26,7 +26,6 @@
 #include "image/image_fixtures.h"
 #include "image/radio_image.h"
 #include "model/data_ranges.h"
-#include "model/defaults.h"
 #include "model/entry_rules.h"
 #include "support/programming_data_print.h"
 #include "support/random_data_sets.h"
