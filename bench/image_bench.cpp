@@ -14,17 +14,16 @@
 #include "image/data_check.h"
 #include "image/image_decode.h"
 #include "image/radio_image.h"
-#include "model/defaults.h"
 #include "model/programming_data.h"
 
 namespace qm590 {
 namespace {
 
-void load_fine_step_channels() {
-  set_defaults();
-  programming_data.band = band_v;
+ProgrammingData fine_step_channels() {
+  ProgrammingData data;
+  data.band = band_v;
   for (int n = 1; n <= channel_total; ++n) {
-    ChannelRecord& r = programming_data.channels[n];
+    ChannelRecord& r = data.channels[n];
     r.rx_frequency = 140.0025 + 2.5 * n;  // 142.5025, 145.0025, ...
     r.tx_frequency = r.rx_frequency + 0.0050;
     r.rx_tone_type = tone_ctcss;
@@ -32,9 +31,10 @@ void load_fine_step_channels() {
     r.tx_tone_type = tone_dcs_invert;
     r.tx_tone_index = static_cast<int16_t>(8 * n);
   }
-  programming_data.emergency_channel = 13;
-  programming_data.common.ani_transmit_timing = ani_timing_ptt_on;
-  programming_data.common.ani_code = "1234567890ABCD*#";
+  data.emergency_channel = 13;
+  data.common.ani_transmit_timing = ani_timing_ptt_on;
+  data.common.ani_code = "1234567890ABCD*#";
+  return data;
 }
 
 void BM_ReferenceChecksumOfAPass(benchmark::State& state) {
@@ -50,43 +50,40 @@ void BM_ReferenceChecksumOfAPass(benchmark::State& state) {
 BENCHMARK(BM_ReferenceChecksumOfAPass)->Unit(benchmark::kMicrosecond);
 
 void BM_CheckFineStep(benchmark::State& state) {
-  load_fine_step_channels();
+  const ProgrammingData data = fine_step_channels();
   for (auto _ : state) {
-    DataCheck check = find_reference_step(programming_data.channels, programming_data.band);
+    DataCheck check = find_reference_step(data.channels, data.band);
     benchmark::DoNotOptimize(check);
   }
-  if (find_reference_step(programming_data.channels, programming_data.band).step != 2.5)
+  if (find_reference_step(data.channels, data.band).step != 2.5)
     state.SkipWithError("the data set must need 2.5 kHz");
 }
 BENCHMARK(BM_CheckFineStep)->Unit(benchmark::kMicrosecond);
 
 void BM_EncodeImageFineStep(benchmark::State& state) {
-  load_fine_step_channels();
-  reference_step = 2.5;
+  const ProgrammingData data = fine_step_channels();
   for (auto _ : state) {
-    RadioImage image = encode_image();
+    RadioImage image = encode_image(data, 2.5);
     benchmark::DoNotOptimize(image);
   }
 }
 BENCHMARK(BM_EncodeImageFineStep)->Unit(benchmark::kMicrosecond);
 
 void BM_CheckAndEncodeFineStep(benchmark::State& state) {
-  load_fine_step_channels();
+  const ProgrammingData data = fine_step_channels();
   for (auto _ : state) {
-    reference_step = find_reference_step(programming_data.channels, programming_data.band).step;
-    RadioImage image = encode_image();
+    const double step = find_reference_step(data.channels, data.band).step;
+    RadioImage image = encode_image(data, step);
     benchmark::DoNotOptimize(image);
   }
 }
 BENCHMARK(BM_CheckAndEncodeFineStep)->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeImageFineStep(benchmark::State& state) {
-  load_fine_step_channels();
-  reference_step = 2.5;
-  const RadioImage image = encode_image();
+  const RadioImage image = encode_image(fine_step_channels(), 2.5);
   for (auto _ : state) {
-    decode_image(image);
-    benchmark::DoNotOptimize(programming_data);
+    DecodedImage decoded = decode_image(image, band_unset);
+    benchmark::DoNotOptimize(decoded);
   }
 }
 BENCHMARK(BM_DecodeImageFineStep)->Unit(benchmark::kMicrosecond);

@@ -15,7 +15,6 @@
 #include "image/data_check.h"
 #include "image/image_decode.h"
 #include "image/radio_image.h"
-#include "model/defaults.h"
 #include "model/programming_data.h"
 
 namespace {
@@ -37,8 +36,7 @@ void require_tone(int16_t type, int16_t index) {
   }
 }
 
-void require_sound_data() {
-  const ProgrammingData& d = programming_data;
+void require_sound_data(const ProgrammingData& d) {
   require(within(d.emergency_channel, 0, channel_total));
   require(channel_count == 12 || channel_count == 13);
   require(current_channel == 1);
@@ -60,10 +58,10 @@ void require_sound_data() {
   }
 }
 
-void encode_every_block() {
+void encode_every_block(const ProgrammingData& d, double step_khz) {
   PassState pass;
   for (int k = 1; k <= block_count; ++k) {
-    const BlockFrame frame = frame_block(block_address(k), encode_block(k, pass));
+    const BlockFrame frame = frame_block(block_address(k), encode_block(d, step_khz, k, pass));
     require((frame[4] & 0xF0) == 0x40);
   }
 }
@@ -73,22 +71,20 @@ void encode_every_block() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   RadioImage image{};
   std::copy(data, data + std::min(size, image.size()), image.begin());
-  set_defaults();
-  if (size > image.size()) programming_data.band = static_cast<int16_t>(data[image.size()] % 3);
+  const int16_t band = size > image.size() ? static_cast<int16_t>(data[image.size()] % 3) : band_unset;
 
-  decode_image(image);
-  require_sound_data();
+  const DecodedImage decoded = decode_image(image, band);
+  require_sound_data(decoded.data);
 
-  encode_every_block();  // with the step as decoded, whatever it is
-  const DataCheck check = find_reference_step(programming_data.channels, programming_data.band);
+  encode_every_block(decoded.data, decoded.reference_step);  // with the step as decoded, whatever it is
+  const DataCheck check = find_reference_step(decoded.data.channels, decoded.data.band);
   if (check.result == check_passed) {
-    reference_step = check.step;
-    encode_every_block();
+    encode_every_block(decoded.data, check.step);
   } else {
     require(within(check.channel, 1, channel_total));
   }
 
   ProgrammingData reread;
-  require(read_data_file(format_data_file(programming_data), reread));
+  require(read_data_file(format_data_file(decoded.data), reread));
   return 0;
 }

@@ -31,7 +31,6 @@
 #include "files/data_file.h"
 #include "image/data_check.h"
 #include "image/radio_image.h"
-#include "model/defaults.h"
 #include "model/programming_data.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
@@ -263,13 +262,13 @@ std::string format_ms(double v) {
 // The image that Program sends for a data file: loaded onto the default
 // values as Load does, checked for its reference step, encoded.
 bool image_of_data_file(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& image, std::string& why) {
-  qm590::set_defaults();
+  qm590::ProgrammingData data;
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!qm590::read_data_file(text, qm590::programming_data)) {
+  if (!qm590::read_data_file(text, data)) {
     why = "neither a raw image nor a data file";
     return false;
   }
-  const qm590::DataCheck check = qm590::check_data(qm590::programming_data);
+  const qm590::DataCheck check = qm590::check_data(data);
   if (check.result == qm590::check_out_of_range) {
     why = "the data check refuses it (" + check.reason + ")";
     return false;
@@ -278,8 +277,7 @@ bool image_of_data_file(const std::vector<uint8_t>& bytes, std::vector<uint8_t>&
     why = "the data check refuses it (channel " + std::to_string(check.channel) + ")";
     return false;
   }
-  qm590::reference_step = check.step;
-  const qm590::RadioImage encoded = qm590::encode_image();
+  const qm590::RadioImage encoded = qm590::encode_image(data, check.step);
   image.assign(encoded.begin(), encoded.end());
   return true;
 }

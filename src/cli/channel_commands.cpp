@@ -263,16 +263,15 @@ int export_command(const std::vector<std::string>& arguments) {
   if (int status = parse_command_files({"export", "data file", true}, args, files); status != command_succeeded) {
     return status;
   }
-  if (!load_command_data(files.input)) return command_failed;
+  ProgrammingData data;
+  if (!load_command_data(files.input, data)) return command_failed;
   // Said before anything is written, so that no channel is lost without a word.
-  for (const std::string& line : channels_left_out(programming_data, all)) command_failure(files.input, line);
-  if (!holds_a_record(programming_data, all)) {
+  for (const std::string& line : channels_left_out(data, all)) command_failure(files.input, line);
+  if (!holds_a_record(data, all)) {
     return command_failure(files.input, "holds no channel; CHIRP opens no list without one");
   }
-  return write_command_output(files.output,
-                              format_channel_csv(programming_data, export_form(programming_data, all)))
-             ? command_succeeded
-             : command_failed;
+  return write_command_output(files.output, format_channel_csv(data, export_form(data, all))) ? command_succeeded
+                                                                                              : command_failed;
 }
 
 int import_command(const std::vector<std::string>& arguments) {
@@ -285,26 +284,23 @@ int import_command(const std::vector<std::string>& arguments) {
   if (status = parse_command_files({"import", "channel list", true}, args, files); status != command_succeeded) {
     return status;
   }
-  if (base.empty()) {
-    set_defaults();
-  } else if (!load_command_data(base)) {
-    return command_failed;
-  }
+  ProgrammingData base_data;
+  if (!base.empty() && !load_command_data(base, base_data)) return command_failed;
   std::string list;
   if (!read_command_input(files.input, channel_list_limit + 1, list)) return command_failed;
   if (list.size() > channel_list_limit) {
     return command_failure(files.input, "not a channel list: it is larger than 1 MiB");
   }
-  const ChannelCsvImport read = import_channel_csv(list, renumber);
+  const ChannelCsvImport read = import_channel_csv(list, base_data, renumber);
   report_lines(files.input, read.problems, "");
   if (!read.problems.empty()) return command_failed;
   report_lines(files.input, read.warnings, "warning: ");
-  if (!write_command_output(files.output, format_data_file(programming_data))) return command_failed;
+  if (!write_command_output(files.output, format_data_file(read.data))) return command_failed;
   // Written as the editor would save it, whether Program would take it or
   // not; a refusal fails the command, so that Program does not follow it.
   DataCheck check;
   const std::string written = files.output == "-" ? "standard output" : files.output;
-  if (!passes_data_check(written, check)) {
+  if (!passes_data_check(written, read.data, check)) {
     return command_failure(written, "the file is written, but Program refuses it until the data check passes");
   }
   (files.output == "-" ? std::cerr : std::cout)
@@ -319,8 +315,9 @@ int show_command(const std::vector<std::string>& arguments) {
   if (int status = parse_command_files({"show", "data file", false}, args, files); status != command_succeeded) {
     return status;
   }
-  if (!load_command_data(files.input)) return command_failed;
-  return write_command_output("-", channel_overview(programming_data, wide)) ? command_succeeded : command_failed;
+  ProgrammingData data;
+  if (!load_command_data(files.input, data)) return command_failed;
+  return write_command_output("-", channel_overview(data, wide)) ? command_succeeded : command_failed;
 }
 
 }  // namespace qm590

@@ -12,7 +12,6 @@
 
 #include "cli/commands.h"
 #include "files/data_file.h"
-#include "model/defaults.h"
 #include "model/programming_data.h"
 #include "platform/dos_files.h"
 #include "platform/text_escape.h"
@@ -126,11 +125,11 @@ bool read_command_input(const std::string& name, std::size_t limit, std::string&
 
 std::string input_name(const std::string& name) { return name == "-" ? "standard input" : name; }
 
-bool load_command_data(const std::string& name, std::ostream& err) {
-  set_defaults();
+bool load_command_data(const std::string& name, ProgrammingData& data, std::ostream& err) {
+  data = ProgrammingData{};
   std::string bytes;
   if (!read_command_input(name, data_file_read_limit, bytes, err)) return false;
-  ProgrammingData loaded = programming_data;
+  ProgrammingData loaded = data;
   int values = 0;
   if (!read_data_file(bytes, loaded, &values)) {
     return failed(name, not_a_data_file, err);
@@ -138,13 +137,12 @@ bool load_command_data(const std::string& name, std::ostream& err) {
   // Read as Load reads it, but not in silence: a cut file is a lost channel.
   if (const std::string cut = cut_data_file_text(values); !cut.empty())
     command_failure(input_name(name), cut, err);
-  programming_data = loaded;
-  update_channel_count();
+  data = loaded;
   return true;
 }
 
-bool passes_data_check(const std::string& name, DataCheck& check, std::ostream& err) {
-  check = check_data(programming_data);
+bool passes_data_check(const std::string& name, const ProgrammingData& data, DataCheck& check, std::ostream& err) {
+  check = check_data(data);
   return report_data_check(name, check, err);
 }
 

@@ -56,14 +56,15 @@ bool read_command_input(const std::string& name, std::size_t limit, std::string&
                         std::ostream& err = std::cerr);
 // What the messages call an input: "standard input" for "-", else the name.
 std::string input_name(const std::string& name);
-// A data file into programming_data as Load reads it, from the values of a
-// fresh start. False, with the data at those values, after reporting a file
+// A data file into `data` as Load reads it, from the values of a fresh
+// start. False, with the data at those values, after reporting a file
 // that cannot be read or is not a data file. A file cut short is read all
 // the same, with one line that says where it ends.
-bool load_command_data(const std::string& name, std::ostream& err = std::cerr);
-// The data check on programming_data, its outcome in `check`. False after
-// reporting, for the data file of that name, why it refuses the data.
-bool passes_data_check(const std::string& name, DataCheck& check, std::ostream& err = std::cerr);
+bool load_command_data(const std::string& name, ProgrammingData& data, std::ostream& err = std::cerr);
+// The data check on `data`, its outcome in `check`. False after reporting,
+// for the data file of that name, why it refuses the data.
+bool passes_data_check(const std::string& name, const ProgrammingData& data, DataCheck& check,
+                       std::ostream& err = std::cerr);
 // The same for a check already made: true when it passed, else says why.
 bool report_data_check(const std::string& name, const DataCheck& check, std::ostream& err);
 // The reference step in kHz as a plain decimal: "2.5", "5", "6.25".

@@ -5,7 +5,6 @@
 #include "image/data_check.h"
 #include "image/image_decode.h"
 #include "image/radio_image.h"
-#include "model/defaults.h"
 #include "model/entry_rules.h"
 #include "model/field_labels.h"
 #include "model/number_text.h"
@@ -150,30 +149,8 @@ void add_common(Differences& d, const ProgrammingData& pa, const ProgrammingData
   d.add(common, "Extra Switch 3", std::to_string(a.extra_switch_3), std::to_string(b.extra_switch_3));
 }
 
-// Keeps the program-wide values a comparison works on, and puts them back.
-class SavedProgramState {
- public:
-  ~SavedProgramState() {
-    programming_data = data_;
-    reference_step = step_;
-    channel_count = count_;
-    current_channel = current_;
-  }
-
- private:
-  ProgrammingData data_ = programming_data;
-  double step_ = reference_step;
-  int16_t count_ = channel_count;
-  int16_t current_ = current_channel;
-};
-
 // What a read of the image gives, from a fresh start.
-ProgrammingData read_back(const RadioImage& image) {
-  set_defaults();
-  reference_step = 0.0;
-  decode_image(image);
-  return programming_data;
-}
+ProgrammingData read_back(const RadioImage& image) { return decode_image(image, band_unset).data; }
 
 std::string hex_byte(uint8_t value) {
   static constexpr char digits[] = "0123456789ABCDEF";
@@ -230,18 +207,14 @@ std::vector<std::string> value_differences(const ProgrammingData& a, const Progr
 }
 
 bool programmed_image(const ProgrammingData& data, RadioImage& image) {
-  const SavedProgramState saved;
   const DataCheck check = check_data(data);
   if (check.result != check_passed) return false;
-  programming_data = data;
-  reference_step = check.step;
-  image = encode_image();
+  image = encode_image(data, check.step);
   return true;
 }
 
 ImageComparison compare_images(const RadioImage& file, const RadioImage& radio) {
   if (file == radio) return {true, {}};
-  const SavedProgramState saved;
   const ProgrammingData file_values = read_back(file);
   const ProgrammingData radio_values = read_back(radio);
   std::vector<std::string> lines = value_differences(file_values, radio_values);
@@ -253,7 +226,7 @@ ImageComparison compare_images(const RadioImage& file, const RadioImage& radio) 
   return {false, std::move(lines)};
 }
 
-std::vector<std::string> radio_differences(ProgrammingData a, ProgrammingData b) {
+std::vector<std::string> radio_differences(const ProgrammingData& a, const ProgrammingData& b) {
   RadioImage image_a{}, image_b{};
   if (!programmed_image(a, image_a) || !programmed_image(b, image_b)) return value_differences(a, b);
   return compare_images(image_a, image_b).differences;

@@ -22,12 +22,11 @@ std::vector<std::string> value_differences(const ProgrammingData& a, const Progr
 // The two as the radio would hold them: when both pass the data check, none
 // when they encode to the same image, else the images compared as
 // compare_images compares them. When either does not pass, the values as
-// they are. The program-wide data and reference_step are left as they were
-// (the two are copies, so either may be programming_data itself).
-std::vector<std::string> radio_differences(ProgrammingData a, ProgrammingData b);
+// they are.
+std::vector<std::string> radio_differences(const ProgrammingData& a, const ProgrammingData& b);
 
 // The image Program sends for a data set that passes the data check; false
-// when it does not pass. The program-wide state is left as it was.
+// when it does not pass.
 bool programmed_image(const ProgrammingData& data, RadioImage& image);
 
 // What a radio holds against what a data file programs: the radio holds the
@@ -37,7 +36,6 @@ bool programmed_image(const ProgrammingData& data, RadioImage& image);
 // value read from it accounts for (a byte no data file programs), as
 //   BLOCK 0x0330  +9  0x0C -> 0x04
 //   BLOCK 0x0330  frame byte 6  0x5C -> 0x0C   (a tag or address nibble)
-// The program-wide state is left as it was.
 struct ImageComparison {
   bool holds = false;
   std::vector<std::string> differences;

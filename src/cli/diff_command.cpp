@@ -21,8 +21,7 @@ int diff_command(const std::vector<std::string>& args) {
                        files.empty() ? "the two data files are missing" : "the second data file is missing");
   ProgrammingData data[2];
   for (int i = 0; i < 2; ++i) {
-    if (!load_command_data(files[static_cast<std::size_t>(i)])) return command_misused;
-    data[i] = programming_data;
+    if (!load_command_data(files[static_cast<std::size_t>(i)], data[i])) return command_misused;
   }
   std::string text;
   for (const std::string& line : radio_differences(data[0], data[1])) text += line + "\n";

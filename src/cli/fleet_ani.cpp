@@ -15,7 +15,8 @@ std::string codes_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " A
 
 }  // namespace
 
-bool prepare_fleet_ani(const FleetAni& ani, const std::string& data_file, AniCodes& codes, std::ostream& err) {
+bool prepare_fleet_ani(const FleetAni& ani, const ProgrammingData& data, const std::string& data_file,
+                       AniCodes& codes, std::ostream& err) {
   if (ani.list_file.empty()) {
     AniNumbering first;
     if (const std::string problem = parse_ani_first(ani.first, first); !problem.empty()) {
@@ -35,7 +36,7 @@ bool prepare_fleet_ani(const FleetAni& ani, const std::string& data_file, AniCod
     }
     codes = AniCodes::listed(list);
   }
-  if (const std::string refusal = ani_refusal(); !refusal.empty()) {
+  if (const std::string refusal = ani_refusal(data); !refusal.empty()) {
     command_failure(data_file, refusal, err);
     return false;
   }

@@ -18,11 +18,11 @@ struct FleetAni {
   bool given() const { return !first.empty() || !list_file.empty(); }
 };
 
-// The codes of --ani or --ani-list for the data in programming_data (from
-// `data_file`): false after the failure has been reported (a code that is
-// no ANI code, a list that cannot be read or holds a bad or repeated code, a
-// data file whose radio sends no ANI code).
-bool prepare_fleet_ani(const FleetAni& ani, const std::string& data_file, AniCodes& codes, std::ostream& err);
+// The codes of --ani or --ani-list for `data` (from `data_file`): false after the failure has been reported (a
+// code that is no ANI code, a list that cannot be read or holds a bad or repeated code, a data file whose radio
+// sends no ANI code).
+bool prepare_fleet_ani(const FleetAni& ani, const ProgrammingData& data, const std::string& data_file,
+                       AniCodes& codes, std::ostream& err);
 
 // The codes for the next batch on `devices`, said a line per radio. False
 // when none is left (a list used up: said, and the run ends), or the

@@ -8,7 +8,6 @@
 #include "image/data_check.h"
 #include "image/image_decode.h"
 #include "image/radio_image.h"
-#include "model/defaults.h"
 #include "model/programming_data.h"
 
 namespace qm590 {
@@ -19,9 +18,9 @@ constexpr std::string_view sync_bytes = "\x60\x70\x80";
 
 // The arguments, the data file they name, and the data check on it.
 int load_and_check(const CommandForm& form, const std::vector<std::string>& args, CommandFiles& files,
-                   DataCheck& check) {
+                   ProgrammingData& data, DataCheck& check) {
   if (int status = parse_command_files(form, args, files); status != command_succeeded) return status;
-  if (!load_command_data(files.input) || !passes_data_check(files.input, check)) return command_failed;
+  if (!load_command_data(files.input, data) || !passes_data_check(files.input, data, check)) return command_failed;
   return command_succeeded;
 }
 
@@ -51,16 +50,14 @@ bool take_radio_image(const std::string& name, const std::string& bytes, RadioIm
 
 std::string decoded_data_file(const RadioImage& image) {
   // A read decodes over the data in memory; here that is a fresh start's.
-  set_defaults();
-  reference_step = 0.0;
-  decode_image(image);
-  return format_data_file(programming_data);
+  return format_data_file(decode_image(image, band_unset).data);
 }
 
 int check_command(const std::vector<std::string>& args) {
   CommandFiles files;
+  ProgrammingData data;
   DataCheck check;
-  if (int status = load_and_check({"check", "data file", false}, args, files, check);
+  if (int status = load_and_check({"check", "data file", false}, args, files, data, check);
       status != command_succeeded) {
     return status;
   }
@@ -69,13 +66,13 @@ int check_command(const std::vector<std::string>& args) {
 
 int encode_command(const std::vector<std::string>& args) {
   CommandFiles files;
+  ProgrammingData data;
   DataCheck check;
-  if (int status = load_and_check({"encode", "data file", true}, args, files, check);
+  if (int status = load_and_check({"encode", "data file", true}, args, files, data, check);
       status != command_succeeded) {
     return status;
   }
-  reference_step = check.step;
-  const RadioImage image = encode_image();
+  const RadioImage image = encode_image(data, check.step);
   const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
   return write_command_output(files.output, bytes) ? command_succeeded : command_failed;
 }

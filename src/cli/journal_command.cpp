@@ -4,6 +4,7 @@
 
 #include "cli/command_support.h"
 #include "cli/image_commands.h"
+#include "files/data_file.h"
 #include "image/image_decode.h"
 #include "image/radio_image.h"
 #include "journal/journal.h"
@@ -108,13 +109,13 @@ int restore_entry(const JournalArguments& a) {
     return command_failure("journal", message);
   RadioImage image{};
   if (!take_radio_image(platform::escape_control_bytes(found.image), bytes, image)) return command_failed;
-  const std::string decoded = decoded_data_file(image);
+  const DecodedImage decoded = decode_image(image, band_unset);
   // A radio programmed by other means is not locked out: its image is
   // restored as it decodes, and what no editor would take is named.
-  if (const std::string refusal = decoded_image_refusal(image); !refusal.empty())
+  if (const std::string refusal = decoded_image_refusal(image, decoded); !refusal.empty())
     command_failure("journal", "entry " + std::to_string(a.restore) +
                                    ": warning: the image holds what the radio's ranges do not: " + refusal);
-  return write_command_output(a.output, decoded) ? command_succeeded : command_failed;
+  return write_command_output(a.output, format_data_file(decoded.data)) ? command_succeeded : command_failed;
 }
 
 }  // namespace

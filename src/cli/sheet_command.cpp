@@ -11,8 +11,9 @@ int sheet_command(const std::vector<std::string>& args) {
   if (int status = parse_command_files({"sheet", "data file", true}, args, files); status != command_succeeded) {
     return status;
   }
-  if (!load_command_data(files.input)) return command_failed;
-  if (!write_command_output(files.output, format_data_sheet(programming_data))) return command_failed;
+  ProgrammingData data;
+  if (!load_command_data(files.input, data)) return command_failed;
+  if (!write_command_output(files.output, format_data_sheet(data))) return command_failed;
   return command_succeeded;
 }
 

@@ -19,13 +19,13 @@
 #include "files/data_file.h"
 #include "image/ani_codes.h"
 #include "image/data_check.h"
+#include "image/image_decode.h"
 #include "image/radio_image.h"
 #include "journal/journal.h"
 #include "link/port_inventory.h"
 #include "link/ports_conf.h"
 #include "link/serial_port.h"
 #include "model/app_config.h"
-#include "model/defaults.h"
 #include "platform/batch_io.h"
 #include "platform/dos_files.h"
 #include "platform/text_escape.h"
@@ -379,18 +379,18 @@ class BatchFace final : public TransferFace {
 
 // verify --ani CODE: the radio is expected to hold the data file with that
 // code for its ANI code, as a fleet Program gave it.
-bool use_own_ani_code(const Arguments& a, std::ostream& err) {
+bool use_own_ani_code(const Arguments& a, ProgrammingData& data, std::ostream& err) {
   const std::string code = typed_ani_code(a.ani);
   std::string problem = ani_code_problem(code);
   if (!problem.empty()) {
     command_failure("--ani " + a.ani, problem, err);
     return false;
   }
-  if (problem = ani_refusal(); !problem.empty()) {
+  if (problem = ani_refusal(data); !problem.empty()) {
     command_failure(a.file, problem, err);
     return false;
   }
-  programming_data.common.ani_code = code;
+  data.common.ani_code = code;
   return true;
 }
 
@@ -488,17 +488,20 @@ bool next_batch(std::istream& in, std::ostream& err, const std::function<void()>
 
 // Program on every port, batch after batch with --repeat; with --ani or
 // --ani-list each radio gets the image with its own ANI code.
-int run_program(const Arguments& a, const std::vector<TransferPort>& all_ports, BatchFace& face, std::istream& in,
-                std::ostream& err, const std::function<void()>& discard_typed) {
+int run_program(const Arguments& a, const ProgrammingData& data, const std::vector<TransferPort>& all_ports,
+                BatchFace& face, std::istream& in, std::ostream& err, const std::function<void()>& discard_typed) {
   const FleetAni ani{.first = a.ani, .list_file = a.ani_list};
   AniCodes codes;
-  if (ani.given() && !prepare_fleet_ani(ani, a.file, codes, err)) return command_failed;
+  if (ani.given() && !prepare_fleet_ani(ani, data, a.file, codes, err)) return command_failed;
+  // A radio of the fleet gets the data with its own code, encoded as any data.
+  const double step = check_data(data).step;
   int batches = 0, programmed = 0, failed = 0, stopped = 0;
   int status = command_succeeded;
   for (;;) {
     std::vector<TransferPort> ports = all_ports;
     std::vector<std::string> batch;  // the code of each port
     ProgramOptions options;
+    options.data = &data;
     if (ani.given()) {
       if (!take_batch_codes(ani, codes, a.devices, batch, err)) {
         if (batches == 0) return command_failed;  // before any radio byte
@@ -506,7 +509,11 @@ int run_program(const Arguments& a, const std::vector<TransferPort>& all_ports, 
         break;
       }
       ports.resize(batch.size());  // a list's last codes go to the first ports
-      options.port_image = [&batch](std::size_t port, RadioImage& image) { put_ani_code(image, batch[port]); };
+      options.port_image = [&batch, &data, step](std::size_t port, RadioImage& image) {
+        ProgrammingData own = data;
+        own.common.ani_code = batch[port];
+        image = encode_image(own, step);
+      };
     }
     const TransferRun run = program_sequence(ports, face, options);
     face.said_or_say(run);
@@ -563,30 +570,30 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
   for (const std::string& device : a.devices)
     if (device == "none") return command_failure(device, "COM port is unavailable (the port is none)", err);
 
-  set_defaults();  // as at start-up; Read decodes onto these, as in the program
-  reference_step = 0.0;
+  ProgrammingData data;  // as at start-up
   RadioImage file_image{};
   if (direction == TransferDirection::read) {
     if (!can_write_command_output(a.file, err)) return command_failed;
-  } else if (!load_command_data(a.file, err)) {
+  } else if (!load_command_data(a.file, data, err)) {
     return command_failed;
   }
   if (direction == TransferDirection::verify) {
     // Only data that can be programmed can be held by a radio.
     DataCheck check;
-    if (!passes_data_check(a.file, check, err)) return command_failed;
-    if (!a.ani.empty() && !use_own_ani_code(a, err)) return command_failed;
-    programmed_image(programming_data, file_image);
-    set_defaults();  // the radio's data are read as read reads them
+    if (!passes_data_check(a.file, data, check, err)) return command_failed;
+    if (!a.ani.empty() && !use_own_ani_code(a, data, err)) return command_failed;
+    programmed_image(data, file_image);
   }
 
   std::vector<TransferPort> ports;
   for (const std::string& device : a.devices) ports.push_back({.device = device});
   const std::function<void()> discard = discard_typed ? discard_typed : [] {};
   BatchFace face(a, in, err, terminal, discard);
-  if (direction == TransferDirection::program) return run_program(a, ports, face, in, err, discard);
+  if (direction == TransferDirection::program) return run_program(a, data, ports, face, in, err, discard);
 
-  TransferRun run = read_sequence(ports, face);
+  // Read decodes onto the values of a fresh start, as in the program.
+  DecodedImage read;
+  TransferRun run = read_sequence(ports, face, &read);
   std::optional<ImageComparison> comparison;
   bool written = true;
   JournalResult kept;
@@ -604,7 +611,7 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
     // Read: the data file first, so that the entry says whether it was
     // written; one that was not names the entry that holds the image.
     if (direction == TransferDirection::read && run.result == TransferResult::completed) {
-      written = write_command_output(a.file, format_data_file(programming_data), err);
+      written = write_command_output(a.file, format_data_file(read.data), err);
       if (!written) {
         run.result = run.ports.front().result = TransferResult::failed;
         run.ports.front().reason = data_file_unwritten;

@@ -731,7 +731,7 @@ void turn_off(ChannelRecord& r, Column c) {
 // the common data does not allow is turned off, one warning line each, so
 // that the record's frequencies and tones win over options that a list
 // (CHIRP's above all) may not even say.
-std::string settle_options(RecordReader& reader, int channel) {
+std::string settle_options(RecordReader& reader, int channel, ProgrammingData& data) {
   ChannelRecord& r = reader.channel();
   const std::string code = trim_right_blanks(r.emergency_code);
   auto turned_off = [&](Column c, const char* message) {
@@ -744,8 +744,9 @@ std::string settle_options(RecordReader& reader, int channel) {
   }
   for (int field = 1; field <= (r.ani_emergency == ani_emergency_emergency ? 11 : 10); ++field) {
     const std::string& text = field <= 2 ? reader.rx_text() : field <= 6 ? reader.tx_text() : code;
-    const FieldRefusal refusal = channel_field_refusal(field, r.rx_tone_type, r.tx_tone_type, r.tx_time_out_timer,
-                                                       r.tx_inhibit_timer, r.lock_out, r.ani_emergency, text);
+    const FieldRefusal refusal = channel_field_refusal(data, field, r.rx_tone_type, r.tx_tone_type,
+                                                       r.tx_time_out_timer, r.tx_inhibit_timer, r.lock_out,
+                                                       r.ani_emergency, text);
     if (!refusal.refused()) continue;
     switch (static_cast<ChannelField>(field)) {
       case ChannelField::rx_frequency:
@@ -775,7 +776,7 @@ std::string settle_options(RecordReader& reader, int channel) {
         return reader.named(emergency_code_column) + ": " + message_line(refusal.text);
     }
   }
-  const FieldRefusal refusal = signalling_refusal(r.ani_emergency, code);
+  const FieldRefusal refusal = signalling_refusal(data.common, r.ani_emergency, code);
   if (refusal.refused()) turned_off(ani_emergency_column, refusal.text);
   return "";
 }
@@ -867,31 +868,31 @@ ChannelRecord copy_for_channel_a(const ChannelRecord& emergency) {
 
 }  // namespace
 
-ChannelCsvImport import_channel_csv(std::string_view text, bool renumber) {
+ChannelCsvImport import_channel_csv(std::string_view text, const ProgrammingData& base, bool renumber) {
   // The header and one record more than the radio has channels are all that
   // is read; memory stays bounded whatever the list holds.
   const CsvText csv = parse_csv(text, {kept_fields, is_read, 2 + channel_total});
-  if (!csv.problem.empty()) return {{{csv.problem_line, "not a CSV file: " + csv.problem}}, {}};
+  if (!csv.problem.empty()) return {base, {{csv.problem_line, "not a CSV file: " + csv.problem}}, {}};
   std::vector<const CsvRecord*> records;
   for (const CsvRecord& record : csv.records) records.push_back(&record);
-  if (records.empty()) return {{{1, "not a channel list: it holds no header"}}, {}};
+  if (records.empty()) return {base, {{1, "not a channel list: it holds no header"}}, {}};
   const CsvRecord& header = *records.front();
   records.erase(records.begin());
   std::array<int, column_total> columns{};
   if (std::string problem = find_columns(header, renumber, columns); !problem.empty()) {
-    return {{{header.line, problem}}, {}};
+    return {base, {{header.line, problem}}, {}};
   }
   // A list without a record would empty every channel of the base.
   if (records.empty()) {
-    return {{{header.line, "the list holds no channel record, so it would empty every channel; nothing is taken"}},
+    return {base,
+            {{header.line, "the list holds no channel record, so it would empty every channel; nothing is taken"}},
             {}};
   }
 
-  const ProgrammingData base = programming_data;
-  ChannelCsvImport result;
+  ChannelCsvImport result{.data = base, .problems = {}, .warnings = {}};
+  ProgrammingData& data = result.data;
   std::vector<CsvProblem>& problems = result.problems;
-  if (programming_data.band == band_unset)
-    programming_data.band = list_band(records, columns[frequency_column], problems);
+  if (data.band == band_unset) data.band = list_band(records, columns[frequency_column], problems);
   std::array<int, channel_total + 1> line_of{};  // the record of each location
   std::array<bool, channel_total + 1> changed{};
   ChannelRecord a_record;  // channel A as the list's record for it reads
@@ -936,7 +937,7 @@ ChannelCsvImport import_channel_csv(std::string_view text, bool renumber) {
     // says nothing: the data file keeps the channel as it is.
     const bool same = problem.empty() && !reader.is_empty() && reader.channel() == was &&
                       reader.flag() == was_flag;
-    if (problem.empty() && !reader.is_empty() && !same) problem = settle_options(reader, channel);
+    if (problem.empty() && !reader.is_empty() && !same) problem = settle_options(reader, channel, data);
     if (problem.empty() && !reader.is_empty() && reader.flag() == on) {
       if (emergency_line != 0) {
         problem = "EmergencyChannel YES: line " + std::to_string(emergency_line) +
@@ -953,27 +954,27 @@ ChannelCsvImport import_channel_csv(std::string_view text, bool renumber) {
     if (same) continue;
     for (const std::string& warning : reader.warnings()) result.warnings.push_back({line, warning});
     changed[static_cast<std::size_t>(channel)] = true;
-    store_channel_record(stored, channel, reader.is_empty() ? off : reader.flag());
+    store_channel_record(data, stored, channel, reader.is_empty() ? off : reader.flag());
   }
   // A channel the list leaves out is empty; an empty base channel keeps what
   // the data file holds for it.
   for (int channel = 1; channel <= channel_total; ++channel) {
     if (line_of[static_cast<std::size_t>(channel)] == 0 && !is_empty_channel(base.channels[channel])) {
       changed[static_cast<std::size_t>(channel)] = true;
-      store_channel_record(ChannelRecord{}, channel, off);
+      store_channel_record(data, ChannelRecord{}, channel, off);
     }
   }
   // Channel A follows the emergency channel 1 to 12 when the list changes
   // that channel or the designation, as the editor's save makes it; else it
   // stays as the data file holds it. A record that changes channel A is kept
   // as it says.
-  const int16_t emergency = programming_data.emergency_channel;
+  const int16_t emergency = data.emergency_channel;
   const int a_line = line_of[channel_total];
-  ChannelRecord& channel_a_record = programming_data.channels[channel_total];
+  ChannelRecord& channel_a_record = data.channels[channel_total];
   if (emergency >= 1 && emergency < channel_total) {
     const bool emergency_changed = emergency != base.emergency_channel ||
                                    changed[static_cast<std::size_t>(emergency)];
-    const ChannelRecord copy = copy_for_channel_a(programming_data.channels[emergency]);
+    const ChannelRecord copy = copy_for_channel_a(data.channels[emergency]);
     if (a_line != 0 && changed[channel_total]) {
       channel_a_record = a_record;
       if (a_record != copy) {
@@ -986,12 +987,10 @@ ChannelCsvImport import_channel_csv(std::string_view text, bool renumber) {
       channel_a_record = emergency_changed ? copy : base.channels[channel_total];
     }
   }
-  update_channel_count();
   if (!problems.empty()) {
     std::stable_sort(problems.begin(), problems.end(),
                      [](const CsvProblem& a, const CsvProblem& b) { return a.line < b.line; });
-    programming_data = base;
-    update_channel_count();
+    data = base;
   }
   std::stable_sort(result.warnings.begin(), result.warnings.end(),
                    [](const CsvProblem& a, const CsvProblem& b) { return a.line < b.line; });

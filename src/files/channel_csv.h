@@ -58,6 +58,8 @@ struct CsvProblem {
 };
 
 struct ChannelCsvImport {
+  // The data the list makes of the base; the base itself with any problem.
+  ProgrammingData data;
   // Every refused record, the list's problems; none when the list was read.
   std::vector<CsvProblem> problems;
   // What a record is taken with otherwise than it says (an option turned
@@ -66,22 +68,16 @@ struct ChannelCsvImport {
   std::vector<CsvProblem> warnings;
 };
 
-// Reads the list over programming_data, which holds the base: its common
-// data, band and channels. Each record is checked and stored as the channel
-// editor stores a channel (the emergency channel's copy on channel A
-// included); a column the list lacks keeps the base channel's value. A
-// record that says what the base channel holds leaves it as it is, so a
-// data file exported and imported over itself comes back byte for byte. A
-// channel with no record becomes empty (an empty base channel stays as it
-// was). An option the editor would refuse on the channel the record makes
-// (a timer without a transmit frequency, a lock-out without a tone, ANI or
-// EMERGENCY without what they need) is turned off with a warning, whether
-// the record or the base gave it. With Duplex off the receive side of the
-// tone mode is taken and the transmit side dropped. Lines whose first field
-// begins with "#" are comments; every other record has as many fields as
-// the header. With renumber the records are channels 1, 2, ... 13 in their
-// order, whatever their Location. A list without a record is refused. With
-// any problem programming_data is left as it was.
-ChannelCsvImport import_channel_csv(std::string_view text, bool renumber = false);
+// Reads the list over the base: its common data, band and channels. Each record is checked and stored as the
+// channel editor stores a channel (the emergency channel's copy on channel A included); a column the list lacks
+// keeps the base channel's value. A record that says what the base channel holds leaves it as it is, so a data
+// file exported and imported over itself comes back byte for byte. A channel with no record becomes empty (an
+// empty base channel stays as it was). An option the editor would refuse on the channel the record makes (a timer
+// without a transmit frequency, a lock-out without a tone, ANI or EMERGENCY without what they need) is turned off
+// with a warning, whether the record or the base gave it. With Duplex off the receive side of the tone mode is
+// taken and the transmit side dropped. Lines whose first field begins with "#" are comments; every other record
+// has as many fields as the header. With renumber the records are channels 1, 2, ... 13 in their order, whatever
+// their Location. A list without a record is refused. With any problem the result's data are the base.
+ChannelCsvImport import_channel_csv(std::string_view text, const ProgrammingData& base, bool renumber = false);
 
 }  // namespace qm590

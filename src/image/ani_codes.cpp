@@ -55,11 +55,11 @@ std::string ani_code_problem(const std::string& code) {
   return {};
 }
 
-std::string ani_refusal() {
-  const CommonData& c = programming_data.common;
+std::string ani_refusal(const ProgrammingData& data) {
+  const CommonData& c = data.common;
   if (c.dtmf_signalling != on)
     return "DTMF Signalling is OFF, so the radio sends no ANI code; it must be ON to give each radio its own code";
-  if (!ani_code_sent())
+  if (!ani_code_sent(data))
     return "ANI Transmit Timing is ANI OFF, so the radio sends no ANI code; set it to PTT ON, PTT OFF or "
            "PTT ON/OFF (Common Data, ANI/EMERGENCY) to give each radio its own code";
   return {};

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/programming_data.h"
+
 namespace qm590 {
 
 // The characters the radio holds of an ANI code (blocks 0x0280 and 0x0290).
@@ -22,9 +24,9 @@ std::string typed_ani_code(std::string_view text);
 // 0-9, A-D, * and #.
 std::string ani_code_problem(const std::string& code);
 
-// Why programming_data cannot give its radios an ANI code of their own,
+// Why the data cannot give their radios an ANI code of their own,
 // empty when it can: the setting to change, in one line.
-std::string ani_refusal();
+std::string ani_refusal(const ProgrammingData& data);
 
 // A first code: DTMF characters ending in a decimal number.
 struct AniNumbering {

@@ -10,7 +10,6 @@
 #include "image/data_check.h"
 #include "image/image_layout.h"
 #include "model/data_ranges.h"
-#include "model/defaults.h"
 #include "model/number_text.h"
 #include "model/programming_data.h"
 
@@ -20,10 +19,13 @@ namespace {
 // Block k from its frame: the low nibbles of the 32 data bytes after the
 // four address bytes.
 RadioBlock unpack_block(const RadioImage& image, uint16_t address) {
-  const std::size_t at = static_cast<std::size_t>(block_number(address) - 1) * frame_size + 4;
+  using frame_bytes::nibble_bits;
+  const std::size_t at = static_cast<std::size_t>(block_number(address) - 1) * frame_size +
+                         frame_bytes::address_length;
   RadioBlock block{};
   for (std::size_t i = 0; i < block_size; ++i)
-    block[i] = static_cast<uint8_t>((image[at + 2 * i] & 0x0F) << 4 | (image[at + 2 * i + 1] & 0x0F));
+    block[i] = static_cast<uint8_t>((image[at + 2 * i] & nibble_bits) << 4 |
+                                    (image[at + 2 * i + 1] & nibble_bits));
   return block;
 }
 
@@ -37,31 +39,38 @@ int64_t floor_div(int64_t a, int64_t b) {
 
 // 2.5 kHz mode: whether a frequency programs the divider R and the word
 // given, as Program would.
-bool programs_word(int64_t hz, Conversion conversion, int32_t divider, const DividerWord& word) {
+bool programs_word(int64_t hz, Conversion conversion, const Synthesizer& synthesizer, int32_t divider,
+                   const DividerWord& word) {
   const double mhz = static_cast<double>(hz) / 1e6;
   if (!is_programmed_frequency(mhz)) return false;
   PassState pass;
-  reference_divider(mhz, conversion, pass);
-  return pass.channel_divider == divider && frequency_word(mhz, conversion, pass) == word;
+  reference_divider(mhz, conversion, synthesizer, pass);
+  return pass.channel_divider == divider && frequency_word(mhz, conversion, synthesizer, pass) == word;
 }
 
 // 2.5 kHz mode: the frequency in Hz, of the four decimals the editors take,
 // nearest to the one the divider and the word make (hz_times_r: that one in
 // Hz, times R) that programs them again; 0 when there is none within half
 // the comparison step.
-int64_t off_grid_frequency(int64_t hz_times_r, Conversion conversion, int32_t divider, const DividerWord& word) {
+int64_t off_grid_frequency(int64_t hz_times_r, Conversion conversion, const Synthesizer& synthesizer,
+                           int32_t divider, const DividerWord& word) {
   constexpr int64_t place_hz = 100;  // the fourth decimal of a frequency in MHz
   const int64_t nearest = floor_div(floor_div(2 * hz_times_r + divider, 2 * int64_t{divider}) + place_hz / 2,
                                     place_hz);
   const int64_t places = std::min<int64_t>(reference_oscillator_hz / divider / (2 * place_hz) + 1, 60);
   for (int64_t k = 0; k <= 2 * places; ++k) {
     const int64_t at = nearest + (k % 2 == 1 ? (k + 1) / 2 : -k / 2);  // 0, +1, -1, +2, ...
-    if (programs_word(at * place_hz, conversion, divider, word)) return at * place_hz;
+    if (programs_word(at * place_hz, conversion, synthesizer, divider, word)) return at * place_hz;
   }
   return 0;
 }
 
-bool is_missing_frequency(const RadioBlock& b) { return b[0] == 0 && b[1] == 2 && b[2] == 0 && b[3] == 0; }
+// Whether the four frequency bytes from `at` hold the missing-frequency mark.
+bool is_missing_frequency(const RadioBlock& b, std::size_t at) {
+  return b[at + frequency_bytes::field_high] == 0 &&
+         b[at + frequency_bytes::field_low] == frequency_bytes::missing_mark &&
+         b[at + frequency_bytes::word_high] == 0 && b[at + frequency_bytes::word_low] == 0;
+}
 
 // A channel number 1..13 from a byte, 0 for anything else.
 int16_t channel_number(uint8_t value) { return value <= channel_total ? int16_t{value} : int16_t{0}; }
@@ -75,7 +84,7 @@ int16_t battery_save_ms(uint8_t units) {
 }
 
 double decoded_reference_step(uint16_t field) {
-  if (field & 1) return 2.5;
+  if (field & common_bytes::fine_step_bit) return 2.5;
   const int dividers = field / 4;
   if (dividers == 0) return 0.0;  // no step can be known
   const double step = 12600.0 / dividers;
@@ -86,14 +95,14 @@ double decoded_reference_step(uint16_t field) {
   return step;
 }
 
-void decode_common(const RadioBlock& b) {
-  CommonData& c = programming_data.common;
+void decode_common(const RadioBlock& b, DecodedImage& d) {
+  CommonData& c = d.data.common;
   const CommonData start;  // the values of a fresh start
   c.extra_switch_3 = (b[common_bytes::switches] & common_bytes::switch_3_is_2) ? 2 : 1;  // +0: the two switches
   c.extra_switch_2 = (b[common_bytes::switches] & common_bytes::switch_2_is_1) ? 1 : 2;
-  reference_step = decoded_reference_step(static_cast<uint16_t>(b[common_bytes::reference_field] << 8 |
-                                                                b[common_bytes::reference_field + 1]));  // +1, +2
-  if (b[common_bytes::battery_save_off_time] == 0) {  // +3..+5: battery save
+  d.reference_step = decoded_reference_step(static_cast<uint16_t>(
+      b[common_bytes::reference_field] << 8 | b[common_bytes::reference_field + 1]));  // +1, +2
+  if (b[common_bytes::battery_save_off_time] == 0) {                                   // +3..+5: battery save
     c.battery_save = off;
     c.battery_save_on_time = start.battery_save_on_time;
     c.battery_save_off_time = start.battery_save_off_time;
@@ -116,14 +125,15 @@ void decode_common(const RadioBlock& b) {
   c.extra_time_1 = b[common_bytes::extra_time_1] / 10.0;  // +8
   c.extra_time_2 = b[common_bytes::extra_time_2] / 10.0;  // +11
   if (b[common_bytes::band] == common_bytes::band_v_code)
-    programming_data.band = band_v;  // +14: any other value keeps the band
-  if (b[common_bytes::band] == common_bytes::band_u_code) programming_data.band = band_u;
+    d.data.band = band_v;  // +14: any other value keeps the band
+  if (b[common_bytes::band] == common_bytes::band_u_code) d.data.band = band_u;
 }
 
 // +0: the channel count Program writes, 13; a count the editors cannot use
 // keeps the one that follows from the emergency channel.
-void decode_channel_count(const RadioBlock& b) {
-  if (b[0] == 12 || b[0] == 13) channel_count = b[0];
+void decode_channel_count(const RadioBlock& b, DecodedImage& d) {
+  const uint8_t count = b[channel_count_bytes::channel_count];
+  if (count == 12 || count == 13) d.channel_count = count;
 }
 
 // One priority mark as the image carries it: the highest channel that has
@@ -138,13 +148,15 @@ struct PriorityMark {
 // count cannot be known. They go to the lowest-numbered free channels below
 // it, which gives the radio the same counts and the same named channels. The
 // mark named lower chooses first, so that the higher one still finds room.
-void decode_priority_marks(const RadioBlock& counts, const RadioBlock& named) {
-  PriorityMark marks[] = {{2, channel_number(named[2]), counts[2]}, {3, channel_number(named[4]), counts[4]}};
+void decode_priority_marks(const RadioBlock& counts, const RadioBlock& named, ChannelTable& channels) {
+  PriorityMark marks[] = {{2, channel_number(named[channel_count_bytes::first_priority]),
+                           counts[emergency_count_bytes::first_priority_count]},
+                          {3, channel_number(named[channel_count_bytes::second_priority]),
+                           counts[emergency_count_bytes::second_priority_count]}};
   if (marks[1].highest != 0 && (marks[0].highest == 0 || marks[1].highest < marks[0].highest))
     std::swap(marks[0], marks[1]);
   for (const PriorityMark& m : marks) {
     if (m.highest == 0) continue;
-    ChannelTable& channels = programming_data.channels;
     channels[m.highest].priority_mark = m.mark;
     int left = m.count - 1;
     for (int n = 1; n < m.highest && left > 0; ++n) {
@@ -194,8 +206,7 @@ bool is_zero_block(const RadioBlock& b) {
 
 // Signalling OFF is the block of zeros that Program writes for it; any other
 // block is read as it stands, a first delay below 10 ms too.
-void decode_dtmf(const RadioBlock& b) {
-  CommonData& c = programming_data.common;
+void decode_dtmf(const RadioBlock& b, CommonData& c) {
   const CommonData start;  // the values of a fresh start
   if (is_zero_block(b)) {  // DTMF signalling OFF
     c.dtmf_signalling = off;
@@ -235,29 +246,42 @@ void decode_tone(const RadioBlock& b, int16_t& type, int16_t& index) {
     index = b[tone_bytes::ctcss];
     return;
   }
-  const int dcs = dcs_index(static_cast<uint16_t>((b[tone_bytes::dcs_high] & 0x0F) << 8 | b[tone_bytes::dcs_low]));
+  const int dcs = dcs_index(
+      static_cast<uint16_t>((b[tone_bytes::dcs_high] & tone_bytes::dcs_word_high) << 8 | b[tone_bytes::dcs_low]));
   if (dcs == 0) return;
   type = (b[tone_bytes::dcs_high] & tone_bytes::dcs_invert) ? tone_dcs_invert : tone_dcs_noninvert;
   index = static_cast<int16_t>(dcs);
 }
 
-int32_t divider_of(const RadioBlock& b) { return (b[0] << 8 | b[1]) / 4; }
+// The divider R of the reference divider field 4R from `at`.
+int32_t divider_of(const RadioBlock& b, std::size_t at) {
+  return (b[at + frequency_bytes::field_high] << 8 | b[at + frequency_bytes::field_low]) / 4;
+}
+
+// The frequency of the four frequency bytes from `at`.
+double frequency_at(const RadioBlock& b, std::size_t at, Conversion conversion, const Synthesizer& synthesizer) {
+  return frequency_from_word(b[at + frequency_bytes::field_low] & frequency_bytes::word_bit16,
+                             b[at + frequency_bytes::word_high], b[at + frequency_bytes::word_low], conversion,
+                             synthesizer, is_fine_step(synthesizer.step_khz) ? divider_of(b, at) : 0);
+}
 
 // A channel without a receive frequency keeps the empty values, unless its
 // transmit block holds a frequency: a channel that only transmits.
-void decode_channel(const RadioBlock& rb, const RadioBlock& tb, ChannelRecord& r) {
-  const bool fine = is_fine_step(reference_step);
-  if (!is_missing_frequency(rb)) {
-    r.rx_frequency = frequency_from_word(rb[1] & 1, rb[2], rb[3], Conversion::receive, fine ? divider_of(rb) : 0);
+void decode_channel(const RadioBlock& rb, const RadioBlock& tb, const Synthesizer& synthesizer, ChannelRecord& r) {
+  const bool tx_missing = is_missing_frequency(tb, transmit_bytes::frequency);
+  if (!is_missing_frequency(rb, receive_bytes::frequency)) {
+    r.rx_frequency = frequency_at(rb, receive_bytes::frequency, Conversion::receive, synthesizer);
     decode_tone(rb, r.rx_tone_type, r.rx_tone_index);
-    for (std::size_t i = 0; i < 3; ++i) r.tag_text[i] = rb[10 + i] == 0 ? ' ' : static_cast<char>(rb[10 + i]);
-  } else if (is_missing_frequency(tb)) {
+    for (std::size_t i = 0; i < receive_bytes::tag_text_length; ++i) {
+      const uint8_t code = rb[receive_bytes::tag_text + i];
+      r.tag_text[i] = code == 0 ? ' ' : static_cast<char>(code);
+    }
+  } else if (tx_missing) {
     return;
   }
 
-  r.tx_frequency = is_missing_frequency(tb) ? 0.0
-                                            : frequency_from_word(tb[1] & 1, tb[2], tb[3], Conversion::transmit,
-                                                                  fine ? divider_of(tb) : 0);
+  r.tx_frequency = tx_missing ? 0.0
+                              : frequency_at(tb, transmit_bytes::frequency, Conversion::transmit, synthesizer);
   decode_tone(tb, r.tx_tone_type, r.tx_tone_index);
   const uint8_t flags = tb[transmit_bytes::flags];
   r.tx_time_out_timer = (flags & transmit_bytes::time_out) ? on : off;
@@ -276,8 +300,8 @@ void decode_channel(const RadioBlock& rb, const RadioBlock& tb, ChannelRecord& r
 // signalling is ON and ANI is not OFF. There, a length of 0 is the empty
 // code; the code flag (block 0x0330 +9, 0x04) tells a blank from no
 // character at all.
-void decode_ani_code(const RadioBlock& first, const RadioBlock& second, uint8_t length, uint8_t code_flags) {
-  CommonData& c = programming_data.common;
+void decode_ani_code(const RadioBlock& first, const RadioBlock& second, uint8_t length, uint8_t code_flags,
+                     CommonData& c) {
   const bool sent = c.dtmf_signalling == on && c.ani_transmit_timing != ani_timing_off;
   if (!sent) {
     if (length != 0) c.ani_code = unknown_ani_code(length);
@@ -294,111 +318,126 @@ std::string hex_text(unsigned value, int digits) {
   return text;
 }
 
-// What decode_image leaves, kept to put back.
-struct DecodedState {
-  ProgrammingData data = programming_data;
-  double step = reference_step;
-  int16_t count = channel_count;
-  int16_t current = current_channel;
-  void put_back() const {
-    programming_data = data;
-    reference_step = step;
-    channel_count = count;
-    current_channel = current;
-  }
-};
+}  // namespace
 
-// After decode_image: what the image holds that no radio does.
-std::string decoded_fault(const RadioImage& image) {
+std::string decoded_image_refusal(const RadioImage& image, const DecodedImage& decoded) {
   const uint8_t band = unpack_block(image, common_block)[common_bytes::band];
   if (band != common_bytes::band_u_code && band != common_bytes::band_v_code)
     return "the band byte " + hex_text(band, 2) + " is neither band U nor band V";
   for (int n = 1; n <= channel_total; ++n) {
-    const ChannelRecord& r = programming_data.channels[n];
-    const bool rx_sent = !is_missing_frequency(unpack_block(image, receive_block(n)));
-    const bool tx_sent = !is_missing_frequency(unpack_block(image, transmit_block(n)));
+    const ChannelRecord& r = decoded.data.channels[n];
+    const bool rx_sent = !is_missing_frequency(unpack_block(image, receive_block(n)), receive_bytes::frequency);
+    const bool tx_sent = !is_missing_frequency(unpack_block(image, transmit_block(n)), transmit_bytes::frequency);
     // A frequency whose step cannot be known reads as none: the radio holds one.
     if ((rx_sent && r.rx_frequency == 0.0) || (tx_sent && r.tx_frequency == 0.0))
-      return channel_name(n) + ": a frequency that the reference step " + number_text(reference_step) +
+      return channel_name(n) + ": a frequency that the reference step " + number_text(decoded.reference_step) +
              " kHz cannot give";
   }
-  return data_refusal(programming_data).reason;
+  return data_refusal(decoded.data).reason;
 }
-
-}  // namespace
 
 std::string line_byte_fault(const RadioImage& image, std::size_t at) {
   if (at >= image.size()) return {};
   const std::size_t frame = at / frame_size, place = at % frame_size;
-  const uint8_t tag = place < 4 ? static_cast<uint8_t>(0x60 + 0x10 * place) : place % 2 == 0 ? 0x40 : 0x50;
+  using namespace frame_bytes;
+  const uint8_t tag = place < address_length ? static_cast<uint8_t>(first_address_tag + address_tag_step * place)
+                      : place % 2 == 0       ? high_nibble_tag
+                                             : low_nibble_tag;
   const std::string where = "frame " + std::to_string(frame + 1);
-  if ((image[at] & 0xF0) != tag)
+  if ((image[at] & tag_bits) != tag)
     return where + ", byte " + std::to_string(place + 1) + ": tag " + hex_text(tag, 2) + " expected, " +
            hex_text(image[at], 2) + " received";
-  if (place != 3) return {};
-  const std::size_t first = at - 3;
-  const unsigned address = (image[first] & 0x0Fu) << 12 | (image[first + 1] & 0x0Fu) << 8 |
-                           (image[first + 2] & 0x0Fu) << 4 | (image[first + 3] & 0x0Fu);
+  if (place != address_length - 1) return {};
+  const std::size_t first = at - (address_length - 1);
+  const unsigned address = (image[first] & nibble_bits) << 12 | (image[first + 1] & nibble_bits) << 8 |
+                           (image[first + 2] & nibble_bits) << 4 | (image[first + 3] & nibble_bits);
   const unsigned expected = block_address(static_cast<int>(frame) + 1);
   if (address == expected) return {};
   return where + ": address " + hex_text(expected, 4) + " expected, " + hex_text(address, 4) + " received";
 }
 
-std::string decode_received_image(const RadioImage& image) {
-  const DecodedState before;
-  decode_image(image);
-  std::string fault = decoded_fault(image);
-  if (!fault.empty()) before.put_back();
+std::string decode_received_image(const RadioImage& image, DecodedImage& into) {
+  DecodedImage decoded = decode_image(image, into.data.band);
+  std::string fault = decoded_image_refusal(image, decoded);
+  if (fault.empty()) into = std::move(decoded);
   return fault;
 }
 
-std::string decoded_image_refusal(const RadioImage& image) { return decoded_fault(image); }
+std::string decode_received_image(const RadioImage& image) {
+  DecodedImage decoded{programming_data, reference_step, channel_count, current_channel};
+  std::string fault = decode_received_image(image, decoded);
+  if (fault.empty()) keep_decoded_image(decoded);
+  return fault;
+}
 
-void decode_image(const RadioImage& image) {
-  erase_channels(clear_all_silently);
-  decode_common(unpack_block(image, common_block));
-  programming_data.common.ctcss_reverse_burst = unpack_block(image, reverse_burst_block)[0] == 2 ? off : on;
+std::string decoded_image_refusal(const RadioImage& image) {
+  return decoded_image_refusal(image,
+                               DecodedImage{programming_data, reference_step, channel_count, current_channel});
+}
+
+void keep_decoded_image(const DecodedImage& decoded) {
+  programming_data = decoded.data;
+  reference_step = decoded.reference_step;
+  channel_count = decoded.channel_count;
+  current_channel = decoded.current_channel;
+}
+
+void decode_image(const RadioImage& image_buffer) {
+  keep_decoded_image(decode_image(image_buffer, programming_data.band));
+}
+
+DecodedImage decode_image(const RadioImage& image, int16_t band) {
+  DecodedImage decoded;
+  ProgrammingData& data = decoded.data;
+  data.band = band;
+  decode_common(unpack_block(image, common_block), decoded);
+  data.common.ctcss_reverse_burst = unpack_block(image, reverse_burst_block)[reverse_burst_bytes::reverse_burst] ==
+                                            reverse_burst_bytes::burst_off
+                                        ? off
+                                        : on;
 
   // +7: the emergency channel; a number that names no channel is not taken.
   const RadioBlock counts = unpack_block(image, emergency_count_block);
-  programming_data.emergency_channel = channel_number(counts[7]);
-  update_channel_count();
+  data.emergency_channel = channel_number(counts[emergency_count_bytes::emergency_channel]);
+  decoded.channel_count = channel_count_for(data.emergency_channel);
   const RadioBlock named = unpack_block(image, channel_count_block);
-  decode_channel_count(named);
-  decode_priority_marks(counts, named);
+  decode_channel_count(named, decoded);
+  decode_priority_marks(counts, named, data.channels);
 
   const RadioBlock lengths = unpack_block(image, code_length_block);
   const std::string emergency_code = code_text(unpack_block(image, emergency_code_block),
-                                               unpack_block(image, emergency_code_block + 0x10),
+                                               unpack_block(image, emergency_code_rest_block),
                                                lengths[length_bytes::emergency_code]);
   if (!emergency_code.empty()) {  // +11: a length of 0 is no emergency code
-    int16_t& emergency = programming_data.emergency_channel;
+    int16_t& emergency = data.emergency_channel;
     if (emergency == 0) emergency = channel_a;
-    ChannelRecord& record = programming_data.channels[emergency];
+    ChannelRecord& record = data.channels[emergency];
     record.emergency_code = fixed_text(emergency_code, emergency_code_length);
     record.ani_emergency = ani_emergency_emergency;
   }
   const RadioBlock dtmf = unpack_block(image, dtmf_block);
-  decode_dtmf(dtmf);
-  decode_ani_code(unpack_block(image, ani_code_block), unpack_block(image, ani_code_block + 0x10),
-                  lengths[length_bytes::ani_code], dtmf[dtmf_bytes::code_flags]);
+  decode_dtmf(dtmf, data.common);
+  decode_ani_code(unpack_block(image, ani_code_block), unpack_block(image, ani_code_rest_block),
+                  lengths[length_bytes::ani_code], dtmf[dtmf_bytes::code_flags], data.common);
 
+  const Synthesizer synthesizer{data.band, decoded.reference_step};
   for (int n = 1; n <= channel_total; ++n)
-    decode_channel(unpack_block(image, receive_block(n)), unpack_block(image, transmit_block(n)),
-                   programming_data.channels[n]);
-  current_channel = 1;
+    decode_channel(unpack_block(image, receive_block(n)), unpack_block(image, transmit_block(n)), synthesizer,
+                   data.channels[n]);
+  decoded.current_channel = 1;
+  return decoded;
 }
 
 double frequency_from_word(uint8_t bit16, uint8_t high, uint8_t low, Conversion conversion,
-                           int32_t channel_divider) {
+                           const Synthesizer& synthesizer, int32_t channel_divider) {
   int64_t m = int64_t{bit16 & 1} << 16 | int64_t{high} << 8 | low;
-  const bool band_is_u = programming_data.band == band_u;
+  const bool band_is_u = synthesizer.band == band_u;
   if (!band_is_u) m = ((m / 2) & 0xFFC0) | (m & 0x3F);  // undo the band V packing
   // The receive synthesizer runs 44.95 MHz below the frequency in band U, above it otherwise.
   const int64_t offset_sign = conversion == Conversion::transmit ? 0 : band_is_u ? 1 : -1;
 
   double mhz = 0.0;
-  if (is_fine_step(reference_step)) {
+  if (is_fine_step(synthesizer.step_khz)) {
     // Step 12.6 MHz / R: f = (M 12.6 MHz +- 44.95 MHz R) / R, worked in whole Hz times R.
     if (channel_divider < 1) return 0.0;
     const int64_t hz_times_r = m * reference_oscillator_hz +
@@ -408,15 +447,15 @@ double frequency_from_word(uint8_t bit16, uint8_t high, uint8_t low, Conversion 
     const int64_t grid_times_r = fine_step_hz * channel_divider;
     const int64_t channels = floor_div(2 * hz_times_r + grid_times_r, 2 * grid_times_r);
     const DividerWord word{static_cast<uint8_t>(bit16 & 1), high, low};
-    if (!programs_word(channels * fine_step_hz, conversion, channel_divider, word)) {
+    if (!programs_word(channels * fine_step_hz, conversion, synthesizer, channel_divider, word)) {
       // No frequency the check lets through: a channel that only transmits,
       // whose frequency the check does not look at.
-      if (const int64_t hz = off_grid_frequency(hz_times_r, conversion, channel_divider, word))
+      if (const int64_t hz = off_grid_frequency(hz_times_r, conversion, synthesizer, channel_divider, word))
         return static_cast<double>(hz) / 1e6;
     }
     mhz = static_cast<double>(channels * fine_step_hz) / 1e6;
   } else {
-    const double step = reference_step;
+    const double step = synthesizer.step_khz;
     if (!(step > 0.0 && std::isfinite(step))) return 0.0;
     const double step_mhz_units = step * 1e6;  // the step in mHz
     if (step_mhz_units == std::floor(step_mhz_units) && step_mhz_units < 1e13) {

@@ -13,18 +13,34 @@
 #include <string>
 
 #include "image/radio_image.h"
+#include "model/programming_data.h"
 
 namespace qm590 {
 
-// Decodes a whole received image into programming_data, reference_step,
-// channel_count and current_channel. The address and tag nibbles are not
-// checked. What an image programmed from data that pass the data check
+// What decoding an image decides: the data, the reference step the common
+// block names, the channel count and the current channel.
+struct DecodedImage {
+  ProgrammingData data{};
+  double reference_step = 0.0;
+  int16_t channel_count = channel_total;
+  int16_t current_channel = 1;
+  bool operator==(const DecodedImage&) const = default;
+};
+
+// Decodes a whole received image from nothing but its bytes, and `band`: the
+// band kept when the band byte names neither (band_unset for a fresh start).
+// The address and tag nibbles are not checked. What an image programmed from data that pass the data check
 // holds comes back so that it programs the very same image again; what it
 // does not hold cannot come back: the flags of a channel without a transmit
 // frequency, the DTMF settings while signalling is OFF, the digits of an ANI
 // code that is not sent, and which channels beside the highest shared a
 // priority mark.
+DecodedImage decode_image(const RadioImage& image, int16_t band);
+// The full screen's Read: decodes onto programming_data, reference_step,
+// channel_count and current_channel (the band kept as it was).
 void decode_image(const RadioImage& image_buffer);
+// Makes the decoded values the full screen's.
+void keep_decoded_image(const DecodedImage& decoded);
 
 // What a radio sends, byte by byte: the line byte at `at` of the image (its
 // bytes 0..at received) checked as it comes. Each frame is four address
@@ -35,17 +51,23 @@ void decode_image(const RadioImage& image_buffer);
 // checked once its fourth byte is in.
 std::string line_byte_fault(const RadioImage& image, std::size_t at);
 
-// Decodes a whole received image as decode_image does, when what it holds is
-// what a radio holds: band U or V, every frequency its blocks hold
-// decodable, and every value within data_refusal's ranges. "" then; else the
-// reason ("channel 1 RX frequency 613.8450 MHz: RX frequency is out of range
-// [402-512] MHz"), and programming_data, reference_step, channel_count and
-// current_channel are as they were.
+// What the image decoded holds that no radio holds, "" for nothing: a band
+// byte of neither band U nor V, a frequency its blocks hold that cannot be
+// decoded, or a value outside data_refusal's ranges ("channel 1 RX frequency
+// 613.8450 MHz: RX frequency is out of range [402-512] MHz").
+std::string decoded_image_refusal(const RadioImage& image, const DecodedImage& decoded);
+
+// Decodes the image over `into` (its band kept when the band byte names
+// neither), when decoded_image_refusal finds nothing: "" then; else its
+// reason, and `into` is as it was.
+std::string decode_received_image(const RadioImage& image, DecodedImage& into);
+// The full screen's Read: decode_image, kept only when
+// decoded_image_refusal finds nothing; else its reason, and programming_data,
+// reference_step, channel_count and current_channel are as they were.
 std::string decode_received_image(const RadioImage& image);
 
-// Called after decode_image(image): what decode_received_image would refuse
-// in it, "" for nothing. For an image decoded however (a journal entry
-// restored), to say what lies outside the radio's ranges.
+// Called after decode_image(image): decoded_image_refusal of the full
+// screen's values.
 std::string decoded_image_refusal(const RadioImage& image);
 
 // Stands for each character of an ANI code whose digits the image does not
@@ -53,7 +75,7 @@ std::string decoded_image_refusal(const RadioImage& image);
 // hold it, so the ANI dialog refuses it once ANI is turned on.
 inline constexpr char unknown_code_character = '_';
 
-// The frequency in MHz of a divider word, from band, reference_step and, in
+// The frequency in MHz of a divider word, from band, reference step and, in
 // 2.5 kHz mode, the channel's divider R; rounded by round_frequency. 0 when
 // the step is not known. In 2.5 kHz mode the divider only comes close to the
 // frequency, so the word gives the nearest frequency of the 2.5 kHz grid
@@ -61,7 +83,7 @@ inline constexpr char unknown_code_character = '_';
 // word (a transmit-only frequency, which the data check does not look at),
 // the nearest frequency of four decimals that does, not rounded.
 double frequency_from_word(uint8_t bit16, uint8_t high, uint8_t low, Conversion conversion,
-                           int32_t channel_divider);
+                           const Synthesizer& synthesizer, int32_t channel_divider);
 // Cuts f to four decimals of its 16-digit text and repairs the nines that
 // the division leaves ("149.9999998" gives 150.0, "150.0049999" 150.005) and
 // a last 1 ("150.0001" gives 150.0).

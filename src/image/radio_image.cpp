@@ -12,6 +12,12 @@
 namespace qm590 {
 namespace {
 
+// What a pass encodes: the data and the reference step the data check found.
+struct Source {
+  const ProgrammingData& data;
+  double step;
+};
+
 // The largest divider R a 16-bit field 4R can carry.
 constexpr int32_t largest_channel_divider = 0x3FFF;
 // The divider search of 2.5 kHz mode and the error it must beat.
@@ -46,8 +52,6 @@ int64_t rounded_quotient(int64_t n, int64_t d) {
   return q;
 }
 
-bool is_band_u() { return programming_data.band == band_u; }
-
 // N = floor(x + 0.5) for x = h R / 12.6 MHz, the count of a 2.5 kHz mode divider.
 int64_t fine_step_count(int64_t hz, int64_t divider) {
   return floor_quotient(2 * hz * divider + reference_oscillator_hz, 2 * reference_oscillator_hz);
@@ -56,12 +60,12 @@ int64_t fine_step_count(int64_t hz, int64_t divider) {
 // N = floor(x + 0.5) for x = synthesizer frequency / comparison step, taken
 // to 32 bits. Exact whenever the step is a whole number of hertz or
 // 12.6 MHz / R: always for the steps the data check finds.
-uint32_t divider_count(int64_t hz, const PassState& pass) {
-  if (is_fine_step(reference_step)) {
+uint32_t divider_count(int64_t hz, double step_khz, const PassState& pass) {
+  if (is_fine_step(step_khz)) {
     if (pass.channel_divider < 1 || pass.channel_divider > largest_channel_divider) return 0;
     return static_cast<uint32_t>(fine_step_count(hz, pass.channel_divider));
   }
-  const double step_hz = reference_step * 1000.0;
+  const double step_hz = step_khz * 1000.0;
   if (!(step_hz >= 1.0 && step_hz <= static_cast<double>(int64_t{1} << 40))) return 0;
   if (step_hz != std::floor(step_hz)) {
     // Only a decoded image can leave such a step: no exact fraction.
@@ -97,8 +101,8 @@ int32_t closest_divider(int64_t hz) {
 
 // The programmed emergency channel, 0 for none (also for a number that
 // names no channel).
-int emergency_channel_number() {
-  const int e = programming_data.emergency_channel;
+int emergency_channel_number(const ProgrammingData& data) {
+  const int e = data.emergency_channel;
   return (e >= 1 && e <= channel_total) ? e : 0;
 }
 
@@ -117,18 +121,19 @@ int64_t trimmed_length(const std::string& text) {
 // The mark of a missing frequency.
 RadioBlock missing_frequency_block() {
   RadioBlock block{};
-  block[1] = 0x02;
+  block[frequency_bytes::field_low] = frequency_bytes::missing_mark;
   return block;
 }
 
 // Divider field and word of one frequency into four bytes from `at`.
-void put_frequency(RadioBlock& block, std::size_t at, double mhz, Conversion conversion, PassState& pass) {
-  const DividerField field = reference_divider(mhz, conversion, pass);
-  const DividerWord word = frequency_word(mhz, conversion, pass);
-  block[at] = field[0];
-  block[at + 1] = static_cast<uint8_t>(field[1] | word.bit16);
-  block[at + 2] = word.high;
-  block[at + 3] = word.low;
+void put_frequency(RadioBlock& block, std::size_t at, double mhz, Conversion conversion, const Source& source,
+                   PassState& pass) {
+  const DividerField field = reference_divider(mhz, conversion, {source.data.band, source.step}, pass);
+  const DividerWord word = frequency_word(mhz, conversion, {source.data.band, source.step}, pass);
+  block[at + frequency_bytes::field_high] = field[0];
+  block[at + frequency_bytes::field_low] = static_cast<uint8_t>(field[1] | word.bit16);
+  block[at + frequency_bytes::word_high] = word.high;
+  block[at + frequency_bytes::word_low] = word.low;
 }
 
 void put_tone(RadioBlock& block, int16_t tone_type, int16_t index) {
@@ -138,9 +143,9 @@ void put_tone(RadioBlock& block, int16_t tone_type, int16_t index) {
   block[tone_bytes::dcs_low] = tone.dcs_low;
 }
 
-uint16_t reference_field() {
-  if (is_fine_step(reference_step)) return 0x2701;
-  const double dividers = 12600.0 / reference_step + 0.5;
+uint16_t reference_field(double step_khz) {
+  if (is_fine_step(step_khz)) return common_bytes::fine_step_field;
+  const double dividers = 12600.0 / step_khz + 0.5;
   if (!(dividers >= 0.0 && dividers < 16384.0)) return 0;  // no step, or none a field can hold
   return static_cast<uint16_t>(4 * static_cast<int32_t>(std::floor(dividers)));
 }
@@ -148,13 +153,13 @@ uint16_t reference_field() {
 // Battery save times go in units of 8.192 ms.
 uint8_t battery_save_units(int16_t ms) { return byte_of(rounded_quotient(int64_t{ms} * 1000, 8192)); }
 
-RadioBlock encode_common() {
-  const CommonData& c = programming_data.common;
+RadioBlock encode_common(const Source& source) {
+  const CommonData& c = source.data.common;
   RadioBlock b{};
   b[common_bytes::switches] = static_cast<uint8_t>(
       common_bytes::switches_base | (c.extra_switch_3 == 2 ? common_bytes::switch_3_is_2 : 0) |
-      (c.extra_switch_2 == 1 ? common_bytes::switch_2_is_1 : 0));  // +0: the two switches
-  put_word(b, common_bytes::reference_field, reference_field());   // +1, +2: reference field
+      (c.extra_switch_2 == 1 ? common_bytes::switch_2_is_1 : 0));            // +0: the two switches
+  put_word(b, common_bytes::reference_field, reference_field(source.step));  // +1, +2: reference field
   if (c.battery_save != off) {
     b[common_bytes::battery_save_off_time] = battery_save_units(c.battery_save_off_time);  // +3: OFF time
     b[common_bytes::battery_save_on_time] = battery_save_units(c.battery_save_on_time);    // +4: ON time
@@ -166,91 +171,95 @@ RadioBlock encode_common() {
     b[common_bytes::inhibit_time] = byte_of(c.tx_inhibit_time / 2);  // +7: inhibit, 2 s units
   }
   b[common_bytes::extra_time_1] = byte_of(round_half_even(c.extra_time_1 * 10.0));  // +8: 0.1 s units
-  b[9] = 6;
+  b[common_bytes::fixed] = common_bytes::fixed_value;
   if (c.extra_switch_2 == 2)
-    b[common_bytes::extra_time_2] = byte_of(round_half_even(c.extra_time_2 * 10.0));            // +11
-  b[common_bytes::band] = is_band_u() ? common_bytes::band_u_code : common_bytes::band_v_code;  // +14: band
-  b[15] = 0xAA;
+    b[common_bytes::extra_time_2] = byte_of(round_half_even(c.extra_time_2 * 10.0));  // +11
+  b[common_bytes::band] = source.data.band == band_u ? common_bytes::band_u_code
+                                                     : common_bytes::band_v_code;  // +14: band
+  b[common_bytes::end_mark] = common_bytes::end_mark_value;
   return b;
 }
 
-RadioBlock encode_reverse_burst() {
+RadioBlock encode_reverse_burst(const ProgrammingData& data) {
   RadioBlock b{};
-  b[0] = programming_data.common.ctcss_reverse_burst == on ? 3 : 2;  // +0: reverse burst
-  b[1] = 0x3C;
-  b[2] = 0x01;
+  b[reverse_burst_bytes::reverse_burst] = data.common.ctcss_reverse_burst == on ? reverse_burst_bytes::burst_on
+                                                                                : reverse_burst_bytes::burst_off;
+  b[reverse_burst_bytes::fixed_1] = reverse_burst_bytes::fixed_1_value;
+  b[reverse_burst_bytes::fixed_2] = reverse_burst_bytes::fixed_2_value;
   return b;
 }
 
-int priority_count(int16_t mark) {
+int priority_count(const ProgrammingData& data, int16_t mark) {
   int count = 0;
-  for (int c = 1; c <= channel_total; ++c) count += programming_data.channels[c].priority_mark == mark;
+  for (int c = 1; c <= channel_total; ++c) count += data.channels[c].priority_mark == mark;
   return count;
 }
 
-int highest_priority_channel(int16_t mark) {
+int highest_priority_channel(const ProgrammingData& data, int16_t mark) {
   for (int c = channel_total; c >= 1; --c)
-    if (programming_data.channels[c].priority_mark == mark) return c;
+    if (data.channels[c].priority_mark == mark) return c;
   return 0;
 }
 
-RadioBlock encode_emergency_count() {
-  const int emergency = emergency_channel_number();
+RadioBlock encode_emergency_count(const ProgrammingData& data) {
+  const int emergency = emergency_channel_number(data);
   RadioBlock b{};
-  b[0] = 1;
-  b[1] = 1;
-  b[2] = byte_of(priority_count(2));  // +2: channels with the first priority mark
-  b[4] = byte_of(priority_count(3));  // +4: channels with the second
-  b[6] = emergency > 0 ? 1 : 0;       // +6: an emergency channel exists
-  b[7] = byte_of(emergency);          // +7: the emergency channel
+  b[emergency_count_bytes::fixed_0] = emergency_count_bytes::fixed_value;
+  b[emergency_count_bytes::fixed_1] = emergency_count_bytes::fixed_value;
+  b[emergency_count_bytes::first_priority_count] = byte_of(priority_count(data, 2));
+  b[emergency_count_bytes::second_priority_count] = byte_of(priority_count(data, 3));
+  b[emergency_count_bytes::has_emergency] = emergency > 0 ? 1 : 0;
+  b[emergency_count_bytes::emergency_channel] = byte_of(emergency);
   return b;
 }
 
-RadioBlock encode_channel_count() {
-  const int emergency = emergency_channel_number();
+RadioBlock encode_channel_count(const ProgrammingData& data) {
+  const int emergency = emergency_channel_number(data);
   RadioBlock b{};
-  b[0] = channel_total;                                                // +0: channel count
-  b[1] = byte_of(emergency ? emergency : 13);                          // +1: emergency channel, 13 for none
-  b[2] = byte_of(highest_priority_channel(2));                         // +2: first priority channel
-  b[4] = byte_of(highest_priority_channel(3));                         // +4: second priority channel
-  b[6] = static_cast<uint8_t>((b[2] ? 0x01 : 0) | (b[4] ? 0x04 : 0));  // +6: which exist
+  namespace at = channel_count_bytes;
+  b[at::channel_count] = channel_total;
+  b[at::emergency_channel] = emergency ? byte_of(emergency) : at::no_emergency_channel;
+  b[at::first_priority] = byte_of(highest_priority_channel(data, 2));
+  b[at::second_priority] = byte_of(highest_priority_channel(data, 3));
+  b[at::priorities] = static_cast<uint8_t>((b[at::first_priority] ? at::first_priority_named : 0) |
+                                           (b[at::second_priority] ? at::second_priority_named : 0));
   return b;
 }
 
-RadioBlock encode_ani_code(std::size_t first, PassState& pass) {
+RadioBlock encode_ani_code(const ProgrammingData& data, std::size_t first, PassState& pass) {
   RadioBlock b{};
-  if (!ani_code_sent()) return b;
-  put_code_digits(b, programming_data.common.ani_code, first);
+  if (!ani_code_sent(data)) return b;
+  put_code_digits(b, data.common.ani_code, first);
   if (first == 0) pass.ani_code_written = true;
   return b;
 }
 
-RadioBlock encode_emergency_code(std::size_t first, PassState& pass) {
+RadioBlock encode_emergency_code(const ProgrammingData& data, std::size_t first, PassState& pass) {
   RadioBlock b{};
-  const int emergency = emergency_channel_number();
+  const int emergency = emergency_channel_number(data);
   if (emergency == 0) return b;
-  put_code_digits(b, programming_data.channels[emergency].emergency_code, first);
+  put_code_digits(b, data.channels[emergency].emergency_code, first);
   if (first == 0) pass.emergency_code_written = true;
   return b;
 }
 
-RadioBlock encode_code_lengths() {
-  const int emergency = emergency_channel_number();
+RadioBlock encode_code_lengths(const ProgrammingData& data) {
+  const int emergency = emergency_channel_number(data);
   RadioBlock b{};
-  b[length_bytes::ani_code] = byte_of(trimmed_length(programming_data.common.ani_code));  // +10: ANI code length
-  if (emergency)  // +11: emergency code length
-    b[length_bytes::emergency_code] = byte_of(trimmed_length(programming_data.channels[emergency].emergency_code));
+  b[length_bytes::ani_code] = byte_of(trimmed_length(data.common.ani_code));  // +10: ANI code length
+  if (emergency)                                                              // +11: emergency code length
+    b[length_bytes::emergency_code] = byte_of(trimmed_length(data.channels[emergency].emergency_code));
   return b;
 }
 
-RadioBlock encode_dtmf(const PassState& pass) {
-  const CommonData& c = programming_data.common;
+RadioBlock encode_dtmf(const ProgrammingData& data, const PassState& pass) {
+  const CommonData& c = data.common;
   RadioBlock b{};
   if (c.dtmf_signalling == off) return b;
   b[dtmf_bytes::flag] = c.dtmf_flag == 2 ? 1 : 0;                 // +0: DTMF flag
   b[dtmf_bytes::first_delay] = byte_of(c.first_delay / 10);       // +1: first delay, 10 ms units
   b[dtmf_bytes::speed] = dtmf_speed_code(c.tone_on, c.tone_off);  // +2: speed code
-  b[3] = 2;
+  b[dtmf_bytes::fixed] = dtmf_bytes::fixed_value;
   b[dtmf_bytes::ani_timing] = byte_of(c.ani_transmit_timing - 1);  // +4: ANI transmit timing
   b[dtmf_bytes::code_flags] = static_cast<uint8_t>(
       (pass.ani_code_written && !c.ani_code.empty() ? dtmf_bytes::ani_code_kept : 0) |
@@ -258,30 +267,30 @@ RadioBlock encode_dtmf(const PassState& pass) {
   return b;
 }
 
-RadioBlock encode_receive(const ChannelRecord& r, PassState& pass) {
+RadioBlock encode_receive(const ChannelRecord& r, const Source& source, PassState& pass) {
   if (!is_programmed_frequency(r.rx_frequency)) return missing_frequency_block();
   RadioBlock b{};
-  put_frequency(b, 0, r.rx_frequency, Conversion::receive, pass);  // +0..+3: field and word
-  put_tone(b, r.rx_tone_type, r.rx_tone_index);                    // +4, +14, +15: tone
-  b[5] = rx_segment(r.rx_frequency);                               // +5: front-end segment
-  b[6] = byte_of(pass.running_number++);                           // +6: running number
-  for (std::size_t i = 0; i < 3; ++i) {                            // +10..+12: tag text
+  put_frequency(b, receive_bytes::frequency, r.rx_frequency, Conversion::receive, source, pass);
+  put_tone(b, r.rx_tone_type, r.rx_tone_index);
+  b[receive_bytes::segment] = rx_segment(r.rx_frequency);
+  b[receive_bytes::running_number] = byte_of(pass.running_number++);
+  for (std::size_t i = 0; i < receive_bytes::tag_text_length; ++i) {
     const char ch = i < r.tag_text.size() ? r.tag_text[i] : ' ';
-    b[10 + i] = ch == ' ' ? 0 : static_cast<uint8_t>(ch);
+    b[receive_bytes::tag_text + i] = ch == ' ' ? 0 : static_cast<uint8_t>(ch);
   }
   return b;
 }
 
-RadioBlock encode_transmit(const ChannelRecord& r, PassState& pass) {
+RadioBlock encode_transmit(const ChannelRecord& r, const Source& source, PassState& pass) {
   if (!is_programmed_frequency(r.tx_frequency)) return missing_frequency_block();
   RadioBlock b{};
   const bool simplex = frequency_hz(r.rx_frequency) == frequency_hz(r.tx_frequency);
-  put_frequency(b, 0, r.tx_frequency, Conversion::transmit, pass);  // +0..+3: field and word
-  put_tone(b, r.tx_tone_type, r.tx_tone_index);                     // +4, +14, +15: tone
+  put_frequency(b, transmit_bytes::frequency, r.tx_frequency, Conversion::transmit, source, pass);
+  put_tone(b, r.tx_tone_type, r.tx_tone_index);
   if (simplex) {
-    b[6] = 0x02;  // +5..+8: the missing-frequency mark
-  } else {
-    put_frequency(b, 5, r.rx_frequency, Conversion::transmit, pass);  // +5..+8: receive, no offset
+    b[transmit_bytes::receive_frequency + frequency_bytes::field_low] = frequency_bytes::missing_mark;
+  } else {  // the receive frequency, without the intermediate frequency
+    put_frequency(b, transmit_bytes::receive_frequency, r.rx_frequency, Conversion::transmit, source, pass);
   }
   b[transmit_bytes::flags] = static_cast<uint8_t>(
       (simplex ? transmit_bytes::simplex : 0) | (r.tx_time_out_timer == on ? transmit_bytes::time_out : 0) |
@@ -306,37 +315,11 @@ void put_frame(RadioImage& image, uint16_t address, const RadioBlock& block) {
   std::copy(frame.begin(), frame.end(), image.begin() + frame_offset(address));
 }
 
-// Byte +offset of the block at `address`, as its two tagged nibbles carry it.
-uint8_t framed_byte(const RadioImage& image, uint16_t address, std::size_t offset) {
-  const auto at = static_cast<std::size_t>(frame_offset(address)) + 4 + 2 * offset;
-  return static_cast<uint8_t>((image[at] & 0x0F) << 4 | (image[at + 1] & 0x0F));
-}
-
-void put_framed_byte(RadioImage& image, uint16_t address, std::size_t offset, uint8_t value) {
-  const auto at = static_cast<std::size_t>(frame_offset(address)) + 4 + 2 * offset;
-  image[at] = static_cast<uint8_t>(0x40 | value >> 4);
-  image[at + 1] = static_cast<uint8_t>(0x50 | (value & 0x0F));
-}
-
 }  // namespace
 
-bool ani_code_sent() {
-  const CommonData& c = programming_data.common;
+bool ani_code_sent(const ProgrammingData& data) {
+  const CommonData& c = data.common;
   return c.dtmf_signalling == on && c.ani_transmit_timing != ani_timing_off;
-}
-
-void put_ani_code(RadioImage& image, const std::string& code) {
-  for (const std::size_t first : {std::size_t{0}, block_size}) {
-    RadioBlock digits{};
-    put_code_digits(digits, code, first);
-    put_frame(image, static_cast<uint16_t>(ani_code_block + first), digits);
-  }
-  put_framed_byte(image, code_length_block, length_bytes::ani_code,
-                  byte_of(trimmed_length(code)));                                // +10: ANI code length
-  const uint8_t flags = framed_byte(image, dtmf_block, dtmf_bytes::code_flags);  // +9: code flags
-  put_framed_byte(
-      image, dtmf_block, dtmf_bytes::code_flags,
-      static_cast<uint8_t>((flags & ~dtmf_bytes::ani_code_kept) | (code.empty() ? 0 : dtmf_bytes::ani_code_kept)));
 }
 
 bool is_fine_step(double step_khz) { return step_khz > 2.49 && step_khz < 2.51; }
@@ -372,18 +355,20 @@ bool fine_step_reachable(int64_t hz) {
   return 2 * std::abs(miss) < 2500 * int64_t{divider};
 }
 
-DividerWord frequency_word(double mhz, Conversion conversion, const PassState& pass) {
+DividerWord frequency_word(double mhz, Conversion conversion, const Synthesizer& synthesizer,
+                           const PassState& pass) {
   if (!is_programmed_frequency(mhz)) return {};
-  uint32_t n = divider_count(synthesizer_hz(mhz, conversion, programming_data.band), pass);
+  uint32_t n = divider_count(synthesizer_hz(mhz, conversion, synthesizer.band), synthesizer.step_khz, pass);
   // The band V synthesizer takes bits 6..15 one place up; bit 6 stays clear.
-  if (!is_band_u()) n = ((2 * n) & 0x1FF80) | (n & 0x3F);
+  if (synthesizer.band != band_u) n = ((2 * n) & 0x1FF80) | (n & 0x3F);
   return {byte_of(n >> 16 & 1), byte_of(n >> 8), byte_of(n)};
 }
 
-DividerField reference_divider(double mhz, Conversion conversion, PassState& pass) {
-  if (!is_programmed_frequency(mhz)) return {0x00, 0x02};
-  if (!is_fine_step(reference_step)) return {0x00, 0x00};
-  const int32_t divider = fine_step_divider(synthesizer_hz(mhz, conversion, programming_data.band));
+DividerField reference_divider(double mhz, Conversion conversion, const Synthesizer& synthesizer,
+                               PassState& pass) {
+  if (!is_programmed_frequency(mhz)) return {0x00, frequency_bytes::missing_mark};
+  if (!is_fine_step(synthesizer.step_khz)) return {0x00, 0x00};
+  const int32_t divider = fine_step_divider(synthesizer_hz(mhz, conversion, synthesizer.band));
   pass.channel_divider = divider;
   const auto field = static_cast<uint16_t>(4 * divider);
   return {byte_of(field >> 8), byte_of(field)};
@@ -403,7 +388,7 @@ ToneCode tone_code(int16_t tone_type, int16_t index) {
       return {byte_of(index), 0, 0};
     case tone_dcs_invert: {
       const uint16_t w = dcs_word(index);
-      return {0, static_cast<uint8_t>(w >> 8 | 0x80), byte_of(w)};
+      return {0, static_cast<uint8_t>(w >> 8 | tone_bytes::dcs_invert), byte_of(w)};
     }
     case tone_dcs_noninvert: {
       const uint16_t w = dcs_word(index);
@@ -447,35 +432,37 @@ uint8_t dtmf_speed_code(int16_t tone_on, int16_t tone_off) {
   return tone_off == dtmf_speeds.back().tone_off ? 9 : 10;
 }
 
-RadioBlock encode_block(int k, PassState& pass) {
+RadioBlock encode_block(const ProgrammingData& data, double step_khz, int k, PassState& pass) {
+  const Source source{data, step_khz};
   if (k < 1 || k > block_count) return {};
   const uint16_t address = block_address(k);
   if (address >= first_channel_block && address < channel_block_end) {
     const int offset = address - first_channel_block;
-    const ChannelRecord& record = programming_data.channels[offset / 0x20 + 1];
-    return (offset & 0x10) ? encode_transmit(record, pass) : encode_receive(record, pass);
+    const ChannelRecord& record = data.channels[offset / channel_block_stride + 1];
+    return (offset & transmit_block_offset) ? encode_transmit(record, source, pass)
+                                            : encode_receive(record, source, pass);
   }
   switch (address) {
     case common_block:
-      return encode_common();
+      return encode_common(source);
     case reverse_burst_block:
-      return encode_reverse_burst();
+      return encode_reverse_burst(data);
     case emergency_count_block:
-      return encode_emergency_count();
+      return encode_emergency_count(data);
     case channel_count_block:
-      return encode_channel_count();
+      return encode_channel_count(data);
     case ani_code_block:
-      return encode_ani_code(0, pass);
-    case ani_code_block + 0x10:
-      return encode_ani_code(block_size, pass);
+      return encode_ani_code(data, 0, pass);
+    case ani_code_rest_block:
+      return encode_ani_code(data, block_size, pass);
     case emergency_code_block:
-      return encode_emergency_code(0, pass);
-    case emergency_code_block + 0x10:
-      return encode_emergency_code(block_size, pass);
+      return encode_emergency_code(data, 0, pass);
+    case emergency_code_rest_block:
+      return encode_emergency_code(data, block_size, pass);
     case code_length_block:
-      return encode_code_lengths();
+      return encode_code_lengths(data);
     case dtmf_block:
-      return encode_dtmf(pass);
+      return encode_dtmf(data, pass);
     default:
       return {};
   }
@@ -483,22 +470,26 @@ RadioBlock encode_block(int k, PassState& pass) {
 
 BlockFrame frame_block(uint16_t address, const RadioBlock& block) {
   BlockFrame frame{};
-  frame[0] = static_cast<uint8_t>(0x60 | (address >> 12 & 0x01));
-  frame[1] = static_cast<uint8_t>(0x70 | (address >> 8 & 0x0F));
-  frame[2] = static_cast<uint8_t>(0x80 | (address >> 4 & 0x0F));
-  frame[3] = static_cast<uint8_t>(0x90 | (address & 0x0F));
+  using namespace frame_bytes;
+  // The first address nibble holds bit 12 only: no address reaches 0x2000.
+  frame[0] = static_cast<uint8_t>(first_address_tag | (address >> 12 & 0x01));
+  frame[1] = static_cast<uint8_t>((first_address_tag + address_tag_step) | (address >> 8 & nibble_bits));
+  frame[2] = static_cast<uint8_t>((first_address_tag + 2 * address_tag_step) | (address >> 4 & nibble_bits));
+  frame[3] = static_cast<uint8_t>((first_address_tag + 3 * address_tag_step) | (address & nibble_bits));
   for (std::size_t i = 0; i < block_size; ++i) {
-    frame[4 + 2 * i] = static_cast<uint8_t>(0x40 | block[i] >> 4);
-    frame[5 + 2 * i] = static_cast<uint8_t>(0x50 | (block[i] & 0x0F));
+    frame[address_length + 2 * i] = static_cast<uint8_t>(high_nibble_tag | block[i] >> 4);
+    frame[address_length + 2 * i + 1] = static_cast<uint8_t>(low_nibble_tag | (block[i] & nibble_bits));
   }
   return frame;
 }
 
-RadioImage encode_image() {
+RadioImage encode_image(const ProgrammingData& data, double step_khz) {
   RadioImage image{};
   PassState pass;
-  for (int k = 1; k <= block_count; ++k) put_frame(image, block_address(k), encode_block(k, pass));
+  for (int k = 1; k <= block_count; ++k) put_frame(image, block_address(k), encode_block(data, step_khz, k, pass));
   return image;
 }
+
+RadioImage encode_image() { return encode_image(programming_data, reference_step); }
 
 }  // namespace qm590

@@ -1,8 +1,8 @@
 #pragma once
 // The QM590 memory image: 7744 bytes at 0x0000..0x1E3F, exchanged as 484
 // blocks of 16 bytes, each block on the line as a 36-byte frame of tagged
-// nibbles. Program builds the blocks one by one from programming_data and
-// reference_step while it sends them; nothing keeps the image whole.
+// nibbles. The image is worked from a data set and its reference step, both
+// passed in.
 //
 // Block map (k = 1..484, address 16 (k - 1)):
 //   0x0000          common settings
@@ -24,7 +24,9 @@
 #include <cstdint>
 #include <string>
 
+#include "image/image_layout.h"
 #include "model/data_ranges.h"
+#include "model/programming_data.h"
 
 namespace qm590 {
 
@@ -65,6 +67,13 @@ struct DividerWord {
   bool operator==(const DividerWord&) const = default;
 };
 
+// What the divider words of an image are worked from: the band and the
+// reference step in kHz that the data check found.
+struct Synthesizer {
+  int16_t band = band_unset;
+  double step_khz = 0.0;
+};
+
 // The two bytes of a reference divider field.
 using DividerField = std::array<uint8_t, 2>;
 
@@ -84,22 +93,6 @@ inline constexpr int64_t intermediate_frequency_hz = 44'950'000;
 // The address of block k.
 constexpr uint16_t block_address(int k) { return static_cast<uint16_t>(16 * (k - 1)); }
 
-// Addresses of the blocks that carry data.
-inline constexpr uint16_t common_block = 0x0000;
-inline constexpr uint16_t reverse_burst_block = 0x0010;
-inline constexpr uint16_t emergency_count_block = 0x00A0;
-inline constexpr uint16_t channel_count_block = 0x00B0;
-inline constexpr uint16_t ani_code_block = 0x0280;        // characters 17-32 at 0x0290
-inline constexpr uint16_t emergency_code_block = 0x02A0;  // characters 17-32 at 0x02B0
-inline constexpr uint16_t code_length_block = 0x0320;
-inline constexpr uint16_t dtmf_block = 0x0330;
-inline constexpr uint16_t first_channel_block = 0x0540;
-inline constexpr uint16_t channel_block_end = 0x06E0;
-static_assert(first_channel_block + 0x20 * 13 == channel_block_end);
-constexpr uint16_t receive_block(int channel) {
-  return static_cast<uint16_t>(first_channel_block + 0x20 * (channel - 1));
-}
-constexpr uint16_t transmit_block(int channel) { return static_cast<uint16_t>(receive_block(channel) + 0x10); }
 // A block index k for an address.
 constexpr int block_number(uint16_t address) { return address / 16 + 1; }
 
@@ -109,21 +102,20 @@ constexpr int block_number(uint16_t address) { return address / 16 + 1; }
 // 2.5 kHz mode: the steps 2.5 kHz apart need a divider per frequency.
 bool is_fine_step(double step_khz);
 
-// Block k (1..484) from programming_data and reference_step; zero for any
-// other k.
-RadioBlock encode_block(int k, PassState& pass);
+// Block k (1..484) of the data with the reference step (kHz) the data check
+// found; zero for any other k.
+RadioBlock encode_block(const ProgrammingData& data, double step_khz, int k, PassState& pass);
 BlockFrame frame_block(uint16_t address, const RadioBlock& block);
 // One whole pass: every block, encoded from a fresh pass state and framed.
+// Nothing but its arguments goes in, so any number of data sets encode side
+// by side.
+RadioImage encode_image(const ProgrammingData& data, double step_khz);
+// The pass of the full screen's programming_data and reference_step.
 RadioImage encode_image();
 
-// Whether programming_data sends its ANI code (blocks 0x0280 and 0x0290):
-// DTMF signalling ON and an ANI transmit timing other than ANI OFF.
-bool ani_code_sent();
-// The image of the same data with another ANI code in place of its own. A
-// code changes only blocks 0x0280 and 0x0290, its length (0x0320 +10) and
-// its flag (0x0330 +9), so one encoded image serves every radio of a fleet.
-// The image must come from data that sends its ANI code (ani_code_sent).
-void put_ani_code(RadioImage& image, const std::string& code);
+// Whether the data send their ANI code (blocks 0x0280 and 0x0290): DTMF
+// signalling ON and an ANI transmit timing other than ANI OFF.
+bool ani_code_sent(const ProgrammingData& data);
 
 // The frequency the synthesizer runs on: f itself for transmit; for receive
 // 44.95 MHz below f in band U and above it otherwise. Whole hertz.
@@ -137,12 +129,13 @@ int32_t fine_step_divider(int64_t synthesizer_hz);
 // divider comes closer than 2.4 kHz (138.6025 MHz transmit is one).
 bool fine_step_reachable(int64_t synthesizer_hz);
 
-// N of a frequency, from band, reference_step and, in 2.5 kHz mode, the
-// pass's channel_divider. Zero for frequencies of 100 MHz or less.
-DividerWord frequency_word(double mhz, Conversion conversion, const PassState& pass);
+// N of a frequency, from the band, the reference step (kHz) and, in 2.5 kHz
+// mode, the pass's channel_divider. Zero for frequencies of 100 MHz or less.
+DividerWord frequency_word(double mhz, Conversion conversion, const Synthesizer& synthesizer,
+                           const PassState& pass);
 // The reference divider field; in 2.5 kHz mode it finds R and keeps it in
 // the pass state for the frequency_word that follows.
-DividerField reference_divider(double mhz, Conversion conversion, PassState& pass);
+DividerField reference_divider(double mhz, Conversion conversion, const Synthesizer& synthesizer, PassState& pass);
 
 // The 12-bit DCS word of dcs_codes index 1..104: 0x800 plus the code read as
 // octal digits; 0 for any other index.

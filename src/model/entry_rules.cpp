@@ -62,20 +62,19 @@ Refusal out_of_band(Refusal in_band_u, Refusal in_band_v, int16_t band) {
   return band == band_v ? in_band_v : in_band_u;
 }
 
-Refusal field_refusal(int field, int16_t rx_tone_type, int16_t tx_tone_type, int16_t tx_time_out_timer,
-                      int16_t tx_inhibit_timer, int16_t lock_out, int16_t ani_emergency, const std::string& text) {
-  const CommonData& common = programming_data.common;
+Refusal field_refusal(ProgrammingData& data, int field, int16_t rx_tone_type, int16_t tx_tone_type,
+                      int16_t tx_time_out_timer, int16_t tx_inhibit_timer, int16_t lock_out, int16_t ani_emergency,
+                      const std::string& text) {
+  const CommonData& common = data.common;
   switch (static_cast<ChannelField>(field)) {
     case ChannelField::rx_frequency:
-      if (check_frequency(text) != 0)
-        return out_of_band(rx_out_of_band_u, rx_out_of_band_v, programming_data.band);
+      if (check_frequency(text, data.band) != 0) return out_of_band(rx_out_of_band_u, rx_out_of_band_v, data.band);
       break;
     case ChannelField::rx_tone_type:
       if (equals_zero(text) && rx_tone_type > tone_none) return rx_tone_without_frequency;
       break;
     case ChannelField::tx_frequency:
-      if (check_frequency(text) != 0)
-        return out_of_band(tx_out_of_band_u, tx_out_of_band_v, programming_data.band);
+      if (check_frequency(text, data.band) != 0) return out_of_band(tx_out_of_band_u, tx_out_of_band_v, data.band);
       break;
     case ChannelField::tx_tone_type:
       if (equals_zero(text) && tx_tone_type > tone_none) return tx_tone_without_frequency;
@@ -143,10 +142,11 @@ int16_t band_of_frequency(double mhz) {
   return frequency_in_band(mhz, band_v) ? band_v : band_unset;
 }
 
-int check_frequency(const std::string& text) {
+int check_frequency(const std::string& text) { return check_frequency(text, programming_data.band); }
+
+int check_frequency(const std::string& text, int16_t& band) {
   const double value = text_number(text);
   if (value == 0.0) return 0;  // no frequency, or a receive-only channel
-  int16_t& band = programming_data.band;
   if (band == band_unset) band = band_of_frequency(value);
   return frequency_in_band(value, band == band_u ? band_u : band_v) ? 0 : 1;
 }
@@ -157,19 +157,31 @@ FieldRefusal out_of_band_refusal(ChannelField field, int16_t band) {
   return refusal_alerts[out_of_band(tx_out_of_band_u, tx_out_of_band_v, band)];
 }
 
-FieldRefusal channel_field_refusal(int field, int16_t rx_tone_type, int16_t tx_tone_type,
+FieldRefusal channel_field_refusal(ProgrammingData& data, int field, int16_t rx_tone_type, int16_t tx_tone_type,
                                    int16_t tx_time_out_timer, int16_t tx_inhibit_timer, int16_t lock_out,
                                    int16_t ani_emergency, const std::string& text) {
-  const Refusal refusal = field_refusal(field, rx_tone_type, tx_tone_type, tx_time_out_timer, tx_inhibit_timer,
-                                        lock_out, ani_emergency, text);
+  const Refusal refusal = field_refusal(data, field, rx_tone_type, tx_tone_type, tx_time_out_timer,
+                                        tx_inhibit_timer, lock_out, ani_emergency, text);
   return refusal == no_refusal ? FieldRefusal{} : refusal_alerts[refusal];
 }
 
+FieldRefusal channel_field_refusal(int field, int16_t rx_tone_type, int16_t tx_tone_type,
+                                   int16_t tx_time_out_timer, int16_t tx_inhibit_timer, int16_t lock_out,
+                                   int16_t ani_emergency, const std::string& text) {
+  return channel_field_refusal(programming_data, field, rx_tone_type, tx_tone_type, tx_time_out_timer,
+                               tx_inhibit_timer, lock_out, ani_emergency, text);
+}
+
 FieldRefusal signalling_refusal(int16_t ani_emergency, const std::string& emergency_code) {
+  return signalling_refusal(programming_data.common, ani_emergency, emergency_code);
+}
+
+FieldRefusal signalling_refusal(const CommonData& common, int16_t ani_emergency,
+                                const std::string& emergency_code) {
   if (ani_emergency == ani_emergency_emergency && trim_blanks(emergency_code).empty()) {
     return {"Please enter the EMERGENCY code", 18, 14, 20, 66};
   }
-  if (ani_emergency == ani_emergency_ani && trim_blanks(programming_data.common.ani_code).empty()) {
+  if (ani_emergency == ani_emergency_ani && trim_blanks(common.ani_code).empty()) {
     return {"Please enter the ANI code in the|Common Data menu before select ANI|", 18, 14, 21, 70};
   }
   return {};

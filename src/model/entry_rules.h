@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/channel_field.h"
+#include "model/programming_data.h"
 
 namespace qm590 {
 
@@ -23,6 +24,8 @@ int16_t band_of_frequency(double mhz);
 
 // 0 when the frequency text reads as 0 or lies in the band, 1 when it is out
 // of range. While the band is not yet known a frequency of band U or V sets it.
+int check_frequency(const std::string& text, int16_t& band);
+// The same on programming_data.band.
 int check_frequency(const std::string& text);
 
 // Why a channel editor's field is refused: the operator's message ("|" ends
@@ -42,7 +45,11 @@ FieldRefusal out_of_band_refusal(ChannelField field, int16_t band);
 // values are the working copy's; text is the RX frequency text for fields 1
 // and 2, the TX frequency text for 3 to 6 and the emergency code for 11.
 // Fields without a rule always
-// pass. A frequency may set the band, as check_frequency does.
+// pass. A frequency may set the data's band, as check_frequency does.
+FieldRefusal channel_field_refusal(ProgrammingData& data, int field, int16_t rx_tone_type, int16_t tx_tone_type,
+                                   int16_t tx_time_out_timer, int16_t tx_inhibit_timer, int16_t lock_out,
+                                   int16_t ani_emergency, const std::string& text);
+// The same on programming_data.
 FieldRefusal channel_field_refusal(int field, int16_t rx_tone_type, int16_t tx_tone_type,
                                    int16_t tx_time_out_timer, int16_t tx_inhibit_timer, int16_t lock_out,
                                    int16_t ani_emergency, const std::string& text);
@@ -50,6 +57,9 @@ FieldRefusal channel_field_refusal(int field, int16_t rx_tone_type, int16_t tx_t
 // The codes a channel's signalling needs before it is stored: an EMERGENCY
 // channel its emergency code, an ANI channel the common ANI code. The
 // refusal's rectangle is that of the channel editor's alert.
+FieldRefusal signalling_refusal(const CommonData& common, int16_t ani_emergency,
+                                const std::string& emergency_code);
+// The same with programming_data's common data.
 FieldRefusal signalling_refusal(int16_t ani_emergency, const std::string& emergency_code);
 
 // False for the pairs the radio does not have: CTCSS one way and DCS the other.

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 namespace qm590 {
 
@@ -91,7 +92,11 @@ std::string fixed_text(const std::string& text, std::size_t length) {
 }
 
 void apply_emergency_channel(ChannelRecord& record, int channel, int16_t flag) {
-  int16_t& emergency = programming_data.emergency_channel;
+  apply_emergency_channel(programming_data, record, channel, flag);
+}
+
+void apply_emergency_channel(ProgrammingData& data, ChannelRecord& record, int channel, int16_t flag) {
+  int16_t& emergency = data.emergency_channel;
   if (flag != on) {
     if (record.ani_emergency == ani_emergency_emergency) record.ani_emergency = ani_emergency_off;
     record.emergency_code = fixed_text("", emergency_code_length);
@@ -100,28 +105,34 @@ void apply_emergency_channel(ChannelRecord& record, int channel, int16_t flag) {
   }
   if (emergency != 0) {
     // The previous emergency channel loses EMERGENCY (and ANI) and its code.
-    ChannelRecord& previous = programming_data.channels[emergency];
+    ChannelRecord& previous = data.channels[emergency];
     previous.ani_emergency = ani_emergency_off;
     previous.emergency_code = fixed_text("", emergency_code_length);
   }
   emergency = static_cast<int16_t>(channel);
 }
 
-void refresh_channel_a() {
-  int16_t emergency = programming_data.emergency_channel;
+void refresh_channel_a() { refresh_channel_a(programming_data); }
+
+void refresh_channel_a(ProgrammingData& data) {
+  int16_t emergency = data.emergency_channel;
   if (emergency < 1 || emergency > 12) return;
-  ChannelRecord copy = programming_data.channels[emergency];
+  ChannelRecord copy = data.channels[emergency];
   if (copy.ani_emergency == ani_emergency_emergency) {
     copy.ani_emergency = ani_emergency_off;
     copy.emergency_code = fixed_text("", emergency_code_length);
   }
-  programming_data.channels[channel_a] = copy;
+  data.channels[channel_a] = copy;
+}
+
+void store_channel_record(ProgrammingData& data, ChannelRecord record, int channel, int16_t flag) {
+  apply_emergency_channel(data, record, channel, flag);
+  data.channels[channel] = record;
+  if (channel == data.emergency_channel) refresh_channel_a(data);
 }
 
 void store_channel_record(ChannelRecord record, int channel, int16_t flag) {
-  apply_emergency_channel(record, channel, flag);
-  programming_data.channels[channel] = record;
-  if (channel == programming_data.emergency_channel) refresh_channel_a();
+  store_channel_record(programming_data, std::move(record), channel, flag);
   update_channel_count();
 }
 

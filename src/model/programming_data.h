@@ -144,14 +144,20 @@ void update_channel_count();
 // of `channel`. NO drops EMERGENCY and the code from the record and, when the
 // channel was the emergency channel, leaves the radio without one. YES takes
 // EMERGENCY away from the previous emergency channel and makes `channel` it.
+void apply_emergency_channel(ProgrammingData& data, ChannelRecord& record, int channel, int16_t flag);
+// The same on programming_data.
 void apply_emergency_channel(ChannelRecord& record, int channel, int16_t flag);
 // After the emergency channel 1..12 is stored: channel A becomes its copy,
 // without EMERGENCY and its code.
+void refresh_channel_a(ProgrammingData& data);
+// The same on programming_data.
 void refresh_channel_a();
 
-// Stores the record as the channel editor stores the working copy of
-// `channel`: the emergency designation by the flag (1 NO, 2 YES), the copy on
-// channel A, and channel_count.
+// Stores the record in the data as the channel editor stores the working
+// copy of `channel`: the emergency designation by the flag (1 NO, 2 YES) and
+// the copy on channel A.
+void store_channel_record(ProgrammingData& data, ChannelRecord record, int channel, int16_t flag);
+// The same on programming_data, and channel_count after it.
 void store_channel_record(ChannelRecord record, int channel, int16_t flag);
 
 // A text cut or blank-padded to a fixed length.

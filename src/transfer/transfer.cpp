@@ -231,9 +231,10 @@ std::vector<uint8_t> sent_pass(const RadioImage& image, std::size_t bytes) {
 // Sends the passes on every ready port, each from its own sender thread; the
 // calling thread queues the frames, looks at the face for a stop between
 // waits and shows the progress.
-void program_radio(std::vector<PortRun>& runs, TransferFace& face, const ProgramOptions& options) {
+void program_radio(std::vector<PortRun>& runs, TransferFace& face, const ProgramOptions& options,
+                   const ProgrammingData& data, double step_khz) {
   // One pass of the image, the same for every pass; a port may have its own.
-  const RadioImage common = encode_image();
+  const RadioImage common = encode_image(data, step_khz);
   std::vector<Sending> sendings;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (!runs[i].ready) continue;
@@ -363,7 +364,7 @@ std::string receive_image(link::RadioPort& port, RadioImage& image_buffer, Trans
   return {};
 }
 
-void read_radio(PortRun& p, TransferFace& face) {
+void read_radio(PortRun& p, TransferFace& face, DecodedImage* decoded) {
   RadioImage image_buffer{};
   for (;;) {
     face.reading_started();
@@ -384,8 +385,9 @@ void read_radio(PortRun& p, TransferFace& face) {
     // The data changes only here, once the whole image is in and holds what
     // a radio holds.
     if (failure.empty()) {
-      if (const std::string fault = decode_received_image(image_buffer); !fault.empty())
-        failure = p.port.device() + ": " + fault;
+      const std::string fault = decoded ? decode_received_image(image_buffer, *decoded)
+                                        : decode_received_image(image_buffer);
+      if (!fault.empty()) failure = p.port.device() + ": " + fault;
     }
     if (failure.empty()) {
       end_port(p, TransferResult::completed);
@@ -462,8 +464,9 @@ TransferRun program_sequence(const std::vector<TransferPort>& ports, TransferFac
     return {.result = TransferResult::no_port};
   }
   face.checking_data();
-  const DataCheck check = check_data(programming_data);
-  keep_reference_step(check);
+  const ProgrammingData& data = options.data ? *options.data : programming_data;
+  const DataCheck check = check_data(data);
+  if (!options.data) keep_reference_step(check);
   face.data_checked(check);
   if (check.result != check_passed) return {.result = TransferResult::data_refused};
 
@@ -474,7 +477,7 @@ TransferRun program_sequence(const std::vector<TransferPort>& ports, TransferFac
     } else {
       {
         const StopsCaught caught;
-        program_radio(runs, face, options);
+        program_radio(runs, face, options, data, check.step);
       }
       std::vector<PortOutcome> outcomes;
       for (const PortRun& p : runs) outcomes.push_back(p.outcome);
@@ -488,7 +491,7 @@ TransferRun program_sequence(const std::vector<TransferPort>& ports, TransferFac
   return finish(runs);
 }
 
-TransferRun read_sequence(const std::vector<TransferPort>& ports, TransferFace& face) {
+TransferRun read_sequence(const std::vector<TransferPort>& ports, TransferFace& face, DecodedImage* decoded) {
   if (ports.empty()) {
     face.no_port();
     return {.result = TransferResult::no_port};
@@ -496,7 +499,7 @@ TransferRun read_sequence(const std::vector<TransferPort>& ports, TransferFace& 
   std::vector<PortRun> runs = runs_of({ports.front()});
   if (switch_on_and_set_up(runs, face)) {
     if (!face.confirm(Instruction::radio_cloning, 1)) cancel_ready(runs);
-    else read_radio(runs.front(), face);
+    else read_radio(runs.front(), face, decoded);
   }
   return finish(runs);
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "image/data_check.h"
+#include "image/image_decode.h"
 #include "image/radio_image.h"
 #include "link/byte_sender.h"
 #include "platform/clock.h"
@@ -158,9 +159,13 @@ class TransferFace {
 };
 
 struct ProgramOptions {
+  // The data to program, checked and encoded with the step the check finds.
+  // Unset: the full screen's programming_data, whose reference_step the
+  // check sets.
+  const ProgrammingData* data = nullptr;
   // Called once for each port after the data check, with the image encoded
-  // from programming_data: what the port's radio is to receive (each pass
-  // the same). Unset: every port gets that image.
+  // from the data: what the port's radio is to receive (each pass the
+  // same). Unset: every port gets that image.
   std::function<void(std::size_t port, RadioImage& image)> port_image{};
   // Tests: the options of the senders in place of those the clock calls for.
   const link::PacedSender::Options* sender = nullptr;
@@ -170,8 +175,11 @@ struct ProgramOptions {
 TransferRun program_sequence(const std::vector<TransferPort>& ports, TransferFace& face,
                              const ProgramOptions& options = {});
 // The whole Read sequence on one port (the list holds one; an empty list is
-// no port). The data change only when a whole image came.
-TransferRun read_sequence(const std::vector<TransferPort>& ports, TransferFace& face);
+// no port). The data change only when a whole image came that holds what a
+// radio holds: `decoded` when given (its band kept when the image names
+// none), else the full screen's programming_data and the values beside it.
+TransferRun read_sequence(const std::vector<TransferPort>& ports, TransferFace& face,
+                          DecodedImage* decoded = nullptr);
 
 // The wait box line of Program: the minutes that the passes still take, at
 // one byte every byte pause ("Please Wait Approximately 11 Minutes" for all

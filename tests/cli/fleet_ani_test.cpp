@@ -70,7 +70,7 @@ TEST_F(FleetAniCodes, RefusedBeforeAnyRadioByte) {
     programming_data.common.ani_transmit_timing = c.ani_off ? ani_timing_off : ani_timing_ptt_on;
     err.str("");
     AniCodes codes;
-    EXPECT_FALSE(prepare_fleet_ani(c.ani, "FLEET.DAT", codes, err));
+    EXPECT_FALSE(prepare_fleet_ani(c.ani, programming_data, "FLEET.DAT", codes, err));
     EXPECT_EQ(err.str(), c.message);
   }
 }
@@ -78,7 +78,7 @@ TEST_F(FleetAniCodes, RefusedBeforeAnyRadioByte) {
 TEST_F(FleetAniCodes, EachRadioIsToldItsCodeAndAListEnds) {
   const FleetAni ani{.list_file = list_path("1201\n1202\n\n1203\n1204\n")};
   AniCodes codes;
-  ASSERT_TRUE(prepare_fleet_ani(ani, "FLEET.DAT", codes, err)) << err.str();
+  ASSERT_TRUE(prepare_fleet_ani(ani, programming_data, "FLEET.DAT", codes, err)) << err.str();
   const std::vector<std::string> ports = {"/dev/pts/1", "/dev/pts/2", "/dev/pts/3"};
   std::vector<std::string> batch;
   ASSERT_TRUE(take_batch_codes(ani, codes, ports, batch, err));
@@ -110,7 +110,7 @@ TEST_F(FleetAniCodes, EachRadioIsToldItsCodeAndAListEnds) {
 TEST_F(FleetAniCodes, NumbersThatNoLongerFitEndTheRun) {
   const FleetAni ani{.first = "998"};
   AniCodes codes;
-  ASSERT_TRUE(prepare_fleet_ani(ani, "FLEET.DAT", codes, err));
+  ASSERT_TRUE(prepare_fleet_ani(ani, programming_data, "FLEET.DAT", codes, err));
   std::vector<std::string> batch;
   EXPECT_FALSE(take_batch_codes(ani, codes, {"/dev/pts/1", "/dev/pts/2", "/dev/pts/3"}, batch, err));
   EXPECT_EQ(err.str(),

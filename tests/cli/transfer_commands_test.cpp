@@ -310,6 +310,7 @@ TEST_F(TransferCommand, ReadWritesTheDecodedDataToTheFile) {
   decode_image(image);
   const std::string expected = format_data_file(programming_data);
   dir.write("RADIO.DAT", "the old file");
+  set_defaults();  // the command reads into data of its own, not into the screen's copy
 
   Bytes bytes = {0xFF, 0x60, 0x60};
   bytes.insert(bytes.end(), image.begin(), image.end());
@@ -321,6 +322,7 @@ TEST_F(TransferCommand, ReadWritesTheDecodedDataToTheFile) {
                            ": setting up the PB770 box (about 6 seconds)\n"
                            "qm590: waiting for the radio's image (Ctrl-C stops)\n"
                            "qm590: image received\n");
+  EXPECT_EQ(programming_data, ProgrammingData{});
 }
 
 TEST_F(TransferCommand, CtrlCEndsTheWaitForTheRadioAtOnce) {

@@ -80,9 +80,8 @@ std::string padded(const std::string& csv) {
 // when asked for.
 std::vector<std::string> import_over(const ProgrammingData& base, const std::string& csv, bool renumber = false,
                                      std::vector<std::string>* warnings = nullptr) {
-  programming_data = base;
-  update_channel_count();
-  const ChannelCsvImport read = import_channel_csv(padded(csv), renumber);
+  const ChannelCsvImport read = import_channel_csv(padded(csv), base, renumber);
+  programming_data = read.data;  // what the cases look at
   if (warnings != nullptr) *warnings = as_lines(read.warnings);
   return as_lines(read.problems);
 }
@@ -282,7 +281,7 @@ TEST(ChannelCsv, TheEmergencyChannelAndChannelA) {
   csv.replace(csv.find("13,160.0,OFF,NO,\r\n"), 17, "");
   ASSERT_EQ(import_over(data, csv), std::vector<std::string>{});
   EXPECT_EQ(programming_data.emergency_channel, 5);
-  EXPECT_EQ(channel_count, 12);
+  EXPECT_EQ(channel_count_for(programming_data.emergency_channel), 12);
   EXPECT_EQ(programming_data.channels[2].ani_emergency, ani_emergency_off);
   EXPECT_EQ(programming_data.channels[2].emergency_code, std::string(33, ' '));
   EXPECT_EQ(programming_data.channels[5].emergency_code, fixed_text("9D", emergency_code_length));
@@ -886,9 +885,8 @@ TEST(ChannelCsv, RecordsTakenOtherwiseThanTheySay) {
        {"line 2: Frequency " + std::string(37, '7') + "... is not a frequency in MHz with at most six decimals"}},
   };
   for (const Case& c : cases) {
-    programming_data = *c.base;
-    update_channel_count();
-    const ChannelCsvImport read = import_channel_csv(c.csv);
+    const ChannelCsvImport read = import_channel_csv(c.csv, *c.base);
+    programming_data = read.data;  // what the cases look at
     if (!read.problems.empty()) {
       EXPECT_EQ(as_lines(read.problems), c.lines) << c.what;
       EXPECT_EQ(programming_data, *c.base) << c.what;

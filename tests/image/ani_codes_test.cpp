@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include "files/data_file.h"
 #include "image/data_check.h"
+#include "image/image_decode.h"
 #include "image/image_fixtures.h"
 #include "image/radio_image.h"
 #include "model/defaults.h"
@@ -208,30 +210,36 @@ class AniRefusal : public ImageTest {};
 TEST_F(AniRefusal, NamesTheSettingToChange) {
   CommonData& c = programming_data.common;
   c.ani_transmit_timing = ani_timing_off;
-  EXPECT_EQ(ani_refusal().find("ANI Transmit Timing is ANI OFF"), 0u) << ani_refusal();
+  EXPECT_EQ(ani_refusal(programming_data).find("ANI Transmit Timing is ANI OFF"), 0u)
+      << ani_refusal(programming_data);
   c.ani_transmit_timing = ani_timing_ptt_on;
-  EXPECT_EQ(ani_refusal(), "");
+  EXPECT_EQ(ani_refusal(programming_data), "");
   c.dtmf_signalling = off;
-  EXPECT_EQ(ani_refusal().find("DTMF Signalling is OFF"), 0u) << ani_refusal();
+  EXPECT_EQ(ani_refusal(programming_data).find("DTMF Signalling is OFF"), 0u) << ani_refusal(programming_data);
   for (const int16_t timing : {ani_timing_ptt_off, ani_timing_ptt_on_off}) {
     c.dtmf_signalling = on;
     c.ani_transmit_timing = timing;
-    EXPECT_EQ(ani_refusal(), "");
+    EXPECT_EQ(ani_refusal(programming_data), "");
   }
-  EXPECT_EQ(ani_refusal().find('\n'), std::string::npos);
+  EXPECT_EQ(ani_refusal(programming_data).find('\n'), std::string::npos);
 }
 
 // ---- One image, a code per radio ----
 
-class AniPatch : public ImageTest {};
+class FleetAniImage : public ImageTest {};
 
 // The image of the data with `code` for its ANI code, encoded whole.
 RadioImage encoded_with(const std::string& code) {
-  const std::string own = programming_data.common.ani_code;
-  programming_data.common.ani_code = code;
-  const RadioImage image = encode_image();
-  programming_data.common.ani_code = own;
-  return image;
+  ProgrammingData data = programming_data;
+  data.common.ani_code = code;
+  return encode_image(data, reference_step);
+}
+
+// Whether the frame of the block at `address` is one that an ANI code fills:
+// its two code blocks, the code length and the code flag.
+bool holds_ani_code(uint16_t address) {
+  return address == ani_code_block || address == ani_code_rest_block || address == code_length_block ||
+         address == dtmf_block;
 }
 
 std::string random_code(std::mt19937& random) {
@@ -241,21 +249,31 @@ std::string random_code(std::mt19937& random) {
   return code;
 }
 
-void expect_patch_equals_encode(std::mt19937& random, const std::string& name) {
+// The radios of a fleet differ in their ANI code only: the image of each
+// code differs from the data's own only in the frames the code fills, and
+// reads back with that code.
+void expect_only_ani_frames_differ(std::mt19937& random, const std::string& name) {
   SCOPED_TRACE(name);
-  ASSERT_TRUE(ani_code_sent());
+  ASSERT_TRUE(ani_code_sent(programming_data));
   const RadioImage own = encode_image();
   std::vector<std::string> codes = {
       "1201", "0", "#", "12*0001", std::string(32, '9'), programming_data.common.ani_code};
   for (int i = 0; i < 40; ++i) codes.push_back(random_code(random));
   for (const std::string& code : codes) {
-    RadioImage patched = own;
-    put_ani_code(patched, code);
-    ASSERT_TRUE(patched == encoded_with(code)) << "code " << code;
+    const RadioImage image = encoded_with(code);
+    for (int k = 1; k <= block_count; ++k) {
+      if (holds_ani_code(block_address(k))) continue;
+      const auto at = static_cast<std::ptrdiff_t>((k - 1) * frame_size);
+      ASSERT_TRUE(std::equal(own.begin() + at, own.begin() + at + frame_size, image.begin() + at))
+          << "code " << code << ", block " << k;
+    }
+    if (code.find(' ') == std::string::npos) {
+      EXPECT_EQ(decode_image(image, programming_data.band).data.common.ani_code, code);
+    }
   }
 }
 
-TEST_F(AniPatch, EqualsTheEncodeOfTheDataWithThatCode) {
+TEST_F(FleetAniImage, DiffersOnlyInTheFramesOfTheCode) {
   std::mt19937 random(31);
   const std::string own_codes[] = {"", " ", "1203", " 123456789ABCD*#0123456789ABCD*#", "  7 "};
   const int16_t timings[] = {ani_timing_ptt_on, ani_timing_ptt_off, ani_timing_ptt_on_off};
@@ -272,12 +290,12 @@ TEST_F(AniPatch, EqualsTheEncodeOfTheDataWithThatCode) {
         const DataCheck check = find_reference_step(programming_data.channels, programming_data.band);
         ASSERT_EQ(check.result, check_passed);
         reference_step = check.step;
-        expect_patch_equals_encode(random, "own code '" + own + "', timing " + std::to_string(timing) +
-                                               ", emergency channel " + std::to_string(emergency));
+        expect_only_ani_frames_differ(random, "own code '" + own + "', timing " + std::to_string(timing) +
+                                                  ", emergency channel " + std::to_string(emergency));
       }
 }
 
-TEST_F(AniPatch, DataFilesWithTheirAniSent) {
+TEST_F(FleetAniImage, DataFilesWithTheirAniSent) {
   std::mt19937 random(26);
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(QM590_TEST_DATA)) {
@@ -293,7 +311,7 @@ TEST_F(AniPatch, DataFilesWithTheirAniSent) {
     programming_data.common.dtmf_signalling = on;
     if (programming_data.common.ani_transmit_timing == ani_timing_off)
       programming_data.common.ani_transmit_timing = ani_timing_ptt_on;
-    expect_patch_equals_encode(random, entry.path().filename().string());
+    expect_only_ani_frames_differ(random, entry.path().filename().string());
     ++files;
   }
   EXPECT_GE(files, 3);

@@ -78,7 +78,8 @@ TEST_F(WordFrequencies, InverseOfTheWorkedExamples) {
     programming_data.band = c.band;
     reference_step = c.step;
     EXPECT_EQ(frequency_from_word(static_cast<uint8_t>(c.word >> 16), static_cast<uint8_t>(c.word >> 8),
-                                  static_cast<uint8_t>(c.word), c.conversion, c.divider),
+                                  static_cast<uint8_t>(c.word), c.conversion,
+                                  {programming_data.band, reference_step}, c.divider),
               c.mhz)
         << std::hex << c.word;
   }

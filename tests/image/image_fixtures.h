@@ -53,7 +53,8 @@ inline const RadioBlock& block_at(const Blocks& blocks, uint16_t address) {
 inline Blocks encode_pass() {
   Blocks blocks{};
   PassState pass;
-  for (int k = 1; k <= block_count; ++k) blocks[static_cast<std::size_t>(k - 1)] = encode_block(k, pass);
+  for (int k = 1; k <= block_count; ++k)
+    blocks[static_cast<std::size_t>(k - 1)] = encode_block(programming_data, reference_step, k, pass);
   return blocks;
 }
 

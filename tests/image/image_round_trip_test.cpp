@@ -26,7 +26,6 @@
 #include "image/image_fixtures.h"
 #include "image/radio_image.h"
 #include "model/data_ranges.h"
-#include "model/defaults.h"
 #include "model/entry_rules.h"
 #include "support/programming_data_print.h"
 #include "support/random_data_sets.h"
@@ -39,7 +38,6 @@ using testing::code_with_blanks;
 using testing::dtmf_digits;
 using testing::file_data;
 using testing::FrequencyPlan;
-using testing::ImageTest;
 using testing::pick;
 using testing::random_extras;
 using testing::random_timers;
@@ -50,19 +48,14 @@ using testing::tone_pairs;
 // Program then read, as the radio would: the check, one pass, a read from
 // the start values.
 ProgrammingData program_and_read(const ProgrammingData& data, double& step) {
-  programming_data = data;
   const DataCheck check = find_reference_step(data.channels, data.band);
   EXPECT_EQ(check.result, check_passed);
   step = check.step;
-  reference_step = check.step;
-  const RadioImage image = encode_image();
-  set_defaults();
-  reference_step = 0.0;
-  decode_image(image);
-  EXPECT_EQ(reference_step, step) << "the step read back";
-  EXPECT_EQ(channel_count, 13);
-  EXPECT_EQ(current_channel, 1);
-  return programming_data;
+  const DecodedImage read = decode_image(encode_image(data, check.step), band_unset);
+  EXPECT_EQ(read.reference_step, step) << "the step read back";
+  EXPECT_EQ(read.channel_count, 13);
+  EXPECT_EQ(read.current_channel, 1);
+  return read.data;
 }
 
 void expect_round_trip(const ProgrammingData& data, const std::string& name) {
@@ -79,19 +72,13 @@ void expect_round_trip(const ProgrammingData& data, const std::string& name) {
 // pass the check.
 void expect_same_radio(const ProgrammingData& data, const std::string& name) {
   SCOPED_TRACE(name);
-  programming_data = data;
   const DataCheck check = find_reference_step(data.channels, data.band);
   ASSERT_EQ(check.result, check_passed);
-  reference_step = check.step;
-  const RadioImage programmed = encode_image();
-  set_defaults();
-  reference_step = 0.0;
-  decode_image(programmed);
-  const ProgrammingData read = programming_data;
+  const RadioImage programmed = encode_image(data, check.step);
+  const ProgrammingData read = decode_image(programmed, band_unset).data;
   const DataCheck again = find_reference_step(read.channels, read.band);
   ASSERT_EQ(again.result, check_passed) << "the read-back is refused, channel " << again.channel;
-  reference_step = again.step;
-  const RadioImage reprogrammed = encode_image();
+  const RadioImage reprogrammed = encode_image(read, again.step);
   for (int k = 1; k <= block_count; ++k) {
     const auto at = static_cast<std::ptrdiff_t>((k - 1) * frame_size);
     EXPECT_TRUE(
@@ -174,7 +161,19 @@ ProgrammingData generated(const BandPlan& plan, int emergency, unsigned seed) {
   return d;
 }
 
-class RoundTrip : public ImageTest {};
+// The cases run on the pure functions one after the other, with nothing
+// reset between them. The full screen's copy holds a data set of its own
+// all the while: what it holds must make no difference.
+class RoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    programming_data = generated(plans[0], 5, 99);
+    programming_data.band = band_v;
+    reference_step = 12.5;
+    channel_count = 12;
+    current_channel = 7;
+  }
+};
 
 TEST_F(RoundTrip, GeneratedDataSets) {
   unsigned seed = 1;
@@ -199,8 +198,7 @@ std::vector<std::pair<std::string, ProgrammingData>> programmable_data_files() {
     if (entry.path().extension() != ".dat") continue;
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    set_defaults();
-    ProgrammingData data = programming_data;
+    ProgrammingData data;
     EXPECT_TRUE(read_data_file(bytes, data)) << entry.path();
     EXPECT_EQ(data_refusal(data).reason, "") << entry.path();  // the fixtures were made by the editors
     if (find_reference_step(data.channels, data.band).result != check_passed) continue;  // not programmable
@@ -390,17 +388,17 @@ TEST_F(RoundTrip, RandomEditsOfTheDataFilesCloneByteForByte) {
 // Every 2.5 kHz channel of band V that the check lets through reads back as
 // itself, at both conversions, although its divider only comes close to it.
 TEST_F(RoundTrip, FineStepFrequenciesReadBackOnTheirGrid) {
-  programming_data.band = band_v;
-  reference_step = 2.5;
+  const Synthesizer synthesizer{band_v, 2.5};
   for (int64_t hz = 138'000'000; hz <= 175'000'000; hz += 2500) {
     const double mhz = static_cast<double>(hz) / 1e6;
     for (Conversion conversion : {Conversion::receive, Conversion::transmit}) {
       if (!fine_step_reachable(synthesizer_hz(mhz, conversion, band_v))) continue;
       PassState pass;
-      const DividerField field = reference_divider(mhz, conversion, pass);
-      const DividerWord word = frequency_word(mhz, conversion, pass);
+      const DividerField field = reference_divider(mhz, conversion, synthesizer, pass);
+      const DividerWord word = frequency_word(mhz, conversion, synthesizer, pass);
       ASSERT_EQ(pass.channel_divider, (field[0] << 8 | field[1]) / 4);
-      EXPECT_EQ(frequency_from_word(word.bit16, word.high, word.low, conversion, pass.channel_divider), mhz)
+      EXPECT_EQ(
+          frequency_from_word(word.bit16, word.high, word.low, conversion, synthesizer, pass.channel_divider), mhz)
           << hz << (conversion == Conversion::receive ? " receive" : " transmit");
     }
   }
@@ -418,6 +416,43 @@ TEST_F(RoundTrip, FineStepDividersWithAnErrorReadBackOnTheChannel) {
   EXPECT_EQ(step, 2.5);
   EXPECT_EQ(read.channels[1].rx_frequency, 150.0025);
   EXPECT_EQ(read.channels[1].tx_frequency, 150.0025);
+}
+
+// Two data sets encoded side by side, block by block in turn, each with its
+// own pass state, give each its own image; and each decodes to its own data
+// however the decodes are interleaved.
+TEST_F(RoundTrip, TwoDataSetsEncodeSideBySide) {
+  const ProgrammingData sets[] = {generated(plans[0], 5, 11), generated(plans[4], 13, 12)};
+  double steps[2] = {};
+  RadioImage alone[2];
+  for (int i = 0; i < 2; ++i) {
+    steps[i] = check_data(sets[i]).step;
+    ASSERT_NE(steps[i], 0.0);
+    alone[i] = encode_image(sets[i], steps[i]);
+  }
+  ASSERT_NE(steps[0], steps[1]);
+  ASSERT_NE(sets[0].band, sets[1].band);
+  PassState passes[2];
+  RadioImage interleaved[2] = {};
+  for (int k = 1; k <= block_count; ++k)
+    for (int i = 0; i < 2; ++i) {
+      const BlockFrame frame = frame_block(block_address(k), encode_block(sets[i], steps[i], k, passes[i]));
+      std::copy(frame.begin(), frame.end(), interleaved[i].begin() + (k - 1) * static_cast<int>(frame_size));
+    }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(interleaved[i] == alone[i]) << "data set " << i;
+    // And the two whole passes, one after the other and back again.
+    EXPECT_TRUE(encode_image(sets[i], steps[i]) == alone[i]) << "data set " << i;
+    EXPECT_TRUE(encode_image(sets[1 - i], steps[1 - i]) == alone[1 - i]) << "data set " << 1 - i;
+  }
+  EXPECT_FALSE(alone[0] == alone[1]);
+  const DecodedImage first = decode_image(alone[0], band_unset);
+  const DecodedImage second = decode_image(alone[1], band_unset);
+  EXPECT_EQ(decode_image(alone[0], band_unset), first);
+  EXPECT_EQ(first.data, read_back(sets[0]));
+  EXPECT_EQ(second.data, read_back(sets[1]));
+  EXPECT_EQ(first.reference_step, steps[0]);
+  EXPECT_EQ(second.reference_step, steps[1]);
 }
 
 }  // namespace

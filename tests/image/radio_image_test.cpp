@@ -53,7 +53,8 @@ TEST_F(DividerWords, WorkedExamples) {
   for (const Case& c : cases) {
     programming_data.band = c.band;
     reference_step = c.step;
-    EXPECT_EQ(word_value(frequency_word(c.mhz, c.conversion, PassState{})), c.n)
+    EXPECT_EQ(
+        word_value(frequency_word(c.mhz, c.conversion, {programming_data.band, reference_step}, PassState{})), c.n)
         << c.mhz << " MHz, band " << c.band << ", step " << c.step;
   }
 }
@@ -76,7 +77,8 @@ TEST_F(DividerWords, FineStepDividers) {
   reference_step = 2.5;
   for (const Case& c : cases) {
     PassState pass;
-    EXPECT_EQ(reference_divider(c.mhz, c.conversion, pass), c.field) << c.mhz;
+    EXPECT_EQ(reference_divider(c.mhz, c.conversion, {programming_data.band, reference_step}, pass), c.field)
+        << c.mhz;
     EXPECT_EQ(pass.channel_divider, c.divider) << c.mhz;
   }
 }
@@ -85,9 +87,11 @@ TEST_F(DividerWords, FineStepWordUsesTheDividerJustFound) {
   programming_data.band = band_v;
   reference_step = 2.5;
   PassState pass;
-  reference_divider(150.0025, Conversion::transmit, pass);
+  reference_divider(150.0025, Conversion::transmit, {programming_data.band, reference_step}, pass);
   // N = floor(150002500 * 1452 / 12600000 + 0.5) = 17286 = 0x4386, packed 0x8706.
-  EXPECT_EQ(word_value(frequency_word(150.0025, Conversion::transmit, pass)), 0x8706u);
+  EXPECT_EQ(
+      word_value(frequency_word(150.0025, Conversion::transmit, {programming_data.band, reference_step}, pass)),
+      0x8706u);
 }
 
 TEST_F(DividerWords, NoSearchOutsideFineStepOrWithoutFrequency) {
@@ -95,10 +99,13 @@ TEST_F(DividerWords, NoSearchOutsideFineStepOrWithoutFrequency) {
   PassState pass;
   pass.channel_divider = 1234;
   reference_step = 5.0;
-  EXPECT_EQ(reference_divider(150.0, Conversion::transmit, pass), (DividerField{0, 0}));
+  EXPECT_EQ(reference_divider(150.0, Conversion::transmit, {programming_data.band, reference_step}, pass),
+            (DividerField{0, 0}));
   reference_step = 2.5;
-  EXPECT_EQ(reference_divider(0.0, Conversion::transmit, pass), (DividerField{0, 2}));
-  EXPECT_EQ(reference_divider(100.0, Conversion::receive, pass), (DividerField{0, 2}));
+  EXPECT_EQ(reference_divider(0.0, Conversion::transmit, {programming_data.band, reference_step}, pass),
+            (DividerField{0, 2}));
+  EXPECT_EQ(reference_divider(100.0, Conversion::receive, {programming_data.band, reference_step}, pass),
+            (DividerField{0, 2}));
   EXPECT_EQ(pass.channel_divider, 1234);
 }
 
@@ -174,7 +181,7 @@ TEST_F(CommonBlock, ReferenceField) {
   for (auto [step, field] : cases) {
     reference_step = step;
     PassState pass;
-    const RadioBlock b = encode_block(1, pass);
+    const RadioBlock b = encode_block(programming_data, reference_step, 1, pass);
     EXPECT_EQ(b[1] << 8 | b[2], field) << step;
   }
 }
@@ -183,7 +190,8 @@ TEST_F(CommonBlock, DefaultsAndTimersOn) {
   reference_step = 6.25;
   PassState pass;
   // Defaults: both switches 1, battery save and time-out timer OFF, 2.4 s.
-  EXPECT_EQ(encode_block(1, pass), (Bytes{0x71, 0x1F, 0x80, 0, 0, 0, 0, 0, 24, 6, 0, 0, 0, 0, 0x90, 0xAA}));
+  EXPECT_EQ(encode_block(programming_data, reference_step, 1, pass),
+            (Bytes{0x71, 0x1F, 0x80, 0, 0, 0, 0, 0, 24, 6, 0, 0, 0, 0, 0x90, 0xAA}));
 
   CommonData& c = programming_data.common;
   c.battery_save = on;    // 200 ms / 8.192 = 24.4, 800 ms / 8.192 = 97.7, 6 s / 2
@@ -194,7 +202,8 @@ TEST_F(CommonBlock, DefaultsAndTimersOn) {
   c.extra_time_2 = 10.0;
   c.extra_time_1 = 0.25;  // 2.5 tenths, halves to even
   programming_data.band = band_u;
-  EXPECT_EQ(encode_block(1, pass), (Bytes{0x72, 0x1F, 0x80, 24, 98, 3, 255, 3, 2, 6, 0, 100, 0, 0, 0x91, 0xAA}));
+  EXPECT_EQ(encode_block(programming_data, reference_step, 1, pass),
+            (Bytes{0x72, 0x1F, 0x80, 24, 98, 3, 255, 3, 2, 6, 0, 100, 0, 0, 0x91, 0xAA}));
 }
 
 // Times of 512 ms times an odd number fall on a half of the 8.192 ms unit,
@@ -217,7 +226,7 @@ TEST_F(CommonBlock, BatterySaveTimesOnAHalfUnitGoToTheEvenOne) {
     programming_data.common.battery_save_off_time = c.ms;
     programming_data.common.battery_save_on_time = c.ms;
     PassState pass;
-    const RadioBlock b = encode_block(1, pass);
+    const RadioBlock b = encode_block(programming_data, reference_step, 1, pass);
     EXPECT_EQ(b[3], c.units) << c.ms << " ms, OFF time";
     EXPECT_EQ(b[4], c.units) << c.ms << " ms, ON time";
   }
@@ -225,9 +234,9 @@ TEST_F(CommonBlock, BatterySaveTimesOnAHalfUnitGoToTheEvenOne) {
 
 TEST_F(CommonBlock, ReverseBurst) {
   PassState pass;
-  EXPECT_EQ(encode_block(2, pass), (Bytes{2, 0x3C, 0x01}));
+  EXPECT_EQ(encode_block(programming_data, reference_step, 2, pass), (Bytes{2, 0x3C, 0x01}));
   programming_data.common.ctcss_reverse_burst = on;
-  EXPECT_EQ(encode_block(2, pass), (Bytes{3, 0x3C, 0x01}));
+  EXPECT_EQ(encode_block(programming_data, reference_step, 2, pass), (Bytes{3, 0x3C, 0x01}));
 }
 
 TEST_F(CommonBlock, EmergencyAndPriorityChannels) {
@@ -341,11 +350,12 @@ TEST_F(DtmfBlocks, CodeFlagsComeFromThePass) {
   programming_data.common.ani_transmit_timing = ani_timing_ptt_on;
   programming_data.emergency_channel = 2;
   PassState fresh;
-  EXPECT_EQ(encode_block(block_number(0x0330), fresh)[9], 0);  // the code blocks came first
+  EXPECT_EQ(encode_block(programming_data, reference_step, block_number(0x0330), fresh)[9],
+            0);  // the code blocks came first
   PassState pass;
-  encode_block(block_number(0x0280), pass);
-  encode_block(block_number(0x02A0), pass);
-  EXPECT_EQ(encode_block(block_number(0x0330), pass)[9], 0x0C);
+  encode_block(programming_data, reference_step, block_number(0x0280), pass);
+  encode_block(programming_data, reference_step, block_number(0x02A0), pass);
+  EXPECT_EQ(encode_block(programming_data, reference_step, block_number(0x0330), pass)[9], 0x0C);
 }
 
 // ---- Tones and segments ----

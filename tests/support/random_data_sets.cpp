@@ -87,11 +87,7 @@ ProgrammingData file_data(unsigned seed) {
     e.emergency_code = fixed_text(code_with_blanks(random), emergency_code_length);
     if (between(random, 0, 1) == 0) e.ani_emergency = ani_emergency_emergency;
     if (d.emergency_channel < channel_a && between(random, 0, 1) == 0) {
-      ProgrammingData saved = programming_data;  // channel A as the editor copies it
-      programming_data = d;
-      refresh_channel_a();
-      d = programming_data;
-      programming_data = saved;
+      refresh_channel_a(d);  // channel A as the editor copies it
     }
   }
   return d;

@@ -375,6 +375,29 @@ TEST_F(ProgramSequence, EachPortMayHaveAnImageOfItsOwn) {
   EXPECT_EQ(run.ports[1].image, Bytes(other.begin(), other.end()));
 }
 
+// A command programs data of its own: that data goes out, encoded with the
+// step its check finds, and the full screen's copy and step stay as they are.
+TEST_F(ProgramSequence, GivenDataIsProgrammedAndTheScreensCopyStays) {
+  testing::SteppedClock clock;
+  std::vector<testing::ScriptedLine> lines(1);
+  ProgrammingData own;
+  own.band = band_v;
+  own.channels[1].rx_frequency = 150.0025;  // 2.5 kHz, where the screen's data have another step
+  own.channels[1].tx_frequency = 150.0025;
+  const ProgrammingData screens = programming_data;
+  const double screens_step = reference_step;
+  ASSERT_NE(screens_step, 2.5);
+  ScriptedFace face;
+  ProgramOptions options;
+  options.data = &own;
+  const TransferRun run = program_sequence(ports_on(lines), face, options);
+  EXPECT_EQ(run.result, TransferResult::completed);
+  const RadioImage own_image = encode_image(own, 2.5);
+  EXPECT_EQ(radio_bytes(lines[0].memory), repeated(own_image, program_blocks * frame_size));
+  EXPECT_EQ(programming_data, screens);
+  EXPECT_EQ(reference_step, screens_step);
+}
+
 TEST_F(ProgramSequence, AnEmptyListIsNoPortAndRefusedDataSendsNothing) {
   ScriptedFace face;
   EXPECT_EQ(program_sequence({}, face).result, TransferResult::no_port);
