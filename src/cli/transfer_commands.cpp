@@ -169,6 +169,17 @@ std::string result_text(const PortOutcome& o) {
   }
 }
 
+// A line typed at a prompt; false at the end of the input or at a stop
+// signal. Standard input's read is one a signal can cut short.
+bool read_answer(std::istream& in, std::string& answer) {
+  if (platform::stop_cause() != 0) return false;
+  const bool own_input = &in == &std::cin;
+  if (own_input) platform::begin_stoppable_prompt();
+  const bool got = static_cast<bool>(std::getline(in, answer));
+  if (own_input) platform::end_stoppable_prompt();
+  return got && platform::stop_cause() == 0;
+}
+
 // The prompts, messages and progress of the batch commands, for one port or
 // many.
 class BatchFace final : public TransferFace {
@@ -279,7 +290,7 @@ class BatchFace final : public TransferFace {
     discard_typed_();
     err_ << "Communication failed. Enter: retry, q: cancel " << std::flush;
     std::string answer;
-    if (!std::getline(in_, answer)) {
+    if (!read_answer(in_, answer)) {
       err_ << "\n";
       return false;
     }
@@ -293,6 +304,18 @@ class BatchFace final : public TransferFace {
          << (a_.direction == TransferDirection::read ? shown(a_.file) + " is left as it was"
                                                      : std::string("nothing compared"))
          << "\n";
+  }
+
+  bool prompts_stoppable() const override { return true; }
+
+  // The ending signals wait from here until the record is kept; one that
+  // came after the last stop was looked at ends the program then.
+  void ending(const TransferRun& run) override {
+    platform::hold_ending_signals();
+    const bool stopped = std::any_of(run.ports.begin(), run.ports.end(), [](const PortOutcome& o) {
+      return o.result == TransferResult::stopped && o.stop_cause > 0;
+    });
+    if (const int cause = platform::stop_cause(); cause > 0 && !stopped) std::raise(cause);
   }
 
  private:
@@ -416,7 +439,7 @@ bool ask_instruction(const std::string& dialog_text, std::istream& in, std::ostr
   if (discard_typed) discard_typed();
   err << lines_of(dialog_text) << "[Enter: OK, q: Cancel] " << std::flush;
   std::string answer;
-  if (!std::getline(in, answer)) {
+  if (!read_answer(in, answer)) {
     err << "\n";
     return false;  // no one to answer
   }
@@ -454,8 +477,9 @@ JournalResult keep_journal(TransferDirection direction, const TransferRun& run, 
   return first;
 }
 
-// Ending signals wait from the end of a transfer until its record is kept
-// (and a read's data file written): then they end the program as ever.
+// Ending signals wait from the end of a transfer (BatchFace::ending) until
+// its record is kept (and a read's data file written): then they end the
+// program as ever.
 struct RecordHeld {
   RecordHeld() { platform::hold_ending_signals(); }
   ~RecordHeld() { platform::release_ending_signals(); }

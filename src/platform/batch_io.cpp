@@ -1,5 +1,6 @@
 #include "platform/batch_io.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio_ext.h>
 #include <termios.h>
@@ -25,9 +26,19 @@ constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIG
 // radio gets whole blocks and the journal its entry.
 constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 struct sigaction stop_signals_before[std::size(stop_signals)];
-bool stop_signals_caught = false;
+bool stop_signal_handled[std::size(stop_signals)];  // not left ignored
+int stop_signals_depth = 0;
 
-extern "C" void on_stop_signal(int signal_number) { request_stop(signal_number); }
+// /dev/null while a prompt reads standard input, else -1.
+std::atomic<int> prompt_null{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Only async-signal-safe calls: dup2. At a prompt the read under way returns
+// (no SA_RESTART then), and one about to begin finds the end of the input.
+extern "C" void on_stop_signal(int signal_number) {
+  request_stop(signal_number);
+  if (const int null_input = prompt_null.load(); null_input >= 0) ::dup2(null_input, STDIN_FILENO);
+}
 
 // Only async-signal-safe calls: unlink, sigaction, raise.
 extern "C" void on_ending_signal(int signal_number) {
@@ -123,23 +134,39 @@ const char* stop_cause_name(int cause) {
 }
 
 void catch_stop_signals() {
+  if (stop_signals_depth++ > 0) return;
   clear_stop();
-  if (stop_signals_caught) return;
   for (std::size_t i = 0; i < std::size(stop_signals); ++i) {
     ::sigaction(stop_signals[i], nullptr, &stop_signals_before[i]);
     // nohup's SIGHUP stays ignored: that user asked for the transfer to go on.
-    if (!(stop_signals_before[i].sa_flags & SA_SIGINFO) && stop_signals_before[i].sa_handler == SIG_IGN) continue;
+    stop_signal_handled[i] = (stop_signals_before[i].sa_flags & SA_SIGINFO) ||
+                             stop_signals_before[i].sa_handler != SIG_IGN;
     // The sends and pauses go on; the request is looked at after the block.
-    set_action(stop_signals[i], on_stop_signal, SA_RESTART);
+    if (stop_signal_handled[i]) set_action(stop_signals[i], on_stop_signal, SA_RESTART);
   }
-  stop_signals_caught = true;
 }
 
 void release_stop_signals() {
-  if (!stop_signals_caught) return;
+  if (stop_signals_depth == 0 || --stop_signals_depth > 0) return;
   for (std::size_t i = 0; i < std::size(stop_signals); ++i)
     ::sigaction(stop_signals[i], &stop_signals_before[i], nullptr);
-  stop_signals_caught = false;
+  clear_stop();  // a request outlives no transfer: the next prompt is answered
+}
+
+void begin_stoppable_prompt() {
+  if (stop_signals_depth == 0 || prompt_null.load() >= 0) return;
+  prompt_null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  for (std::size_t i = 0; i < std::size(stop_signals); ++i)
+    if (stop_signal_handled[i]) set_action(stop_signals[i], on_stop_signal, 0);
+}
+
+void end_stoppable_prompt() {
+  const int null_input = prompt_null.exchange(-1);
+  if (null_input < 0) return;
+  if (stop_signals_depth > 0)
+    for (std::size_t i = 0; i < std::size(stop_signals); ++i)
+      if (stop_signal_handled[i]) set_action(stop_signals[i], on_stop_signal, SA_RESTART);
+  ::close(null_input);
 }
 
 }  // namespace qm590::platform

@@ -44,9 +44,16 @@ const char* stop_cause_name(int cause);
 
 // From catch_stop_signals until release_stop_signals, Ctrl-C (SIGINT),
 // SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM only request a stop (and clear_stop comes first);
-// release puts back what the signals did before. Not nested. A signal that
-// was ignored (nohup) stays ignored.
+// release puts back what the signals did before, and clears the request
+// (the outcome has taken it). Nested, the outermost pair counts. A signal that was ignored (nohup) stays ignored.
 void catch_stop_signals();
 void release_stop_signals();
+
+// Between begin and end, while the stop signals are caught, a prompt's read
+// of standard input returns at a stop signal: the read under way fails
+// (EINTR) and, should the signal come just before it, standard input reads
+// as /dev/null from then on. The prompt takes either as the stop it is.
+void begin_stoppable_prompt();
+void end_stoppable_prompt();
 
 }  // namespace qm590::platform

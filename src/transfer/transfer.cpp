@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "dialogs/wait_box.h"
 #include "image/image_decode.h"
@@ -56,8 +57,8 @@ const link::PacedSender::Options* test_sender_options = nullptr;
 
 bool stop_asked() { return platform::stop_cause() != 0; }
 
-// Ctrl-C, SIGTERM and SIGHUP only ask for a stop while the set-up and the
-// transfer run; at a prompt they end the program as before.
+// The stop signals only ask for a stop while the set-up and the transfer
+// run, and at the prompts after the set-up of a face that can stop them.
 struct StopsCaught {
   StopsCaught() { platform::catch_stop_signals(); }
   ~StopsCaught() { platform::release_stop_signals(); }
@@ -161,10 +162,14 @@ int ready_count(const std::vector<PortRun>& runs) {
   return static_cast<int>(std::count_if(runs.begin(), runs.end(), [](const PortRun& p) { return p.ready; }));
 }
 
-// An instruction answered Cancel: the ports still waiting end there.
+// An instruction answered Cancel, or interrupted by a stop: the ports still
+// waiting end there.
 void cancel_ready(std::vector<PortRun>& runs) {
-  for (PortRun& p : runs)
-    if (p.ready) end_port(p, TransferResult::cancelled);
+  for (PortRun& p : runs) {
+    if (!p.ready) continue;
+    if (stop_asked()) stop_port(p, "at the instruction");
+    else end_port(p, TransferResult::cancelled);
+  }
 }
 
 TransferRun finish(std::vector<PortRun>& runs) {
@@ -397,18 +402,34 @@ void read_radio(PortRun& p, TransferFace& face, DecodedImage* decoded) {
     p.outcome.reason = failure;
     // Retry waits again on the same line set-up.
     if (!face.retry_read(failure)) {
-      end_port(p, TransferResult::failed);
+      if (!stop_asked()) {
+        end_port(p, TransferResult::failed);
+        return;
+      }
+      stop_port(p, "at the retry prompt");
+      face.reading_stopped(p.outcome);
       return;
     }
   }
 }
 
-// The first steps of the sequence, shared by Program and Read: the instruction for
-// the box, then the set-ups. False when the transfer goes no further.
-bool switch_on_and_set_up(std::vector<PortRun>& runs, TransferFace& face) {
+// The first steps of the sequence, shared by Program and Read: the instruction
+// for the box, then the set-ups. False when the transfer goes no further. Once
+// a line is reached, a face whose prompts a stop signal ends keeps the signals
+// caught to the end (`caught`).
+bool switch_on_and_set_up(std::vector<PortRun>& runs, TransferFace& face, std::optional<StopsCaught>& caught) {
   if (!face.confirm(Instruction::switch_box_on, static_cast<int>(runs.size()))) return false;
-  const StopsCaught caught;
-  return set_up_ports(runs, face) && ready_count(runs) > 0;
+  caught.emplace();
+  const bool ready = set_up_ports(runs, face) && ready_count(runs) > 0;
+  if (!face.prompts_stoppable()) caught.reset();
+  return ready;
+}
+
+// The outcome, told to the face while the stop signals are still caught.
+TransferRun finish(std::vector<PortRun>& runs, TransferFace& face) {
+  TransferRun run = finish(runs);
+  face.ending(run);
+  return run;
 }
 
 }  // namespace
@@ -471,12 +492,13 @@ TransferRun program_sequence(const std::vector<TransferPort>& ports, TransferFac
   if (check.result != check_passed) return {.result = TransferResult::data_refused};
 
   std::vector<PortRun> runs = runs_of(ports);
-  if (switch_on_and_set_up(runs, face)) {
+  std::optional<StopsCaught> caught;
+  if (switch_on_and_set_up(runs, face, caught)) {
     if (!face.confirm(Instruction::radio_on, ready_count(runs))) {
       cancel_ready(runs);
     } else {
       {
-        const StopsCaught caught;
+        const StopsCaught during_passes;
         program_radio(runs, face, options, data, check.step);
       }
       std::vector<PortOutcome> outcomes;
@@ -488,7 +510,7 @@ TransferRun program_sequence(const std::vector<TransferPort>& ports, TransferFac
       if (all_completed) face.look_at_led();
     }
   }
-  return finish(runs);
+  return finish(runs, face);
 }
 
 TransferRun read_sequence(const std::vector<TransferPort>& ports, TransferFace& face, DecodedImage* decoded) {
@@ -497,11 +519,12 @@ TransferRun read_sequence(const std::vector<TransferPort>& ports, TransferFace& 
     return {.result = TransferResult::no_port};
   }
   std::vector<PortRun> runs = runs_of({ports.front()});
-  if (switch_on_and_set_up(runs, face)) {
+  std::optional<StopsCaught> caught;
+  if (switch_on_and_set_up(runs, face, caught)) {
     if (!face.confirm(Instruction::radio_cloning, 1)) cancel_ready(runs);
     else read_radio(runs.front(), face, decoded);
   }
-  return finish(runs);
+  return finish(runs, face);
 }
 
 namespace {

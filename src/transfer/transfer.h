@@ -14,9 +14,11 @@
 // caller keeps the journal.
 //
 // Every stop is taken at a block boundary: the operator's Esc or Ctrl-X (the
-// face reads them), Ctrl-C, SIGTERM and SIGHUP (caught while the set-up and
-// the transfer run). The block being sent goes out whole and nothing after
-// it; a stop during the box set-up ends the transfer before any radio byte.
+// face reads them), Ctrl-C, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2 and
+// SIGALRM (caught while the set-up and the transfer run, and at the prompts
+// after the set-up when the face's prompts can be stopped). The block being
+// sent goes out whole and nothing after it; a stop during the box set-up or
+// at a prompt ends the transfer before any further radio byte.
 
 #include <cstddef>
 #include <cstdint>
@@ -156,6 +158,16 @@ class TransferFace {
   virtual bool retry_read(const std::string& reason) = 0;
   // Read was stopped (the outcome says by what); the wait box goes.
   virtual void reading_stopped(const PortOutcome& /*outcome*/) {}
+
+  // True when a stop signal returns the face's prompts at once (confirm
+  // false, retry_read false): the signals then stay caught from the box
+  // set-up to the end, so that one at a later prompt stops the transfer
+  // there. Otherwise they end the program at a prompt as before.
+  virtual bool prompts_stoppable() const { return false; }
+  // The sequence is about to let the signals end the program again; the
+  // stop signals are still caught. The command line holds them here until
+  // it has kept the record.
+  virtual void ending(const TransferRun& /*run*/) {}
 };
 
 struct ProgramOptions {

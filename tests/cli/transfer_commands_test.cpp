@@ -12,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,32 @@ class InterruptingClock final : public platform::ClockSource {
   TimePoint now_{std::chrono::seconds(1000)};
   TimePoint at_;
   std::function<void()> action_;
+  bool raised_ = false;
+};
+
+// Standard input that answers with what it is given and, at the read after
+// that, is cut short by a signal: the prompt's read then returns nothing, as
+// a read of a terminal does at a signal.
+class SignalledInput final : public std::streambuf {
+ public:
+  SignalledInput(std::string answers, int signal) : answers_(std::move(answers)), signal_(signal) {}
+
+ protected:
+  int_type underflow() override {
+    if (at_ < answers_.size()) {
+      setg(answers_.data() + at_, answers_.data() + at_, answers_.data() + at_ + 1);
+      ++at_;
+      return traits_type::to_int_type(*gptr());
+    }
+    if (!raised_) std::raise(signal_);
+    raised_ = true;
+    return traits_type::eof();
+  }
+
+ private:
+  std::string answers_;
+  std::size_t at_ = 0;
+  int signal_;
   bool raised_ = false;
 };
 
@@ -346,8 +373,9 @@ TEST_F(TransferCommand, CtrlCEndsTheWaitForTheRadioAtOnce) {
 
 // Every signal that a person or a script sends to end a program stops a
 // transfer after its block in progress, wherever it is: the box set-up, the
-// middle of a pass, the wait for the radio. The result line and the journal
-// say where; the status is 128 + n (1 for Ctrl-C, the operator's own key).
+// middle of a pass, the wait for the radio, a prompt after the set-up. The
+// result line and the journal say where; the status is 128 + n (1 for
+// Ctrl-C, the operator's own key).
 TEST_F(TransferCommand, EverySignalStopsATransferWithItsRecord) {
   testing::TempDir dir;
   const std::string out = (dir.path() / "RADIO.DAT").string();
@@ -357,7 +385,11 @@ TEST_F(TransferCommand, EverySignalStopsATransferWithItsRecord) {
     Duration at;
     std::string where;  // in the result line and the entry
     std::size_t radio_bytes;
+    // The prompts answered with these, the signal at the next one; nullptr:
+    // --yes, the signal on the clock.
+    const char* answers = nullptr;
   };
+  constexpr Duration never = std::chrono::hours(1000);
   const Place places[] = {
       {"box set-up", TransferDirection::program, set_up_time / 2, "during the box set-up", 0},
       // Byte 20000 of the passes is in block 72 of pass 2.
@@ -365,6 +397,10 @@ TEST_F(TransferCommand, EverySignalStopsATransferWithItsRecord) {
        "after block 72 of pass 2", 17424u + 72 * 36},
       {"waiting", TransferDirection::read, set_up_time + std::chrono::seconds(10), "while waiting for the radio",
        0},
+      {"at the instruction prompt", TransferDirection::program, never, "at the instruction", 0, "\n"},
+      {"at the cloning instruction prompt", TransferDirection::read, never, "at the instruction", 0, "\n"},
+      // A silent radio: after the 82 s wait, "Enter: retry, q: cancel".
+      {"at the retry prompt", TransferDirection::read, never, "at the retry prompt", 0, "\n\n"},
   };
   const std::pair<int, const char*> signals[] = {{SIGTERM, "SIGTERM"}, {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"},
                                                  {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"}, {SIGHUP, "SIGHUP"},
@@ -376,7 +412,18 @@ TEST_F(TransferCommand, EverySignalStopsATransferWithItsRecord) {
       link::serial_use_line(&fresh);
       InterruptingClock clock(place.at, signal);
       const bool read = place.direction == TransferDirection::read;
-      const int status = run(place.direction, {read ? out : fixture, "--port", device, "--yes"});
+      const std::vector<std::string> args = {read ? out : fixture, "--port", device};
+      int status = 0;
+      if (place.answers != nullptr) {
+        SignalledInput input(place.answers, signal);
+        std::istream in(&input);
+        err.str("");
+        status = run_transfer_command(place.direction, args, in, err, false);
+      } else {
+        std::vector<std::string> with_yes = args;
+        with_yes.push_back("--yes");
+        status = run(place.direction, with_yes);
+      }
       EXPECT_EQ(status, signal == SIGINT ? 1 : 128 + signal) << what << ": " << err.str();
       const std::size_t written = fresh.written().size();
       EXPECT_EQ(written < box_bytes ? 0 : written - box_bytes, place.radio_bytes) << what;

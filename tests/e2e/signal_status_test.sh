@@ -32,4 +32,37 @@ for signal in TERM:143 HUP:129; do
   exec 7>&-
   [ "$status" = "${signal#*:}" ] || e2e_fail "SIG${signal%:*} ended qm590 program with $status, not ${signal#*:}"
 done
+
+# Waiting at the instruction after the box set-up, the line reached: the
+# signal cuts the read of the answer short and stops the transfer there, its
+# entry kept; the status is still 128 + n.
+for run in program:TERM:143 read:USR1:138; do
+  command=${run%%:*} signal=${run#*:}
+  status_wanted=${signal#*:} signal=${signal%:*}
+  answers="$E2E_STATE/answers.after.$command"
+  mkfifo "$answers"
+  file="$data/emergency-ch5.dat"
+  [ "$command" = read ] && file="$E2E_DIR/READ.DAT"
+  "$QM590" "$command" "$file" --port "$line" <"$answers" 2>"$E2E_STATE/after.err" &
+  pid=$!
+  exec 7>"$answers"
+  echo >&7  # the box is on
+  deadline=$((SECONDS + E2E_TIMEOUT))
+  until [ "$(grep -c "Enter: OK" "$E2E_STATE/after.err" 2>/dev/null)" = 2 ]; do
+    [ $SECONDS -lt $deadline ] || e2e_fail "$command never asked again: $(cat "$E2E_STATE/after.err")"
+    sleep 0.05
+  done
+  sleep 0.2  # into the read of the answer
+  kill -"$signal" "$pid"
+  status=0
+  wait "$pid" || status=$?
+  exec 7>&-
+  [ "$status" = "$status_wanted" ] ||
+    e2e_fail "SIG$signal at the instruction ended qm590 $command with $status: $(cat "$E2E_STATE/after.err")"
+  grep -qF "qm590: $line: stopped by SIG$signal at the instruction at " "$E2E_STATE/after.err" ||
+    e2e_fail "no result line: $(cat "$E2E_STATE/after.err")"
+  "$QM590" journal | grep -qE "  $command  stopped by SIG$signal at the instruction  $line  " ||
+    e2e_fail "the journal lists: $("$QM590" journal)"
+done
+[ -e "$E2E_DIR/READ.DAT" ] && e2e_fail "a stopped read wrote its data file"
 e2e_pass
