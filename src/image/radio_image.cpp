@@ -39,8 +39,10 @@ int64_t floor_quotient(int64_t n, int64_t d) { return n / d - (n % d < 0 ? 1 : 0
 
 // n / d rounded to the nearest integer, halves to the even one (d > 0).
 // Halves do come. A battery save time of 512 ms times an odd number (512,
-// 1536, ... ms: a data file may hold one, though the dialogs step by 50) is
-// an odd number of halves of 8.192 ms: 512 ms gives 62, 1536 ms gives 188.
+// 1536, ... ms) is an odd number of halves of 8.192 ms: 512 ms gives 62,
+// 1536 ms gives 188. A data file may hold one, but the dialogs step by 50
+// and the data check refuses any other time, so Program never sends one;
+// the block is still encoded the same way whoever calls it.
 // In closest_divider a remainder of R / 2 comes for R a multiple of 128, at
 // about one band V synthesizer frequency in 45; a search over every whole
 // hertz of 138-175 MHz and 182.95-219.95 MHz found none where the way the
