@@ -8,7 +8,6 @@
 
 #include "files/channel_csv.h"
 #include "files/data_file.h"
-#include "model/defaults.h"
 
 namespace {
 
@@ -21,17 +20,17 @@ void require(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   using namespace qm590;
   const std::string_view list(reinterpret_cast<const char*>(bytes), size);
-  set_defaults();
   // A base in which every channel option can be chosen.
-  programming_data.common.time_out_timer = on;
-  programming_data.common.ani_transmit_timing = ani_timing_ptt_on;
-  programming_data.common.ani_code = "12";
-  const ProgrammingData base = programming_data;
-  if (!import_channel_csv(list).problems.empty()) {
-    require(programming_data == base);
+  ProgrammingData base;
+  base.common.time_out_timer = on;
+  base.common.ani_transmit_timing = ani_timing_ptt_on;
+  base.common.ani_code = "12";
+  const ChannelCsvImport read = import_channel_csv(list, base);
+  if (!read.problems.empty()) {
+    require(read.data == base);
     return 0;
   }
-  const ProgrammingData imported = programming_data;
+  const ProgrammingData& imported = read.data;
   require(imported.emergency_channel >= 0 && imported.emergency_channel <= channel_total);
   const std::string file = format_data_file(imported);
   ProgrammingData back = base;
@@ -42,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     ChannelCsvExport form;
     form.step_khz.fill(5.0);
     form.all_columns = all_columns;
-    programming_data = imported;
     if (!holds_a_record(imported, all_columns)) continue;  // export writes nothing then
-    require(import_channel_csv(format_channel_csv(imported, form)).problems.empty());
-    require(format_data_file(programming_data) == file);
+    const ChannelCsvImport again = import_channel_csv(format_channel_csv(imported, form), imported);
+    require(again.problems.empty());
+    require(format_data_file(again.data) == file);
   }
   return 0;
 }
