@@ -19,6 +19,9 @@ namespace {
 // port's thread: a lock-free atomic serves them all.
 std::atomic<int> stop_request{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+// The last stop signal caught, kept apart from the first request: a signal
+// after the operator's Esc must still end the program.
+std::atomic<int> stop_signal_seen{0};
 
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 // Every signal whose default ends the program and that a person or a script
@@ -37,6 +40,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // (no SA_RESTART then), and one about to begin finds the end of the input.
 extern "C" void on_stop_signal(int signal_number) {
   request_stop(signal_number);
+  stop_signal_seen = signal_number;
   if (const int null_input = prompt_null.load(); null_input >= 0) ::dup2(null_input, STDIN_FILENO);
 }
 
@@ -105,7 +109,14 @@ void request_stop(int cause) {
 
 int stop_cause() { return stop_request.load(); }
 
-void clear_stop() { stop_request = 0; }
+void clear_stop() {
+  stop_request = 0;
+  stop_signal_seen = 0;
+}
+
+int stop_signal() { return stop_signal_seen.load(); }
+
+bool stop_signals_caught() { return stop_signals_depth > 0; }
 
 const char* stop_cause_name(int cause) {
   switch (cause) {

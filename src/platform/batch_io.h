@@ -48,6 +48,10 @@ const char* stop_cause_name(int cause);
 // (the outcome has taken it). Nested, the outermost pair counts. A signal that was ignored (nohup) stays ignored.
 void catch_stop_signals();
 void release_stop_signals();
+bool stop_signals_caught();
+// The last stop signal caught since the request was cleared, 0 when none:
+// a signal that came after the operator's own stop too.
+int stop_signal();
 
 // Between begin and end, while the stop signals are caught, a prompt's read
 // of standard input returns at a stop signal: the read under way fails

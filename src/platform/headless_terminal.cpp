@@ -1,5 +1,6 @@
 #include "platform/headless_terminal.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,6 +55,12 @@ void HeadlessTerminal::leave() { script_.push_back({{}, true, false, Duration{0}
 
 void HeadlessTerminal::pause(Duration length) { script_.push_back({{}, false, false, length}); }
 
+void HeadlessTerminal::raise_signal(int signal_number) {
+  Step step;
+  step.signal = signal_number;
+  script_.push_back(step);
+}
+
 void HeadlessTerminal::resize(int cols, int rows) {
   Step step;
   step.cols = cols;
@@ -104,6 +111,10 @@ Input HeadlessTerminal::take(const Step& step) {
   if (step.leave) {
     request_leave();
     return esc;
+  }
+  if (step.signal > 0) {
+    std::raise(step.signal);
+    return {};
   }
   if (step.cols > 0) {
     set_size(step.cols, step.rows);

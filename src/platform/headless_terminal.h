@@ -40,6 +40,9 @@ class HeadlessTerminal final : public TerminalBackend {
   // program reads on, it sleeps on the program's clock first (a manual clock
   // moves at once; a test without one ends at the pause).
   void pause(Duration length);
+  // The signal is raised here in the script, while the program waits for
+  // the next step (a stop signal at a prompt); it gives no input.
+  void raise_signal(int signal_number);
   // The terminal's size changes here in the script; while it is smaller
   // than the screen, keys go to the request to enlarge it, as on a real one.
   void resize(int cols, int rows);
@@ -79,6 +82,7 @@ class HeadlessTerminal final : public TerminalBackend {
     bool typed_ahead = false;  // thrown away by a discard of the input
     Duration pause{0};         // a wait, not an input
     int cols = 0, rows = 0;    // above 0: the terminal takes this size
+    int signal = 0;            // above 0: raised, not an input
   };
   void add(const Input& in) { script_.push_back({in, false, false, Duration{0}}); }
   // What a step gives the reader: nothing while the request to enlarge takes it.

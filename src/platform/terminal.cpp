@@ -1,5 +1,6 @@
 #include "platform/terminal.h"
 
+#include "platform/batch_io.h"
 #include "platform/keys.h"
 
 namespace qm590::platform {
@@ -42,6 +43,22 @@ int cursor_row = 1;
 int cursor_col = 1;
 bool cursor_visible = false;
 bool leaving = false;
+
+// A wait for input while a transfer has the stop signals caught: the backend
+// is asked in short slices and the request looked at between them. A
+// signal's handler cannot wake the wait inside ncurses (it reads with its
+// own buffer and restarts), and a look just before a blocking read would
+// miss a signal that comes in between; a slice bounds the delay instead.
+constexpr int stop_look_ms = 100;
+
+Input read_or_stop(int timeout_ms) {
+  if (timeout_ms >= 0 || !stop_signals_caught()) return current_backend->read_input(timeout_ms);
+  for (;;) {
+    if (stop_signal() != 0) return {.kind = InputKind::stop};
+    Input in = current_backend->read_input(stop_look_ms);
+    if (in.kind != InputKind::none || leaving) return in;
+  }
+}
 
 }  // namespace
 
@@ -95,7 +112,7 @@ void refresh() { current_backend->present(the_screen, cursor_row, cursor_col, cu
 Input read_input(int timeout_ms) {
   refresh();
   if (!leaving) {
-    Input in = current_backend->read_input(timeout_ms);
+    Input in = read_or_stop(timeout_ms);
     if (!leaving) return in;
   }
   Input esc;

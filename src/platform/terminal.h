@@ -41,7 +41,9 @@ char32_t cp437_to_unicode(uint8_t ch);
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t cp);
 
-enum class InputKind { none, key, mouse };
+// stop: a stop signal came while a transfer has the stop signals caught
+// (see platform/batch_io.h); a wait for input ends on it.
+enum class InputKind { none, key, mouse, stop };
 
 // A mouse report in text cells: where the pointer is and which buttons are
 // held after this event (a press sets left, a release clears it).
@@ -86,7 +88,9 @@ void set_cursor(int row, int col, bool visible);
 // Presents the screen now.
 void refresh();
 // Presents the screen, then reads input as TerminalBackend::read_input.
-// Once leaving is requested, every read answers Esc at once.
+// Once leaving is requested, every read answers Esc at once. While a
+// transfer has the stop signals caught, a wait ends on a stop signal
+// (InputKind::stop), within a tenth of a second.
 Input read_input(int timeout_ms);
 void beep();
 // Keys typed ahead are thrown away, so that the next key read was pressed

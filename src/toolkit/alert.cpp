@@ -74,6 +74,9 @@ int ui_alert(int style, const std::string& text, int row1, int col1, int row2, i
       case event_shift_tab:
         next = (highlighted + count - 2) % count + 1;
         break;
+      case event_stop:  // the transfer that waits here stops: as no button
+        answer = 0;
+        break;
       case event_esc:
         answer = 0;
         for (int i = 0; i < count; ++i)

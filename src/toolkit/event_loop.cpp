@@ -273,6 +273,10 @@ int ui_wait_event(int current_button, int current_field, int field_type, int dec
       code = click_code(in.mouse.row, in.mouse.col);
       continue;
     }
+    if (in.kind == platform::InputKind::stop) {
+      code = event_stop;
+      continue;
+    }
     if (in.kind != platform::InputKind::key) continue;
     std::string key = through_menu ? menu_take_key(in.key) : in.key;
     if (key == menu_choice_pending) {

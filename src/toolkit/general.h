@@ -58,6 +58,8 @@ inline constexpr int event_menu = 20;
 inline constexpr int event_plus = 21;
 inline constexpr int event_minus = 22;
 inline constexpr int event_typed = 23;  // a digit or "." in a type 10 field: see ui_typed_text
+// A stop signal came while a transfer waits at an alert: the alert answers 0.
+inline constexpr int event_stop = 24;
 
 struct ButtonRecord {
   int handle = 0;  // 0 while the slot is free

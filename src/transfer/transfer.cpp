@@ -425,9 +425,12 @@ bool switch_on_and_set_up(std::vector<PortRun>& runs, TransferFace& face, std::o
   return ready;
 }
 
-// The outcome, told to the face while the stop signals are still caught.
+// The outcome, told to the face while the stop signals are still caught. A
+// signal at a prompt after the transfer had ended (the LED message), or after
+// the operator's own stop, ends the program all the same.
 TransferRun finish(std::vector<PortRun>& runs, TransferFace& face) {
   TransferRun run = finish(runs);
+  if (run.stop_cause <= 0 && platform::stop_signal() > 0) run.stop_cause = platform::stop_signal();
   face.ending(run);
   return run;
 }
@@ -662,6 +665,9 @@ class DialogFace final : public TransferFace {
     return ui_alert(print_centred, "Communication failed", 6, 28, 9, 62, "Retry", "Cancel", "") == 1;
   }
   void reading_stopped(const PortOutcome&) override { ui_close_window(wait_box_window); }
+
+  // Every alert after the box set-up ends on a stop signal (answer 0).
+  bool prompts_stoppable() const override { return true; }
 
  private:
   // Rewrites a line of the wait box only when its text changes.

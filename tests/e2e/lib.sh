@@ -132,9 +132,9 @@ EOF
 e2e_pid() { cat "$E2E_STATE/pid"; }
 
 # Starts the program with DEVICE as COM1, loads FIELD.DAT from $E2E_DIR and
-# starts Program, answering both instructions; returns once the passes are
-# going out.
-e2e_start_programming() {
+# starts Program, answering the first instruction; returns once the box set-up
+# has run and the radio's instruction shows.
+e2e_start_program_instruction() {
   e2e_start --com1 "$1" --com2 none
   e2e_wait_for "Alt= Menu"
   e2e_keys F4
@@ -145,6 +145,12 @@ e2e_start_programming() {
   e2e_wait_for "***** Deactivate the PB770 programmer *****"
   e2e_keys Enter
   e2e_wait_for "1. Turn On the QM590 radio." 15
+}
+
+# As above, answering both instructions; returns once the passes are going
+# out.
+e2e_start_programming() {
+  e2e_start_program_instruction "$1"
   e2e_keys Enter
   e2e_wait_for "....Programming...."
 }

@@ -3,7 +3,8 @@
 # the middle of the first pass ends it after the block in progress with
 # status 143, a result line and a journal entry that say where, and so does
 # the full screen's Program; Ctrl-C during the box set-up ends it with status
-# 1 before any byte of the radio.
+# 1 before any byte of the radio; SIGTERM at the full screen's instruction
+# after the set-up stops Program there.
 source "$QM590_E2E_LIB"
 
 data=${QM590_TEST_DATA:?}
@@ -75,4 +76,15 @@ grep -q "pass 1 cut short after $blocks frames and 0 bytes" "$E2E_STATE/sim.log"
   e2e_fail "the radio did not get $blocks whole blocks: $(cat "$E2E_STATE/sim.log")"
 [ "$(grep -c "cut short" "$E2E_STATE/sim.log")" = 2 ] && [ "$(grep -c "box set-up received" "$E2E_STATE/sim.log")" = 2 ] ||
   e2e_fail "the second run reached the radio: $(cat "$E2E_STATE/sim.log")"
+
+# The full screen: SIGTERM at "Turn On the QM590 radio." after the box set-up
+# closes the box and stops Program there, its entry kept, the terminal as it
+# was, status 143.
+e2e_tmux kill-server >/dev/null 2>&1 || true
+e2e_start_program_instruction "$device"
+kill -TERM "$(e2e_pid)"
+[ "$(e2e_wait_exit 10)" -eq 143 ] || e2e_fail "the full screen did not end with 143 on SIGTERM at the instruction"
+e2e_expect_restored
+"$QM590" journal | grep -qE "^4  .*  program  stopped by SIGTERM at the instruction  $device  FIELD.DAT  0 passes sent" ||
+  e2e_fail "the journal lists: $("$QM590" journal)"
 e2e_pass

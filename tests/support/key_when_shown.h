@@ -3,8 +3,8 @@
 // a wait which takes every key typed ahead (printing looks at the keyboard
 // while the printer keeps it waiting, Read while it waits for the radio).
 // With several keys, one each time nothing is pending while the text shows,
-// in turn; the last one again after that. Install it after the terminal it
-// wraps.
+// in turn; the last one again after that. Or, once, a signal raised there
+// (a stop signal at an alert). Install it after the terminal it wraps.
 
 #include <algorithm>
 #include <string>
@@ -25,6 +25,10 @@ class KeyWhenShown final : public platform::TerminalBackend {
       : term_(term), next_(next), text_(std::move(text)), keys_(std::move(keys)) {
     platform::use_backend(this);
   }
+  KeyWhenShown(platform::HeadlessTerminal& term, platform::TerminalBackend& next, std::string text, int signal)
+      : term_(term), next_(next), text_(std::move(text)), signal_(signal) {
+    platform::use_backend(this);
+  }
   ~KeyWhenShown() override { platform::use_backend(&next_); }
   KeyWhenShown(const KeyWhenShown&) = delete;
   KeyWhenShown& operator=(const KeyWhenShown&) = delete;
@@ -38,7 +42,10 @@ class KeyWhenShown final : public platform::TerminalBackend {
     next_.present(s, r, c, v);
   }
   platform::Input read_input(int timeout_ms) override {
-    if (shows_ && term_.pending() == 0) {
+    if (shows_ && term_.pending() == 0 && signal_ > 0) {
+      term_.raise_signal(signal_);
+      signal_ = -1;  // once
+    } else if (shows_ && term_.pending() == 0 && !keys_.empty()) {
       term_.key(keys_[std::min(static_cast<std::size_t>(pressed_), keys_.size() - 1)]);
       ++pressed_;
       shows_ = false;
@@ -53,6 +60,7 @@ class KeyWhenShown final : public platform::TerminalBackend {
   platform::TerminalBackend& next_;
   std::string text_;
   std::vector<std::string> keys_;
+  int signal_ = 0;
   bool shows_ = false;
   int pressed_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -32,6 +33,7 @@
 #include "support/sim_process.h"
 #include "support/slave_holder.h"
 #include "support/temp_dir.h"
+#include "transfer/transfer_record.h"
 
 namespace qm590 {
 namespace {
@@ -782,6 +784,94 @@ TEST_F(TransferTest, RetryWaitsAgainOnTheSameSetUpAndCancelKeepsTheData) {
   EXPECT_EQ(programming_data, before);
   EXPECT_EQ(term.beeps(), 0);
   EXPECT_FALSE(term.starved());
+}
+
+// A stop signal at an alert after the box set-up ends the transfer there:
+// the alert closes as on Cancel, nothing goes to the radio, the data stay,
+// and the journal entry says where it stopped; the program then ends with
+// the signal (the run's stop cause).
+TEST_F(TransferTest, AStopSignalAtAnAlertAfterTheSetUpStopsTheTransferWithItsEntry) {
+  load_fixture("emergency-ch5.dat");
+  const ProgrammingData before = programming_data;
+  struct Case {
+    const char* what;
+    JournalWhat journal;
+    const char* alert;  // empty: the instruction after the set-up
+    int signal;
+    const char* entry;
+  };
+  const Case cases[] = {
+      {"Program, Turn On the radio", JournalWhat::program, "", SIGTERM, "stopped by SIGTERM at the instruction"},
+      {"Read, the cloning instruction", JournalWhat::read, "", SIGUSR1, "stopped by SIGUSR1 at the instruction"},
+      {"Read, Communication failed", JournalWhat::read, "Communication failed", SIGQUIT,
+       "stopped by SIGQUIT at the retry prompt"},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryLine fresh;
+    link::serial_use_line(&fresh);
+    shown.clear();
+    answer(std::string(c.alert).empty() ? 1 : 2);
+    if (std::string(c.alert).empty()) term.raise_signal(c.signal);
+    const testing::KeyWhenShown at_alert(term, shown, c.alert, std::string(c.alert).empty() ? 0 : c.signal);
+    const TransferRun run = c.journal == JournalWhat::program ? program_command(edit_refused_data)
+                                                              : read_command();
+    link::serial_use_line(&line);
+    EXPECT_EQ(run.result, TransferResult::stopped) << c.what;
+    EXPECT_EQ(run.stop_cause, c.signal) << c.what;
+    ASSERT_EQ(run.ports.size(), 1u) << c.what;
+    const JournalEntry entry = journal_entry(c.journal, run.ports[0], "");
+    EXPECT_EQ(entry.outcome, JournalOutcome::stopped) << c.what;
+    EXPECT_EQ(entry.reason, c.entry) << c.what;
+    EXPECT_EQ(fresh.written().size(), box_commands.size()) << c.what;  // the box commands alone
+    EXPECT_EQ(ui_current_window(), 0) << c.what;
+    EXPECT_EQ(term.pending(), 0u) << c.what;
+    EXPECT_FALSE(term.starved()) << c.what;  // not answered by the Esc of an ended script
+  }
+  EXPECT_EQ(programming_data, before);
+}
+
+// A signal at the message after the passes closes it and still ends the
+// program (the run's stop cause), whatever the entry says: a completed
+// Program, or one the operator had stopped with Esc.
+TEST_F(TransferTest, AStopSignalAtTheMessageAfterThePassesStillEndsTheProgram) {
+  load_fixture("emergency-ch5.dat");
+  struct Case {
+    const char* what;
+    int other_keys;  // taken and ignored, one per block
+    bool esc;        // then Esc
+    const char* alert;
+    int signal;
+    TransferResult result;
+    JournalOutcome outcome;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"the LED message", 7 * 484, false, "If the LED is blinking", SIGUSR2, TransferResult::completed,
+       JournalOutcome::completed, ""},
+      {"stopped by Esc", 0, true, "Programming stopped by Esc", SIGTERM, TransferResult::stopped,
+       JournalOutcome::stopped, "stopped by Esc after block 1 of pass 1"},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryLine fresh;
+    link::serial_use_line(&fresh);
+    shown.clear();
+    answer(2);
+    for (int i = 0; i < c.other_keys; ++i) term.key("x");
+    if (c.esc) term.key(keys::esc);
+    const testing::KeyWhenShown at_alert(term, shown, c.alert, c.signal);
+    const TransferRun run = program_command(edit_refused_data);
+    link::serial_use_line(&line);
+    EXPECT_TRUE(showed(c.alert)) << c.what;
+    EXPECT_EQ(run.result, c.result) << c.what;
+    EXPECT_EQ(run.stop_cause, c.signal) << c.what;
+    ASSERT_EQ(run.ports.size(), 1u) << c.what;
+    const JournalEntry entry = journal_entry(JournalWhat::program, run.ports[0], "");
+    EXPECT_EQ(entry.outcome, c.outcome) << c.what;
+    EXPECT_EQ(entry.reason, c.reason) << c.what;
+    EXPECT_EQ(ui_current_window(), 0) << c.what;
+    EXPECT_EQ(term.pending(), 0u) << c.what;
+    EXPECT_FALSE(term.starved()) << c.what;
+  }
 }
 
 // Through a real pseudo-terminal, with the simulated box and radio at the
