@@ -54,7 +54,11 @@ constexpr int stop_look_ms = 100;
 Input read_or_stop(int timeout_ms) {
   if (timeout_ms >= 0 || !stop_signals_caught()) return current_backend->read_input(timeout_ms);
   for (;;) {
-    if (stop_signal() != 0) return {.kind = InputKind::stop};
+    if (stop_signal() != 0) {
+      Input stop;
+      stop.kind = InputKind::stop;
+      return stop;
+    }
     Input in = current_backend->read_input(stop_look_ms);
     if (in.kind != InputKind::none || leaving) return in;
   }
