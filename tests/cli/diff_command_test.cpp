@@ -145,7 +145,8 @@ TEST(DiffCommand, DataThatFailsTheCheckIsComparedAsTheFilesHoldIt) {
   a.channels[2].rx_frequency = 450.0001;  // on no step: the check refuses it
   ProgrammingData b = a;
   b.channels[2].tag_text = "ABCD";  // the fourth character counts here
-  EXPECT_EQ(radio_differences(a, b), std::vector<std::string>{"CHANNEL 2  Tag Text  (none) -> ABCD"});
+  EXPECT_EQ(difference_lines(radio_differences(a, b)),
+            std::vector<std::string>{"CHANNEL 2  Tag Text  (none) -> ABCD"});
   EXPECT_TRUE(radio_differences(a, a).empty());
 }
 
@@ -195,7 +196,7 @@ TEST(CompareImages, ValuesTheRadioHoldsThenBytesNoValueAccountsFor) {
     c.radio(radio);
     const ImageComparison comparison = compare_images(file, radio);
     EXPECT_EQ(comparison.holds, c.lines.empty());
-    EXPECT_EQ(comparison.differences, c.lines);
+    EXPECT_EQ(difference_lines(comparison.differences), c.lines);
     EXPECT_EQ(programming_data.common.tone_on, 1200);
   }
 }
@@ -207,8 +208,10 @@ TEST(CompareImages, SummaryAndVerdict) {
   };
   const Case cases[] = {
       {{true, {}}, "the radio holds A.DAT", "holds"},
-      {{false, {"x"}}, "the radio does not hold A.DAT (1 difference)", "differs (1)"},
-      {{false, {"x", "y", "z"}}, "the radio does not hold A.DAT (3 differences)", "differs (3)"},
+      {{false, {{"x", "", "", ""}}}, "the radio does not hold A.DAT (1 difference)", "differs (1)"},
+      {{false, {{"x", "", "", ""}, {"y", "", "", ""}, {"z", "", "", ""}}},
+       "the radio does not hold A.DAT (3 differences)",
+       "differs (3)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(verify_summary("A.DAT", c.comparison), c.summary);
