@@ -125,7 +125,8 @@ std::string check_json(const std::string& file, const DataCheck& check) {
   return dumped(document);
 }
 
-std::string diff_json(const std::string& a, const std::string& b, const std::vector<ValueDifference>& differences) {
+std::string diff_json(const std::string& a, const std::string& b,
+                      const std::vector<ValueDifference>& differences) {
   return dumped({{"a", input_name(a)},
                  {"b", input_name(b)},
                  {"same", differences.empty()},
