@@ -57,10 +57,10 @@ std::vector<std::string> cells(const std::string& header, const std::string& lin
   }
   std::vector<std::string> out;
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    std::string cell = starts[i] < line.size() ? line.substr(starts[i], i + 1 < starts.size()
-                                                                             ? starts[i + 1] - starts[i]
-                                                                             : std::string::npos)
-                                               : "";
+    std::string cell = starts[i] < line.size()
+                           ? line.substr(starts[i],
+                                         i + 1 < starts.size() ? starts[i + 1] - starts[i] : std::string::npos)
+                           : "";
     cell.erase(cell.find_last_not_of(' ') + 1);
     out.push_back(cell);
   }
@@ -248,10 +248,11 @@ TEST_F(JournalJson, EachEntryAsTheListingShowsIt) {
   EXPECT_EQ(document(empty), Json::parse(R"({"entries":[],"skipped":0})"));
 
   // An older batch of two, then a batch of three radios of which one failed.
-  const std::vector<std::pair<std::string, JournalOutcome>> radios = {
-      {"/dev/ttyUSB0", JournalOutcome::failed},    {"/dev/ttyUSB1", JournalOutcome::completed},
-      {"/dev/ttyUSB0", JournalOutcome::completed}, {"/dev/ttyUSB1", JournalOutcome::failed},
-      {"/dev/ttyUSB2", JournalOutcome::stopped}};
+  const std::vector<std::pair<std::string, JournalOutcome>> radios = {{"/dev/ttyUSB0", JournalOutcome::failed},
+                                                                      {"/dev/ttyUSB1", JournalOutcome::completed},
+                                                                      {"/dev/ttyUSB0", JournalOutcome::completed},
+                                                                      {"/dev/ttyUSB1", JournalOutcome::failed},
+                                                                      {"/dev/ttyUSB2", JournalOutcome::stopped}};
   int ani = 100;
   for (const auto& [device, outcome] : radios)
     ASSERT_TRUE(journal_record(program_entry(device, outcome, std::to_string(ani++)), {}).ok());
@@ -296,7 +297,9 @@ TEST_F(JournalJson, EachEntryAsTheListingShowsIt) {
   for (const Json& e : d["entries"]) {
     if (e["what"] != "program") continue;
     if (batch++ == 3) break;
-    if (e["result"] != "completed") failed.push_back(e["device"].get<std::string>() + " " + e["result"].get<std::string>() + " " + e["ani_code"].get<std::string>());
+    if (e["result"] != "completed")
+      failed.push_back(e["device"].get<std::string>() + " " + e["result"].get<std::string>() + " " +
+                       e["ani_code"].get<std::string>());
   }
   EXPECT_EQ(failed, (std::vector<std::string>{"/dev/ttyUSB2 stopped 104", "/dev/ttyUSB1 failed 103"}));
 }
