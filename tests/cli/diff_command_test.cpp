@@ -235,14 +235,16 @@ TEST(DiffCommand, FilesThatCannotBeReadAndUsageErrors) {
       {{"@/JUNK.DAT", "@/GOOD.DAT"},
        2,
        "qm590: " + d + "/JUNK.DAT: not a data file of the QM590 radio (its first line is not QM590)\n"},
-      {{"@/GOOD.DAT"}, 2, "qm590: diff: the second data file is missing\nusage: qm590 diff A.DAT B.DAT\n"},
-      {{}, 2, "qm590: diff: the two data files are missing\nusage: qm590 diff A.DAT B.DAT\n"},
+      {{"@/GOOD.DAT"}, 2, "qm590: diff: the second data file is missing\nusage: qm590 diff A.DAT B.DAT [--json]\n"},
+      {{}, 2, "qm590: diff: the two data files are missing\nusage: qm590 diff A.DAT B.DAT [--json]\n"},
       {{"@/GOOD.DAT", "@/GOOD.DAT", "@/GOOD.DAT"},
        2,
        "qm590: diff: two data files only, " + d +
            "/GOOD.DAT is one too many\n"
-           "usage: qm590 diff A.DAT B.DAT\n"},
-      {{"-q", "@/GOOD.DAT", "@/GOOD.DAT"}, 2, "qm590: diff: unknown option -q\nusage: qm590 diff A.DAT B.DAT\n"},
+           "usage: qm590 diff A.DAT B.DAT [--json]\n"},
+      {{"-q", "@/GOOD.DAT", "@/GOOD.DAT"},
+       2,
+       "qm590: diff: unknown option -q\nusage: qm590 diff A.DAT B.DAT [--json]\n"},
   };
   for (const Case& c : cases) {
     const testing::CommandRun r = run_command("diff", in_dir(dir, c.args));
