@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +40,32 @@ Json document(const CommandRun& run) {
   EXPECT_FALSE(parsed.is_discarded()) << run.out;
   return parsed;
 }
+
+// The keys of an object, which the manual lists and a script relies on.
+using Keys = std::set<std::string>;
+Keys keys_of(const Json& object) {
+  Keys keys;
+  for (const auto& [key, value] : object.items()) keys.insert(key);
+  return keys;
+}
+const Keys channel_keys = {"channel",
+                           "name",
+                           "rx_frequency_hz",
+                           "rx_frequency",
+                           "rx_tone",
+                           "tx_frequency_hz",
+                           "tx_frequency",
+                           "tx_tone",
+                           "low_power",
+                           "lock_out",
+                           "time_out_timer",
+                           "inhibit_timer",
+                           "emergency_channel",
+                           "ani_emergency",
+                           "emergency_code",
+                           "priority",
+                           "tag"};
+const Keys common_keys = {"band", "battery_save_timer", "time_out_timer", "ctcss_reverse_burst", "ani_emergency"};
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -90,6 +117,8 @@ TEST(ShowJson, EveryFieldOfTheWideTableForEveryFixture) {
     EXPECT_EQ(json.status, text.status);
     EXPECT_EQ(json.err, text.err);
     const Json d = document(json);
+    EXPECT_EQ(keys_of(d), (Keys{"file", "channels", "common"}));
+    EXPECT_EQ(keys_of(d["common"]), common_keys);
     EXPECT_EQ(d["file"], path);
     const std::vector<std::string> lines = lines_of(text.out);
     ASSERT_FALSE(lines.empty());
@@ -99,6 +128,7 @@ TEST(ShowJson, EveryFieldOfTheWideTableForEveryFixture) {
       ASSERT_LT(row, lines.size());
       const std::vector<std::string> t = cells(lines[0], lines[row++]);
       ASSERT_EQ(t.size(), 12u) << lines[row - 1];
+      EXPECT_EQ(keys_of(c), channel_keys);
       EXPECT_EQ(c["name"], t[0]);
       EXPECT_EQ(c["name"], c["channel"] == 13 ? std::string("CHANNEL A")
                                               : "CHANNEL " + std::to_string(c["channel"].get<int>()));
@@ -165,6 +195,9 @@ TEST(CheckJson, TheSameVerdictStatusAndMessageAsTheText) {
     const Json d = document(json);
     EXPECT_EQ(d["file"], file);
     EXPECT_EQ(d["passed"], text.status == 0);
+    const Keys passed_keys = {"file", "passed", "result", "reference_step_khz", "reference_step"};
+    const Keys refused_keys = {"file", "passed", "result", "channel", "reason"};
+    EXPECT_EQ(keys_of(d), text.status == 0 ? passed_keys : refused_keys);
     if (text.status == 0) {
       EXPECT_EQ(d["result"], "passed");
       EXPECT_EQ(d["reference_step"].get<std::string>() + "\n", text.out);
@@ -205,10 +238,15 @@ TEST(DiffJson, EveryLineOfTheTextForEveryPairOfFixtures) {
       EXPECT_EQ(d["a"], args[0]);
       EXPECT_EQ(d["b"], args[1]);
       EXPECT_EQ(d["same"], text.status == 0);
+      EXPECT_EQ(keys_of(d), (Keys{"a", "b", "same", "differences"}));
       std::vector<std::string> lines;
       for (const Json& item : d["differences"]) {
         lines.push_back(item["where"].get<std::string>() + "  " + item["what"].get<std::string>() + "  " +
                         item["a"].get<std::string>() + " -> " + item["b"].get<std::string>());
+        const Keys plain = {"where", "what", "a", "b"};
+        Keys with_hz = plain;
+        with_hz.insert({"a_hz", "b_hz"});
+        EXPECT_EQ(keys_of(item), item.contains("a_hz") ? with_hz : plain);
         if (item.contains("a_hz")) {
           ++frequencies;
           EXPECT_EQ(item["a_hz"], text_hz(item["a"])) << lines.back();
@@ -274,6 +312,8 @@ TEST_F(JournalJson, EachEntryAsTheListingShowsIt) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Json& e = d["entries"][i];
     SCOPED_TRACE(lines[i]);
+    EXPECT_EQ(keys_of(e), (Keys{"number", "time", "what", "result", "outcome", "device", "data_file", "amount",
+                                "ani_code", "further", "image"}));
     // The listing's line from the entry's fields, in their order.
     std::string line = std::to_string(e["number"].get<std::size_t>());
     for (const char* key : {"time", "what", "outcome", "device", "data_file", "amount"})
@@ -347,6 +387,7 @@ TEST_F(PortsJson, EveryRowAndTheComPortsAsTheTableShowsThem) {
       const Json& r = devices[i];
       const std::vector<std::string> t = cells(lines[0], lines[i + 1]);
       SCOPED_TRACE(lines[i + 1]);
+      EXPECT_EQ(keys_of(r), (Keys{"device", "by_id", "what", "ports", "state", "state_text", "usable"}));
       auto or_dash = [](const Json& v) { return v.is_null() ? std::string("-") : v.get<std::string>(); };
       EXPECT_EQ(r["device"], t[0]);
       EXPECT_EQ(or_dash(r["by_id"]), t[1]);
@@ -357,6 +398,10 @@ TEST_F(PortsJson, EveryRowAndTheComPortsAsTheTableShowsThem) {
       EXPECT_EQ(r["state_text"], t[4]);
       EXPECT_EQ(r["usable"], r["state"] == "free" || r["state"] == "open_elsewhere");
     }
+    EXPECT_EQ(keys_of(d), (Keys{"devices", "com"}));
+    EXPECT_EQ(keys_of(d["com"]), (Keys{"com1", "com2"}));
+    for (const char* port : {"com1", "com2"})
+      EXPECT_EQ(keys_of(d["com"][port]), (Keys{"device", "source", "text"})) << port;
     EXPECT_EQ(d["com"]["com1"]["text"], lines[lines.size() - 2]);
     EXPECT_EQ(d["com"]["com2"]["text"], lines.back());
   }

@@ -115,6 +115,10 @@ TEST_F(VerifyThroughSim, JsonSaysWhatTheRadioHolds) {
     const nlohmann::json d = nlohmann::json::parse(out.str(), nullptr, false);
     ASSERT_FALSE(d.is_discarded()) << out.str();
     const std::string file = (dir.path() / c.file).string();
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : d.items()) keys.push_back(key);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"device", "differences", "file", "holds", "radio", "summary", "verdict"}));
     EXPECT_EQ(d["file"], file);
     EXPECT_EQ(d["device"], sim.device());
     EXPECT_EQ(d["holds"], c.status == 0);
