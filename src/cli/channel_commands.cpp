@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/command_support.h"
+#include "cli/json_output.h"
 #include "files/channel_csv.h"
 #include "files/data_file.h"
 #include "image/data_check.h"
@@ -88,47 +89,44 @@ std::string short_tone(int16_t type, int16_t index) {
   return "D" + code + (type == tone_dcs_invert ? "I" : "N");
 }
 
-std::vector<std::string> channel_row(const ProgrammingData& data, int channel) {
-  const ChannelRecord& r = data.channels[channel];
-  std::string ani = trimmed_value_text(kind_ani_emergency, r.ani_emergency);
-  if (r.ani_emergency == ani_emergency_emergency) ani += " " + trim_blanks(r.emergency_code);
-  return {channel_title(channel),
-          frequency_text(r.rx_frequency),
-          shown_tone(r.rx_tone_type, r.rx_tone_index),
-          frequency_text(r.tx_frequency),
-          shown_tone(r.tx_tone_type, r.tx_tone_index),
-          trimmed_value_text(kind_on_off, r.tx_low_power),
-          trimmed_value_text(kind_lock_out, r.lock_out),
-          trimmed_value_text(kind_on_off, r.tx_time_out_timer) + "/" +
-              trimmed_value_text(kind_on_off, r.tx_inhibit_timer),
-          trimmed_value_text(kind_no_yes, channel == data.emergency_channel ? on : off),
+std::vector<std::string> channel_row(const ChannelShown& c) {
+  std::string ani = c.ani_emergency;
+  if (!c.emergency_code.empty()) ani += " " + c.emergency_code;
+  return {c.name,
+          c.rx_frequency,
+          c.rx_tone,
+          c.tx_frequency,
+          c.tx_tone,
+          c.low_power,
+          c.lock_out,
+          c.time_out_timer + "/" + c.inhibit_timer,
+          c.emergency_channel_text,
           ani,
-          priority_text(r.priority_mark),
-          trim_right_blanks(r.tag_text)};
+          c.priority,
+          c.tag};
 }
 
 // The same row in the narrow table's words.
-std::vector<std::string> short_row(const ProgrammingData& data, int channel) {
-  const ChannelRecord& r = data.channels[channel];
+std::vector<std::string> short_row(const ProgrammingData& data, const ChannelShown& c) {
+  const ChannelRecord& r = data.channels[c.channel];
   static const char* const lock_words[] = {"OFF", "BUSY", "TONE"};
   static const char* const ani_words[] = {"OFF", "ANI", "EMERG"};
   auto word = [](const char* const* words, int16_t value) {
     return words[value >= 1 && value <= 3 ? value - 1 : 0];
   };
-  std::string name = channel == channel_total ? "A" : std::to_string(channel);
-  if (channel == data.emergency_channel) name += "*";
+  std::string name = c.channel == channel_total ? "A" : std::to_string(c.channel);
+  if (c.emergency_channel) name += "*";
   return {name,
-          frequency_text(r.rx_frequency),
+          c.rx_frequency,
           short_tone(r.rx_tone_type, r.rx_tone_index),
-          frequency_text(r.tx_frequency),
+          c.tx_frequency,
           short_tone(r.tx_tone_type, r.tx_tone_index),
-          trimmed_value_text(kind_on_off, r.tx_low_power),
+          c.low_power,
           word(lock_words, r.lock_out),
-          trimmed_value_text(kind_on_off, r.tx_time_out_timer) + "/" +
-              trimmed_value_text(kind_on_off, r.tx_inhibit_timer),
+          c.time_out_timer + "/" + c.inhibit_timer,
           word(ani_words, r.ani_emergency),
-          priority_text(r.priority_mark),
-          trim_right_blanks(r.tag_text)};
+          c.priority,
+          c.tag};
 }
 
 // What the narrow table's short words stand for, and the emergency codes it
@@ -148,29 +146,9 @@ std::string short_notes(const ProgrammingData& data) {
 }
 
 std::vector<std::vector<std::string>> common_rows(const ProgrammingData& data) {
-  const CommonData& c = data.common;
-  const char* band = data.band == band_u ? "U (402-512 MHz)" : data.band == band_v ? "V (138-175 MHz)" : "not set";
-  std::string battery = trimmed_value_text(kind_on_off, c.battery_save);
-  if (c.battery_save != off) {
-    battery += ": ON Time " + trimmed_value_text(kind_integer_time, c.battery_save_on_time) + " msec., OFF Time " +
-               trimmed_value_text(kind_integer_time, c.battery_save_off_time) + " msec., RESUME Time " +
-               trimmed_value_text(kind_integer_time, c.battery_save_resume_time) + " sec.";
-  }
-  std::string time_out = trimmed_value_text(kind_on_off, c.time_out_timer);
-  if (c.time_out_timer != off) {
-    time_out += ": TX Time-out Time " + trimmed_value_text(kind_minutes, 0, c.tx_time_out_time, 4) +
-                " min., TX Inhibit Time " + trimmed_value_text(kind_integer_time, c.tx_inhibit_time) + " sec.";
-  }
-  std::string dtmf = "First Delay " + trimmed_value_text(kind_integer_time, c.first_delay) + " msec., Tone On " +
-                     trimmed_value_text(kind_integer_time, c.tone_on) + " msec., Tone Off " +
-                     trimmed_value_text(kind_integer_time, c.tone_off) + " msec., ANI Transmit Timing " +
-                     trimmed_value_text(kind_ani_timing, c.ani_transmit_timing);
-  if (c.ani_transmit_timing != ani_timing_off) dtmf += ", ANI code " + trim_blanks(c.ani_code);
-  return {{"Band", band},
-          {"Battery Save Timer", battery},
-          {"Time-out Timer", time_out},
-          {"CTCSS Reverse Burst", trimmed_value_text(kind_on_off, c.ctcss_reverse_burst)},
-          {"ANI/EMERGENCY", dtmf}};
+  std::vector<std::vector<std::string>> rows;
+  for (const CommonShown& line : shown_common(data)) rows.push_back({line.label, line.value});
+  return rows;
 }
 
 // The option --base BASE.DAT taken out of the arguments. False after a usage
@@ -193,15 +171,6 @@ bool take_base(std::vector<std::string>& args, std::string& base, int& status) {
     arg = args.erase(arg, arg + 2);
   }
   return true;
-}
-
-// A flag taken out of the arguments wherever it stands; true when it was there.
-bool take_flag(std::vector<std::string>& args, const std::string& flag) {
-  const auto operands = std::find(args.begin(), args.end(), "--");
-  const auto end = std::remove(args.begin(), operands, flag);
-  const bool given = end != operands;
-  args.erase(end, operands);
-  return given;
 }
 
 // TStep of every channel: the reference step of the data check, else the
@@ -237,6 +206,62 @@ void report_lines(const std::string& name, const std::vector<CsvProblem>& lines,
 
 }  // namespace
 
+std::vector<ChannelShown> shown_channels(const ProgrammingData& data) {
+  std::vector<ChannelShown> shown;
+  for (int channel = 1; channel <= channel_total; ++channel) {
+    const ChannelRecord& r = data.channels[channel];
+    if (is_empty_channel(r)) continue;
+    const bool emergency = channel == data.emergency_channel;
+    shown.push_back({.channel = channel,
+                     .name = channel_title(channel),
+                     .rx_mhz = r.rx_frequency,
+                     .rx_frequency = frequency_text(r.rx_frequency),
+                     .rx_tone = shown_tone(r.rx_tone_type, r.rx_tone_index),
+                     .tx_mhz = r.tx_frequency,
+                     .tx_frequency = frequency_text(r.tx_frequency),
+                     .tx_tone = shown_tone(r.tx_tone_type, r.tx_tone_index),
+                     .low_power = trimmed_value_text(kind_on_off, r.tx_low_power),
+                     .lock_out = trimmed_value_text(kind_lock_out, r.lock_out),
+                     .time_out_timer = trimmed_value_text(kind_on_off, r.tx_time_out_timer),
+                     .inhibit_timer = trimmed_value_text(kind_on_off, r.tx_inhibit_timer),
+                     .emergency_channel = emergency,
+                     .emergency_channel_text = trimmed_value_text(kind_no_yes, emergency ? on : off),
+                     .ani_emergency = trimmed_value_text(kind_ani_emergency, r.ani_emergency),
+                     .emergency_code = r.ani_emergency == ani_emergency_emergency ? trim_blanks(r.emergency_code)
+                                                                                  : std::string(),
+                     .priority = priority_text(r.priority_mark),
+                     .tag = trim_right_blanks(r.tag_text)});
+  }
+  return shown;
+}
+
+
+std::vector<CommonShown> shown_common(const ProgrammingData& data) {
+  const CommonData& c = data.common;
+  const char* band = data.band == band_u ? "U (402-512 MHz)" : data.band == band_v ? "V (138-175 MHz)" : "not set";
+  std::string battery = trimmed_value_text(kind_on_off, c.battery_save);
+  if (c.battery_save != off) {
+    battery += ": ON Time " + trimmed_value_text(kind_integer_time, c.battery_save_on_time) + " msec., OFF Time " +
+               trimmed_value_text(kind_integer_time, c.battery_save_off_time) + " msec., RESUME Time " +
+               trimmed_value_text(kind_integer_time, c.battery_save_resume_time) + " sec.";
+  }
+  std::string time_out = trimmed_value_text(kind_on_off, c.time_out_timer);
+  if (c.time_out_timer != off) {
+    time_out += ": TX Time-out Time " + trimmed_value_text(kind_minutes, 0, c.tx_time_out_time, 4) +
+                " min., TX Inhibit Time " + trimmed_value_text(kind_integer_time, c.tx_inhibit_time) + " sec.";
+  }
+  std::string dtmf = "First Delay " + trimmed_value_text(kind_integer_time, c.first_delay) + " msec., Tone On " +
+                     trimmed_value_text(kind_integer_time, c.tone_on) + " msec., Tone Off " +
+                     trimmed_value_text(kind_integer_time, c.tone_off) + " msec., ANI Transmit Timing " +
+                     trimmed_value_text(kind_ani_timing, c.ani_transmit_timing);
+  if (c.ani_transmit_timing != ani_timing_off) dtmf += ", ANI code " + trim_blanks(c.ani_code);
+  return {{"band", "Band", band},
+          {"battery_save_timer", "Battery Save Timer", battery},
+          {"time_out_timer", "Time-out Timer", time_out},
+          {"ctcss_reverse_burst", "CTCSS Reverse Burst", trimmed_value_text(kind_on_off, c.ctcss_reverse_burst)},
+          {"ani_emergency", "ANI/EMERGENCY", dtmf}};
+}
+
 std::string channel_overview(const ProgrammingData& data, bool wide) {
   std::vector<std::vector<std::string>> rows;
   if (wide) {
@@ -246,10 +271,7 @@ std::string channel_overview(const ProgrammingData& data, bool wide) {
     rows.push_back(
         {"CH", "RX FREQ.", "TONE", "TX FREQ.", "TONE", "LOW", "LOCK", "TOT/INH", "ANI/EM", "PRIOR.", "TAG"});
   }
-  for (int channel = 1; channel <= channel_total; ++channel) {
-    if (!is_empty_channel(data.channels[channel]))
-      rows.push_back(wide ? channel_row(data, channel) : short_row(data, channel));
-  }
+  for (const ChannelShown& c : shown_channels(data)) rows.push_back(wide ? channel_row(c) : short_row(data, c));
   std::string out = aligned(rows);
   if (rows.size() == 1) out += "(no channel is programmed)\n";
   else if (!wide) out += short_notes(data);
@@ -311,13 +333,15 @@ int import_command(const std::vector<std::string>& arguments) {
 int show_command(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const bool wide = take_flag(args, "--wide");
+  const bool json = take_flag(args, "--json");
   CommandFiles files;
   if (int status = parse_command_files({"show", "data file", false}, args, files); status != command_succeeded) {
     return status;
   }
   ProgrammingData data;
   if (!load_command_data(files.input, data)) return command_failed;
-  return write_command_output("-", channel_overview(data, wide)) ? command_succeeded : command_failed;
+  const std::string text = json ? show_json(files.input, data) : channel_overview(data, wide);
+  return write_command_output("-", text) ? command_succeeded : command_failed;
 }
 
 }  // namespace qm590

@@ -147,17 +147,18 @@ bool passes_data_check(const std::string& name, const ProgrammingData& data, Dat
 }
 
 bool report_data_check(const std::string& name, const DataCheck& check, std::ostream& err) {
-  if (check.result == check_no_channel) {
-    return failed(name, "At least one channel must be programmed: no channel has a receive frequency", err);
-  }
-  if (check.result == check_no_common_step) {
-    return failed(name,
-                  "INVALID frequency in " + channel_name(check.channel) +
-                      ": Common Reference Frequency could not be found",
-                  err);
-  }
-  if (check.result == check_out_of_range) return failed(name, check.reason, err);
-  return true;
+  const std::string refusal = data_check_refusal(check);
+  return refusal.empty() || failed(name, refusal, err);
+}
+
+std::string data_check_refusal(const DataCheck& check) {
+  if (check.result == check_no_channel)
+    return "At least one channel must be programmed: no channel has a receive frequency";
+  if (check.result == check_no_common_step)
+    return "INVALID frequency in " + channel_name(check.channel) +
+           ": Common Reference Frequency could not be found";
+  if (check.result == check_out_of_range) return check.reason;
+  return {};
 }
 
 std::string step_text(double step_khz) {
@@ -191,6 +192,14 @@ bool can_write_command_output(const std::string& name, std::ostream& err) {
 void set_force_replace(bool force) { force_replace = force; }
 
 bool is_option_word(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+bool take_flag(std::vector<std::string>& args, const std::string& flag) {
+  const auto operands = std::find(args.begin(), args.end(), "--");
+  const auto end = std::remove(args.begin(), operands, flag);
+  const bool given = end != operands;
+  args.erase(end, operands);
+  return given;
+}
 
 std::vector<std::string>::const_iterator options_end(const std::vector<std::string>& args) {
   return std::find(args.begin(), args.end(), "--");

@@ -67,6 +67,8 @@ bool passes_data_check(const std::string& name, const ProgrammingData& data, Dat
                        std::ostream& err = std::cerr);
 // The same for a check already made: true when it passed, else says why.
 bool report_data_check(const std::string& name, const DataCheck& check, std::ostream& err);
+// Why the check refuses the data, as report_data_check says it; "" when it passed.
+std::string data_check_refusal(const DataCheck& check);
 // The reference step in kHz as a plain decimal: "2.5", "5", "6.25".
 std::string step_text(double step_khz);
 // The whole output or none: a file is replaced only once its new bytes are
@@ -86,6 +88,9 @@ void set_force_replace(bool force);
 // An argument that is an option word: it begins with - and is not "-" alone
 // (standard input or output).
 bool is_option_word(const std::string& arg);
+// A flag taken out of the arguments wherever it stands before "--"; true
+// when it was there.
+bool take_flag(std::vector<std::string>& args, const std::string& flag);
 // Where the options end: at the first "--", after which every argument is
 // a file or a device, even one that begins with -; args.end() when none.
 std::vector<std::string>::const_iterator options_end(const std::vector<std::string>& args);

@@ -17,6 +17,8 @@ constexpr CommandOption force_option{"--force", nullptr,
                                      "replaces an existing file that its owner may not write (read-only)"};
 constexpr CommandOption yes_option{
     "--yes", nullptr, "goes on without asking, for a box and a radio already switched and cabled", "-y"};
+constexpr CommandOption json_option{
+    "--json", nullptr, "writes the result as one JSON document on standard output (keys in the manual)"};
 CommandOption output_option(const char* value) {
   return {"-o", value, "the file to write; - for standard output"};
 }
@@ -27,9 +29,10 @@ const std::vector<Command>& commands() {
   // A new command is one entry here and its own file.
   static const std::vector<Command> table = {
       {.name = "check",
-       .arguments = "FILE.DAT",
+       .arguments = "FILE.DAT [--json]",
        .summary = "runs the programming data check and prints the reference step in kHz",
        .run = check_command,
+       .options = {json_option},
        .example = "qm590 check FLEET.DAT"},
       {.name = "encode",
        .arguments = "FILE.DAT -o IMAGE [--force]",
@@ -71,10 +74,10 @@ const std::vector<Command>& commands() {
                    force_option},
        .example = "qm590 import repeaters.csv -o NEW.DAT --base FLEET.DAT"},
       {.name = "show",
-       .arguments = "FILE.DAT [--wide]",
+       .arguments = "FILE.DAT [--wide | --json]",
        .summary = "prints every programmed channel in one table, then the common data",
        .run = show_command,
-       .options = {{"--wide", nullptr, "the wider table, with the values spelled out"}},
+       .options = {{"--wide", nullptr, "the wider table, with the values spelled out"}, json_option},
        .example = "qm590 show FLEET.DAT"},
       {.name = "program",
        .arguments = "FILE.DAT [--port DEVICE...] [--ani FIRST | --ani-list FILE] [--repeat | --yes]",
@@ -99,9 +102,10 @@ const std::vector<Command>& commands() {
        .example = "qm590 read OLD.DAT --port /dev/ttyUSB0"},
       // Two usages of one command: the listing, and keeping a device.
       {.name = "ports",
-       .arguments = "[DEVICE...]",
+       .arguments = "[DEVICE...] [--json]",
        .summary = "lists the serial devices: what each is, its COM port, and whether it can be used",
        .run = ports_command,
+       .options = {json_option},
        .example = "qm590 ports --set com1 /dev/ttyUSB0"},
       {.name = "ports",
        .arguments = "--set com1|com2 DEVICE|none",
@@ -109,26 +113,29 @@ const std::vector<Command>& commands() {
        .run = ports_command,
        .options = {{"--set", "com1|com2 DEVICE|none", "keeps the device (or none) for COM1 or COM2"}}},
       {.name = "verify",
-       .arguments = "FILE.DAT [--port DEVICE] [--ani CODE] [--yes]",
+       .arguments = "FILE.DAT [--port DEVICE] [--ani CODE] [--yes] [--json]",
        .summary = "reads the radio through the PB770 box on DEVICE (else the kept port) and says whether it holds "
                   "FILE.DAT (with CODE for its ANI code); differences as FILE -> RADIO",
        .run = verify_command_line,
        .options = {{"--port", "DEVICE", "the serial device of the PB770 box"},
                    {"--ani", "CODE", "the ANI code the radio was given in a fleet"},
-                   yes_option},
+                   yes_option,
+                   json_option},
        .example = "qm590 verify FLEET.DAT --port /dev/ttyUSB0"},
       {.name = "diff",
-       .arguments = "A.DAT B.DAT",
+       .arguments = "A.DAT B.DAT [--json]",
        .summary = "lists what differs between two data files as the radio would hold them, A -> B; status 0 the "
                   "same, 1 different, 2 trouble",
        .run = diff_command,
+       .options = {json_option},
        .example = "qm590 diff FLEET.DAT OLD.DAT"},
       {.name = "journal",
-       .arguments = "[--restore N -o FILE.DAT [--force]]",
+       .arguments = "[--json | --restore N -o FILE.DAT [--force]]",
        .summary = "lists the transfers kept in the journal, newest first, numbered from the oldest; --restore "
                   "decodes the image of entry N",
        .run = journal_command,
-       .options = {{"--restore", "N", "the entry to decode, 1 being the oldest (also --restore=N)"},
+       .options = {json_option,
+                   {"--restore", "N", "the entry to decode, 1 being the oldest (also --restore=N)"},
                    output_option("FILE.DAT"),
                    force_option},
        .example = "qm590 journal --restore \"$(qm590 journal | head -n 1 | cut -d ' ' -f 1)\" -o LAST.DAT"},

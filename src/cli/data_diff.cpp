@@ -33,16 +33,20 @@ std::string label(int dialog, int field) {
 class Differences {
  public:
   void add(const std::string& where, const std::string& what, const std::string& a, const std::string& b) {
-    if (a != b) lines_.push_back(where + "  " + what + "  " + a + " -> " + b);
+    if (a != b) lines_.push_back({where, what, a, b});
+  }
+  void add_frequency(const std::string& where, const std::string& what, double a, double b) {
+    const std::string shown_a = frequency_text(a), shown_b = frequency_text(b);
+    if (shown_a != shown_b) lines_.push_back({where, what, shown_a, shown_b, true, a, b});
   }
   // An option value of both files, in the words of the screens.
   void add_value(const std::string& where, const std::string& what, int kind, int a, int b) {
     add(where, what, trimmed_value_text(kind, a), trimmed_value_text(kind, b));
   }
-  std::vector<std::string> take() { return std::move(lines_); }
+  std::vector<ValueDifference> take() { return std::move(lines_); }
 
  private:
-  std::vector<std::string> lines_;
+  std::vector<ValueDifference> lines_;
 };
 
 // The table a tone index is read in: 0 none, else the kind that shows it.
@@ -101,9 +105,9 @@ void add_channel(Differences& d, int n, const ProgrammingData& pa, const Program
   const ChannelRecord& b = pb.channels[n];
   const std::string where = channel_title(n);
   auto field = [&](int f) { return label(dialog_channel_data, f); };
-  d.add(where, field(1), frequency_text(a.rx_frequency), frequency_text(b.rx_frequency));
+  d.add_frequency(where, field(1), a.rx_frequency, b.rx_frequency);
   add_tone(d, where, 2, 14, a.rx_tone_type, a.rx_tone_index, b.rx_tone_type, b.rx_tone_index);
-  d.add(where, field(3), frequency_text(a.tx_frequency), frequency_text(b.tx_frequency));
+  d.add_frequency(where, field(3), a.tx_frequency, b.tx_frequency);
   add_tone(d, where, 4, 15, a.tx_tone_type, a.tx_tone_index, b.tx_tone_type, b.tx_tone_index);
   d.add_value(where, field(5), kind_on_off, a.tx_time_out_timer, b.tx_time_out_timer);
   d.add_value(where, field(6), kind_on_off, a.tx_inhibit_timer, b.tx_inhibit_timer);
@@ -199,7 +203,17 @@ void add_unexplained_bytes(Differences& d, const RadioImage& file, const RadioIm
 
 }  // namespace
 
-std::vector<std::string> value_differences(const ProgrammingData& a, const ProgrammingData& b) {
+std::string difference_line(const ValueDifference& d) {
+  return d.where + "  " + d.what + "  " + d.a + " -> " + d.b;
+}
+
+std::vector<std::string> difference_lines(const std::vector<ValueDifference>& differences) {
+  std::vector<std::string> lines;
+  for (const ValueDifference& d : differences) lines.push_back(difference_line(d));
+  return lines;
+}
+
+std::vector<ValueDifference> value_differences(const ProgrammingData& a, const ProgrammingData& b) {
   Differences d;
   add_common(d, a, b);
   for (int n = 1; n <= channel_total; ++n) add_channel(d, n, a, b);
@@ -217,16 +231,16 @@ ImageComparison compare_images(const RadioImage& file, const RadioImage& radio) 
   if (file == radio) return {true, {}};
   const ProgrammingData file_values = read_back(file);
   const ProgrammingData radio_values = read_back(radio);
-  std::vector<std::string> lines = value_differences(file_values, radio_values);
+  std::vector<ValueDifference> lines = value_differences(file_values, radio_values);
   RadioImage explained{};
   const bool programmable = programmed_image(radio_values, explained);
   Differences bytes;
   add_unexplained_bytes(bytes, file, radio, programmable ? &explained : nullptr);
-  for (std::string& line : bytes.take()) lines.push_back(std::move(line));
+  for (ValueDifference& line : bytes.take()) lines.push_back(std::move(line));
   return {false, std::move(lines)};
 }
 
-std::vector<std::string> radio_differences(const ProgrammingData& a, const ProgrammingData& b) {
+std::vector<ValueDifference> radio_differences(const ProgrammingData& a, const ProgrammingData& b) {
   RadioImage image_a{}, image_b{};
   if (!programmed_image(a, image_a) || !programmed_image(b, image_b)) return value_differences(a, b);
   return compare_images(image_a, image_b).differences;

@@ -16,14 +16,29 @@
 
 namespace qm590 {
 
+// One value that differs: where and what, as the screens name them, and the
+// two values as the editors show them. A frequency keeps its MHz too.
+struct ValueDifference {
+  std::string where;  // "CHANNEL 3", "BATTERY SAVE", "BLOCK 0x0330"
+  std::string what;   // "RX Frequency", "+9", "frame byte 6"
+  std::string a;
+  std::string b;
+  bool frequency = false;  // a_mhz and b_mhz hold the values
+  double a_mhz = 0;
+  double b_mhz = 0;
+};
+// "CHANNEL 3  RX Frequency  150.0250 -> 150.0500".
+std::string difference_line(const ValueDifference& d);
+std::vector<std::string> difference_lines(const std::vector<ValueDifference>& differences);
+
 // Every value of a that differs from b, as they are.
-std::vector<std::string> value_differences(const ProgrammingData& a, const ProgrammingData& b);
+std::vector<ValueDifference> value_differences(const ProgrammingData& a, const ProgrammingData& b);
 
 // The two as the radio would hold them: when both pass the data check, none
 // when they encode to the same image, else the images compared as
 // compare_images compares them. When either does not pass, the values as
 // they are.
-std::vector<std::string> radio_differences(const ProgrammingData& a, const ProgrammingData& b);
+std::vector<ValueDifference> radio_differences(const ProgrammingData& a, const ProgrammingData& b);
 
 // The image Program sends for a data set that passes the data check; false
 // when it does not pass.
@@ -38,7 +53,7 @@ bool programmed_image(const ProgrammingData& data, RadioImage& image);
 //   BLOCK 0x0330  frame byte 6  0x5C -> 0x0C   (a tag or address nibble)
 struct ImageComparison {
   bool holds = false;
-  std::vector<std::string> differences;
+  std::vector<ValueDifference> differences;
 };
 ImageComparison compare_images(const RadioImage& file, const RadioImage& radio);
 

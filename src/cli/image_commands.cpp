@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/command_support.h"
+#include "cli/json_output.h"
 #include "files/data_file.h"
 #include "image/data_check.h"
 #include "image/image_decode.h"
@@ -53,10 +54,22 @@ std::string decoded_data_file(const RadioImage& image) {
   return format_data_file(decode_image(image, band_unset).data);
 }
 
-int check_command(const std::vector<std::string>& args) {
+int check_command(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const bool json = take_flag(args, "--json");
   CommandFiles files;
   ProgrammingData data;
   DataCheck check;
+  if (json) {
+    // A refusal is a result too: the document says why, and the usual line
+    // on standard error says it to a person.
+    if (int status = parse_command_files({"check", "data file", false}, args, files); status != command_succeeded)
+      return status;
+    if (!load_command_data(files.input, data)) return command_failed;
+    const bool passed = passes_data_check(files.input, data, check);
+    if (!write_command_output("-", check_json(files.input, check))) return command_failed;
+    return passed ? command_succeeded : command_failed;
+  }
   if (int status = load_and_check({"check", "data file", false}, args, files, data, check);
       status != command_succeeded) {
     return status;

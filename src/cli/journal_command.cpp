@@ -4,6 +4,7 @@
 
 #include "cli/command_support.h"
 #include "cli/image_commands.h"
+#include "cli/json_output.h"
 #include "files/data_file.h"
 #include "image/image_decode.h"
 #include "image/radio_image.h"
@@ -67,11 +68,14 @@ void say_skipped(const JournalScan& scan) {
 }
 
 // Newest first, written out as it is read: a long journal never sits in memory.
-int list_journal() {
-  std::string text;
+int list_journal(bool json) {
+  std::string text = json ? journal_json_opening() : std::string();
   bool written = true;
+  bool first = true;
   const JournalScan scan = journal_scan(JournalOrder::newest_first, [&](const JournalListing& entry) {
-    text += std::to_string(entry.number) + "  " + journal_listing_text(entry) + "\n";
+    if (json) text += journal_entry_json(entry, first);
+    else text += std::to_string(entry.number) + "  " + journal_listing_text(entry) + "\n";
+    first = false;
     if (text.size() >= 64 * 1024) {
       written = write_command_output("-", text);
       text.clear();
@@ -79,7 +83,8 @@ int list_journal() {
     return written;
   });
   if (!scan.ok()) return command_failure("journal", scan.message);
-  if (written && scan.entries == 0) text = std::string(journal_empty_text) + "\n";
+  if (json) text += journal_json_end(scan.skipped);
+  else if (written && scan.entries == 0) text = std::string(journal_empty_text) + "\n";
   if (written && !text.empty()) written = write_command_output("-", text);
   say_skipped(scan);
   return written ? command_succeeded : command_failed;
@@ -120,10 +125,13 @@ int restore_entry(const JournalArguments& a) {
 
 }  // namespace
 
-int journal_command(const std::vector<std::string>& args) {
+int journal_command(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const bool json = take_flag(args, "--json");
   JournalArguments a;
   if (int status = parse_journal_arguments(args, a); status != command_succeeded) return status;
-  return a.restore == 0 ? list_journal() : restore_entry(a);
+  if (json && a.restore != 0) return usage_error("journal", "--json goes with the listing, not with --restore");
+  return a.restore == 0 ? list_journal(json) : restore_entry(a);
 }
 
 }  // namespace qm590

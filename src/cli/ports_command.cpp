@@ -8,6 +8,7 @@
 
 #include "app/startup.h"
 #include "cli/command_support.h"
+#include "cli/json_output.h"
 #include "link/ports_conf.h"
 #include "link/serial_port.h"
 #include "platform/text_escape.h"
@@ -71,38 +72,73 @@ void print_table(const std::vector<std::array<std::string, 5>>& rows, std::ostre
   }
 }
 
-int list_ports(const std::vector<std::string>& named, const link::SystemView& view, const std::string& conf_path,
-               std::ostream& out, std::ostream& err) {
+struct PortsListing {
+  std::vector<PortRow> rows;
+  std::vector<ComPortLine> com;
+};
+
+PortsListing ports_listing(const std::vector<std::string>& named, const link::SystemView& view,
+                           const std::string& conf_path, std::ostream& err) {
   std::string warning;
   const link::KeptPorts kept = link::read_ports_conf(conf_path, warning);
   warn(warning, err);
   std::array<std::string, 2> problems;
   const auto com = com_devices(view, kept, problems);
-  std::vector<std::string> devices = named.empty() ? link::serial_devices(view) : named;
-  if (devices.empty()) {
+  PortsListing listing;
+  for (const auto& device : named.empty() ? link::serial_devices(view) : named) {
+    const link::PortReport r = link::look_at_port(view, device);
+    PortRow row{.device = platform::escape_control_bytes(r.device),
+                .by_id = platform::escape_control_bytes(r.by_id),
+                .kind = platform::escape_control_bytes(r.kind),
+                .ports = {},
+                .state = r.state,
+                .state_text = link::port_state_text(r),
+                .usable = !link::port_unusable(r.state)};
+    for (std::size_t i = 0; i < com.size(); ++i)
+      if (!com[i].empty() && link::same_device(view, com[i], device)) row.ports.push_back(port_name(i));
+    listing.rows.push_back(std::move(row));
+  }
+  const std::string conf = platform::escape_control_bytes(conf_path);
+  for (std::size_t i = 0; i < com.size(); ++i) {
+    ComPortLine line{.port = port_name(i), .device = {}, .source = {}, .text = {}};
+    std::string text = line.port + ": ";
+    if (kept.device[i] == "none") {
+      line.source = "none";
+      text += "none, kept in " + conf;
+    } else if (com[i].empty()) {
+      line.source = "absent";
+      text += "absent" + (problems[i].empty() ? "" : " (" + problems[i] + ")");
+    } else {
+      line.device = platform::escape_control_bytes(com[i]);
+      line.source = kept.device[i].empty() ? "built-in" : "kept";
+      text += com[i] + (kept.device[i].empty() ? ", the built-in port" : ", kept in " + conf);
+    }
+    line.text = platform::escape_control_bytes(text);
+    listing.com.push_back(std::move(line));
+  }
+  return listing;
+}
+
+void print_listing(const PortsListing& listing, std::ostream& out) {
+  if (listing.rows.empty()) {
     out << "no serial devices found\n";
   } else {
     std::vector<std::array<std::string, 5>> rows{{"DEVICE", "BY-ID", "WHAT", "PORT", "STATE"}};
-    for (const auto& device : devices) {
-      const link::PortReport r = link::look_at_port(view, device);
+    for (const PortRow& r : listing.rows) {
       std::string ports;
-      for (std::size_t i = 0; i < com.size(); ++i)
-        if (!com[i].empty() && link::same_device(view, com[i], device))
-          ports += (ports.empty() ? "" : ",") + port_name(i);
-      rows.push_back({platform::escape_control_bytes(r.device), or_dash(platform::escape_control_bytes(r.by_id)),
-                      or_dash(platform::escape_control_bytes(r.kind)), or_dash(ports), link::port_state_text(r)});
+      for (const std::string& port : r.ports) ports += (ports.empty() ? "" : ",") + port;
+      rows.push_back({r.device, or_dash(r.by_id), or_dash(r.kind), or_dash(ports), r.state_text});
     }
     print_table(rows, out);
   }
-  // What each port stands for, and where that comes from.
-  const std::string conf = platform::escape_control_bytes(conf_path);
-  for (std::size_t i = 0; i < com.size(); ++i) {
-    std::string line = port_name(i) + ": ";
-    if (kept.device[i] == "none") line += "none, kept in " + conf;
-    else if (com[i].empty()) line += "absent" + (problems[i].empty() ? "" : " (" + problems[i] + ")");
-    else line += com[i] + (kept.device[i].empty() ? ", the built-in port" : ", kept in " + conf);
-    out << platform::escape_control_bytes(line) << "\n";
-  }
+  for (const ComPortLine& line : listing.com) out << line.text << "\n";
+}
+
+int list_ports(const std::vector<std::string>& named, bool json, const link::SystemView& view,
+               const std::string& conf_path, std::ostream& out, std::ostream& err) {
+  const PortsListing listing = ports_listing(named, view, conf_path, err);
+  if (json) out << ports_json(listing.rows, listing.com);
+  else print_listing(listing, out);
   return command_succeeded;
 }
 
@@ -145,14 +181,16 @@ int set_port(const std::vector<std::string>& args, const link::SystemView& view,
 int run_ports_command(const std::vector<std::string>& args, const link::SystemView& view,
                       const std::string& conf_path, std::ostream& out, std::ostream& err) {
   if (!args.empty() && args[0] == "--set") return set_port(args, view, conf_path, out, err);
-  const auto operands = options_end(args);
-  for (auto arg = args.begin(); arg != operands; ++arg) {
+  std::vector<std::string> listing_args = args;
+  const bool json = take_flag(listing_args, "--json");
+  const auto operands = options_end(listing_args);
+  for (auto arg = listing_args.cbegin(); arg != operands; ++arg) {
     if (*arg == "--set") return usage("--set comes first, with a port and a device", err);
     if (is_option_word(*arg)) return usage("unknown option " + platform::escape_control_bytes(*arg), err);
   }
-  std::vector<std::string> devices(args.begin(), operands);
-  if (operands != args.end()) devices.insert(devices.end(), operands + 1, args.end());
-  return list_ports(devices, view, conf_path, out, err);
+  std::vector<std::string> devices(listing_args.cbegin(), operands);
+  if (operands != listing_args.cend()) devices.insert(devices.end(), operands + 1, listing_args.cend());
+  return list_ports(devices, json, view, conf_path, out, err);
 }
 
 int ports_command(const std::vector<std::string>& args) {

@@ -14,6 +14,25 @@
 
 namespace qm590 {
 
+// A device of the listing, its values as the table shows them (without the
+// table's "-" for nothing).
+struct PortRow {
+  std::string device;
+  std::string by_id;
+  std::string kind;
+  std::vector<std::string> ports;  // "COM1", "COM2": what it stands for now
+  link::PortState state = link::PortState::free;
+  std::string state_text;  // "free", "locked by PID 812 (minicom)", ...
+  bool usable = true;      // the program may use it
+};
+// What COM1 or COM2 stands for, and where that comes from.
+struct ComPortLine {
+  std::string port;    // "COM1"
+  std::string device;  // "" when absent or none
+  std::string source;  // "kept", "built-in", "none", "absent"
+  std::string text;    // the listing's line: "COM1: /dev/pts/3, kept in PATH"
+};
+
 // The arguments after the command's name. 0 after a listing or a kept
 // device, 1 when the device cannot be kept or the file not written, 2 on a
 // usage error.

@@ -15,6 +15,7 @@
 #include "cli/command_support.h"
 #include "cli/data_diff.h"
 #include "cli/fleet_ani.h"
+#include "cli/json_output.h"
 #include "cli/ports_command.h"
 #include "files/data_file.h"
 #include "image/ani_codes.h"
@@ -59,6 +60,7 @@ struct Arguments {
   std::vector<std::string> devices;  // program: every --port, in order
   bool yes = false;
   bool repeat = false;
+  bool json = false;     // verify: the result as one JSON document
   std::string ani;       // --ani: verify, the radio's code; program, the first of the radios' codes
   std::string ani_list;  // program: --ani-list FILE, the radios' codes
 };
@@ -118,6 +120,8 @@ int parse_arguments(TransferDirection direction, const std::vector<std::string>&
       a.yes = true;
     } else if (arg == "--repeat" && direction == TransferDirection::program) {
       a.repeat = true;
+    } else if (arg == "--json" && direction == TransferDirection::verify) {
+      a.json = true;
     } else if (is_option_word(arg)) {
       return usage("unknown option " + arg);
     } else if (a.file.empty()) {
@@ -400,6 +404,13 @@ class BatchFace final : public TransferFace {
   bool results_said_ = false;
 };
 
+// The image the first port received, whole (the caller has seen its size).
+RadioImage radio_image_of(const TransferRun& run) {
+  RadioImage radio{};
+  std::copy(run.ports.front().image.begin(), run.ports.front().image.end(), radio.begin());
+  return radio;
+}
+
 // verify --ani CODE: the radio is expected to hold the data file with that
 // code for its ANI code, as a fleet Program gave it.
 bool use_own_ani_code(const Arguments& a, ProgrammingData& data, std::ostream& err) {
@@ -627,9 +638,7 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
     // verify: the image the radio sent against the one Program sends for the file.
     if (direction == TransferDirection::verify && run.result == TransferResult::completed &&
         run.ports.front().image.size() == radio_image_size) {
-      RadioImage radio{};
-      std::copy(run.ports.front().image.begin(), run.ports.front().image.end(), radio.begin());
-      comparison = compare_images(file_image, radio);
+      comparison = compare_images(file_image, radio_image_of(run));
       run.ports.front().verdict = verify_verdict(*comparison);
     }
     // Read: the data file first, so that the entry says whether it was
@@ -662,9 +671,13 @@ int run_transfer(TransferDirection direction, const std::vector<std::string>& ar
   }
   if (direction == TransferDirection::read) return command_succeeded;
   if (!comparison) return command_failure(a.device, "the image received is not whole", err);
+  if (a.json) {
+    out << verify_json(a.file, a.device, *comparison, decode_image(radio_image_of(run), band_unset).data);
+    return comparison->holds ? command_succeeded : command_failed;
+  }
   // A radio far from the file would fill the terminal: the first lines, then how many more.
   constexpr std::size_t shown_differences = 50;
-  const std::vector<std::string>& lines = comparison->differences;
+  const std::vector<std::string> lines = difference_lines(comparison->differences);
   for (std::size_t i = 0; i < lines.size() && i < shown_differences; ++i) out << lines[i] << "\n";
   if (lines.size() > shown_differences) out << "and " << lines.size() - shown_differences << " more\n";
   out << verify_summary(a.file, *comparison) << "\n";

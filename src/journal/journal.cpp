@@ -39,6 +39,9 @@ std::string field(std::string_view text) {
   return out.empty() ? std::string("-") : out;
 }
 
+constexpr std::string_view failed_prefix = "failed: ";
+constexpr std::string_view ani_code_prefix = "ANI code ";
+
 std::string outcome_text(const JournalEntry& e) {
   switch (e.outcome) {
     case JournalOutcome::completed:
@@ -46,7 +49,7 @@ std::string outcome_text(const JournalEntry& e) {
     case JournalOutcome::stopped:
       return e.reason.empty() ? "stopped by the operator" : e.reason;
     case JournalOutcome::failed:
-      return "failed: " + e.reason;
+      return std::string(failed_prefix) + e.reason;
   }
   return "completed";
 }
@@ -280,7 +283,7 @@ std::string journal_line(const JournalEntry& e, const std::string& time, const s
             milliseconds(e.largest_lateness);
   }
   // Fields that are not always there name themselves, before the image.
-  if (!e.ani_code.empty()) line += "\tANI code " + field(e.ani_code);
+  if (!e.ani_code.empty()) line += "\t" + std::string(ani_code_prefix) + field(e.ani_code);
   return line + "\t" + field(image_name) + "\n";
 }
 
@@ -410,6 +413,31 @@ std::string journal_listing_text(const JournalListing& entry) {
     text += (text.empty() ? "" : "  ") + platform::escape_control_bytes(f);
   }
   return text;
+}
+
+JournalOutcome listing_outcome(const JournalListing& entry) {
+  const std::string& outcome = entry.fields.size() > 2 ? entry.fields[2] : std::string();
+  if (outcome.starts_with(failed_prefix)) return JournalOutcome::failed;
+  if (outcome.starts_with("stopped")) return JournalOutcome::stopped;
+  return JournalOutcome::completed;
+}
+
+std::string listing_ani_code(const JournalListing& entry) {
+  for (std::size_t i = 6; i < entry.fields.size(); ++i)
+    if (entry.fields[i].starts_with(ani_code_prefix)) return entry.fields[i].substr(ani_code_prefix.size());
+  return {};
+}
+
+const char* journal_outcome_name(JournalOutcome outcome) {
+  switch (outcome) {
+    case JournalOutcome::completed:
+      return "completed";
+    case JournalOutcome::stopped:
+      return "stopped";
+    case JournalOutcome::failed:
+      return "failed";
+  }
+  return "completed";
 }
 
 }  // namespace qm590

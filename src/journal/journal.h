@@ -90,6 +90,15 @@ struct JournalListing {
   std::string image;                // the image file's path in the folder, empty when the entry has none
 };
 
+// What became of the transfer of a listed entry, read back from its outcome
+// field as the journal writes it: "failed: ..." failed; "stopped by ..." (how
+// a transfer says it stopped) stopped; "completed" or a verdict completed.
+JournalOutcome listing_outcome(const JournalListing& entry);
+// The radio's own ANI code of an entry ("ANI code 123"); "" when it has none.
+std::string listing_ani_code(const JournalListing& entry);
+// The listing's word for an outcome: "completed", "stopped", "failed".
+const char* journal_outcome_name(JournalOutcome outcome);
+
 // What a reading of the log saw.
 struct JournalScan {
   int error = 0;            // errno; 0 also when there is no log yet

@@ -45,15 +45,8 @@ void compress(std::array<uint32_t, 8>& state, const uint8_t* block) {
 
 // What RESULT says: the verdict of a verify, else the outcome's word.
 std::string result_word(const JournalEntry& e) {
-  switch (e.outcome) {
-    case JournalOutcome::completed:
-      return e.verdict.empty() ? "completed" : e.verdict;
-    case JournalOutcome::stopped:
-      return "stopped";
-    case JournalOutcome::failed:
-      return "failed";
-  }
-  return "completed";
+  if (e.outcome == JournalOutcome::completed && !e.verdict.empty()) return e.verdict;
+  return journal_outcome_name(e.outcome);
 }
 
 }  // namespace

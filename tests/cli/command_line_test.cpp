@@ -97,8 +97,9 @@ TEST(CommandHelp, EveryCommandHasItsOwnHelpWithOptionsAndAnExample) {
   }
   // The ports command has two usages, both in its help.
   const LineRun ports = run_line({"ports", "-h"});
-  EXPECT_NE(ports.out.find("usage: qm590 ports [DEVICE...]\n       qm590 ports --set com1|com2 DEVICE|none\n"),
-            std::string::npos)
+  EXPECT_NE(
+      ports.out.find("usage: qm590 ports [DEVICE...] [--json]\n       qm590 ports --set com1|com2 DEVICE|none\n"),
+      std::string::npos)
       << ports.out;
 }
 

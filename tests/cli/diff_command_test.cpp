@@ -145,7 +145,8 @@ TEST(DiffCommand, DataThatFailsTheCheckIsComparedAsTheFilesHoldIt) {
   a.channels[2].rx_frequency = 450.0001;  // on no step: the check refuses it
   ProgrammingData b = a;
   b.channels[2].tag_text = "ABCD";  // the fourth character counts here
-  EXPECT_EQ(radio_differences(a, b), std::vector<std::string>{"CHANNEL 2  Tag Text  (none) -> ABCD"});
+  EXPECT_EQ(difference_lines(radio_differences(a, b)),
+            std::vector<std::string>{"CHANNEL 2  Tag Text  (none) -> ABCD"});
   EXPECT_TRUE(radio_differences(a, a).empty());
 }
 
@@ -195,7 +196,7 @@ TEST(CompareImages, ValuesTheRadioHoldsThenBytesNoValueAccountsFor) {
     c.radio(radio);
     const ImageComparison comparison = compare_images(file, radio);
     EXPECT_EQ(comparison.holds, c.lines.empty());
-    EXPECT_EQ(comparison.differences, c.lines);
+    EXPECT_EQ(difference_lines(comparison.differences), c.lines);
     EXPECT_EQ(programming_data.common.tone_on, 1200);
   }
 }
@@ -207,8 +208,10 @@ TEST(CompareImages, SummaryAndVerdict) {
   };
   const Case cases[] = {
       {{true, {}}, "the radio holds A.DAT", "holds"},
-      {{false, {"x"}}, "the radio does not hold A.DAT (1 difference)", "differs (1)"},
-      {{false, {"x", "y", "z"}}, "the radio does not hold A.DAT (3 differences)", "differs (3)"},
+      {{false, {{"x", "", "", ""}}}, "the radio does not hold A.DAT (1 difference)", "differs (1)"},
+      {{false, {{"x", "", "", ""}, {"y", "", "", ""}, {"z", "", "", ""}}},
+       "the radio does not hold A.DAT (3 differences)",
+       "differs (3)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(verify_summary("A.DAT", c.comparison), c.summary);
@@ -232,14 +235,16 @@ TEST(DiffCommand, FilesThatCannotBeReadAndUsageErrors) {
       {{"@/JUNK.DAT", "@/GOOD.DAT"},
        2,
        "qm590: " + d + "/JUNK.DAT: not a data file of the QM590 radio (its first line is not QM590)\n"},
-      {{"@/GOOD.DAT"}, 2, "qm590: diff: the second data file is missing\nusage: qm590 diff A.DAT B.DAT\n"},
-      {{}, 2, "qm590: diff: the two data files are missing\nusage: qm590 diff A.DAT B.DAT\n"},
+      {{"@/GOOD.DAT"}, 2, "qm590: diff: the second data file is missing\nusage: qm590 diff A.DAT B.DAT [--json]\n"},
+      {{}, 2, "qm590: diff: the two data files are missing\nusage: qm590 diff A.DAT B.DAT [--json]\n"},
       {{"@/GOOD.DAT", "@/GOOD.DAT", "@/GOOD.DAT"},
        2,
        "qm590: diff: two data files only, " + d +
            "/GOOD.DAT is one too many\n"
-           "usage: qm590 diff A.DAT B.DAT\n"},
-      {{"-q", "@/GOOD.DAT", "@/GOOD.DAT"}, 2, "qm590: diff: unknown option -q\nusage: qm590 diff A.DAT B.DAT\n"},
+           "usage: qm590 diff A.DAT B.DAT [--json]\n"},
+      {{"-q", "@/GOOD.DAT", "@/GOOD.DAT"},
+       2,
+       "qm590: diff: unknown option -q\nusage: qm590 diff A.DAT B.DAT [--json]\n"},
   };
   for (const Case& c : cases) {
     const testing::CommandRun r = run_command("diff", in_dir(dir, c.args));

@@ -19,7 +19,7 @@ TEST(DiffWording, LabelsHoldSingleBlanksAndPriorityMarksAreCapitals) {
   ProgrammingData b = a;
   b.common.tx_inhibit_time = static_cast<int16_t>(a.common.tx_inhibit_time + 2);
   b.channels[3].priority_mark = 2;
-  const std::vector<std::string> lines = value_differences(a, b);
+  const std::vector<std::string> lines = difference_lines(value_differences(a, b));
   const std::string inhibit = "TIME-OUT TIMER  TX Inhibit Time  " + std::to_string(a.common.tx_inhibit_time) +
                               " -> " + std::to_string(b.common.tx_inhibit_time);
   EXPECT_NE(std::find(lines.begin(), lines.end(), inhibit), lines.end()) << testing::PrintToString(lines);

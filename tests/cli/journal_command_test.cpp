@@ -129,7 +129,7 @@ TEST_F(JournalCommand, RestoreDecodesTheImageOfAnEntry) {
     EXPECT_EQ(r.status, c.status) << c.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     if (c.status == 2) {
-      EXPECT_NE(r.err.find("usage: qm590 journal [--restore N -o FILE.DAT"), std::string::npos);
+      EXPECT_NE(r.err.find("usage: qm590 journal [--json | --restore N -o FILE.DAT"), std::string::npos);
     }
     EXPECT_EQ(std::filesystem::exists(out), c.status == 0) << c.err;
   }

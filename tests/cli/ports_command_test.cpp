@@ -112,7 +112,7 @@ TEST_F(PortsCommand, SetKeepsTheDeviceAsGivenOrRefusesIt) {
   };
   const std::string by_id = FakeMachine::usb_by_id;
   const std::string usage_end =
-      "\nusage: qm590 ports [DEVICE...]\n       qm590 ports --set com1|com2 DEVICE|none\n";
+      "\nusage: qm590 ports [DEVICE...] [--json]\n       qm590 ports --set com1|com2 DEVICE|none\n";
   const Case cases[] = {
       {{"--set", "com1", by_id}, 0, "com1 = " + by_id + "\n", "COM1: " + by_id + ", kept in " + conf + "\n"},
       {{"--set", "COM2", "none"}, 0, "com1 = " + by_id + "\ncom2 = none\n", "COM2: none, kept in " + conf + "\n"},

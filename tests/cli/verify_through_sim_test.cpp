@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -40,11 +42,13 @@ class VerifyThroughSim : public ::testing::Test {
     link::serial_use_probe(link::default_port_probe());
   }
 
-  int verify(const std::string& device, const std::string& file) {
+  int verify(const std::string& device, const std::string& file, bool json = false) {
     std::istringstream in;
     out.str("");
     err.str("");
-    return run_verify_command({(dir.path() / file).string(), "--port", device, "--yes"}, in, out, err, false);
+    std::vector<std::string> args = {(dir.path() / file).string(), "--port", device, "--yes"};
+    if (json) args.push_back("--json");
+    return run_verify_command(args, in, out, err, false);
   }
   // The simulated radio sends FIELD.DAT as Program would send it, once.
   std::vector<std::string> radio_of_field() const {
@@ -87,6 +91,52 @@ TEST_F(VerifyThroughSim, OtherDataIsListed) {
   const std::vector<std::string> lines = home.journal_lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("\tverify\tdiffers ("), std::string::npos) << lines[0];
+}
+
+// --json: the same status and differences as the text, and what the radio
+// holds as show --json gives it for the file the radio was programmed from.
+TEST_F(VerifyThroughSim, JsonSaysWhatTheRadioHolds) {
+  struct Case {
+    const char* file;
+    int status;
+  };
+  for (const Case& c : {Case{"FIELD.DAT", 0}, Case{"OTHER.DAT", 1}}) {
+    SCOPED_TRACE(c.file);
+    std::string text;
+    {
+      testing::SimProcess sim(radio_of_field(), dir);
+      ASSERT_EQ(verify(sim.device(), c.file), c.status) << err.str();
+      text = out.str();
+      EXPECT_EQ(sim.finish(), 0) << sim.report();
+    }
+    testing::SimProcess sim(radio_of_field(), dir);
+    ASSERT_EQ(verify(sim.device(), c.file, true), c.status) << err.str();
+    EXPECT_EQ(sim.finish(), 0) << sim.report();
+    const nlohmann::json d = nlohmann::json::parse(out.str(), nullptr, false);
+    ASSERT_FALSE(d.is_discarded()) << out.str();
+    const std::string file = (dir.path() / c.file).string();
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : d.items()) keys.push_back(key);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"device", "differences", "file", "holds", "radio", "summary", "verdict"}));
+    EXPECT_EQ(d["file"], file);
+    EXPECT_EQ(d["device"], sim.device());
+    EXPECT_EQ(d["holds"], c.status == 0);
+    // The text: each difference, then the summary.
+    std::string lines;
+    for (const nlohmann::json& item : d["differences"])
+      lines += item["where"].get<std::string>() + "  " + item["what"].get<std::string>() + "  " +
+               item["a"].get<std::string>() + " -> " + item["b"].get<std::string>() + "\n";
+    EXPECT_EQ(lines + d["summary"].get<std::string>() + "\n", text);
+    EXPECT_EQ(d["summary"],
+              verify_summary(file, {c.status == 0, std::vector<ValueDifference>(d["differences"].size())}));
+    // What the radio holds: FIELD.DAT, as show --json gives it.
+    const testing::CommandRun show = testing::run_command("show", {(dir.path() / "FIELD.DAT").string(), "--json"});
+    const nlohmann::json field = nlohmann::json::parse(show.out, nullptr, false);
+    EXPECT_EQ(d["radio"]["channels"], field["channels"]);
+    EXPECT_EQ(d["radio"]["common"], field["common"]);
+    EXPECT_FALSE(d["radio"]["channels"].empty());
+  }
 }
 
 // A radio programmed from each data file holds it; the same file with one
