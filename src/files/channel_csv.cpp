@@ -653,9 +653,14 @@ std::string RecordReader::read_options() {
     r_.priority_mark = mark;
   }
   if (has(emergency_code_column)) {
-    // As the code field takes it: upper-cased, up to 32 characters.
-    // Blanks before and between the characters stay, as data files hold them.
+    // As the code field takes it: upper-cased, up to 32 characters. Blanks
+    // between the characters stay, as data files hold them; blanks before
+    // the first go, as the data file reader would drop them on the next load.
     std::string code = text_cell(emergency_code_column);
+    if (const std::size_t first = code.find_first_not_of(' '); first != 0 && first != std::string::npos) {
+      warn(named(emergency_code_column) + " loses its leading blanks, which no data file keeps");
+      code.erase(0, first);
+    }
     if (code.size() > emergency_code_limit) {
       return named(emergency_code_column) + " is longer than " + std::to_string(emergency_code_limit) +
              " characters";

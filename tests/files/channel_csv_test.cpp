@@ -950,17 +950,38 @@ TEST(ChannelCsv, AChannelThatOnlyTransmits) {
 // Codes with blanks before and between their characters go out with them,
 // and come back.
 TEST(ChannelCsv, CodesWithBlanksComeBack) {
-  ProgrammingData data = open_base();
-  data.channels[5] = channel(150.0, 150.0);
-  data.channels[5].ani_emergency = ani_emergency_emergency;
-  data.channels[5].emergency_code = fixed_text(" 1 2  #", emergency_code_length);
-  data.emergency_channel = 5;
-  const std::vector<Row> rows = exported_rows(data);
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].at("EmergencyCode"), " 1 2  #");
-  ProgrammingData base = open_base();
-  EXPECT_EQ(import_over(base, format_channel_csv(data, form(5.0))), std::vector<std::string>{});
-  EXPECT_EQ(programming_data.channels[5], data.channels[5]);
+  struct Case {
+    const char* code;  // as the channel holds it
+    const char* back;  // as the import gives it back
+    bool warned;       // one warning line for the record
+  };
+  const Case cases[] = {
+      {"1 2  #", "1 2  #", false},  // blanks between the characters stay
+      // Leading blanks: no data file keeps them (its reader drops them), so
+      // the import says so rather than write a file that loads otherwise.
+      {" 1 2  #", "1 2  #", true},
+  };
+  for (const Case& c : cases) {
+    ProgrammingData data = open_base();
+    data.channels[5] = channel(150.0, 150.0);
+    data.channels[5].ani_emergency = ani_emergency_emergency;
+    data.channels[5].emergency_code = fixed_text(c.code, emergency_code_length);
+    data.emergency_channel = 5;
+    const std::vector<Row> rows = exported_rows(data);
+    ASSERT_EQ(rows.size(), 1u) << c.code;
+    EXPECT_EQ(rows[0].at("EmergencyCode"), c.code);
+    ProgrammingData base = open_base();
+    std::vector<std::string> warnings;
+    EXPECT_EQ(import_over(base, format_channel_csv(data, form(5.0)), false, &warnings), std::vector<std::string>{})
+        << c.code;
+    EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u) << c.code;
+    data.channels[5].emergency_code = fixed_text(c.back, emergency_code_length);
+    EXPECT_EQ(programming_data.channels[5], data.channels[5]) << c.code;
+    // What the import gives, a data file keeps.
+    ProgrammingData loaded;
+    ASSERT_TRUE(read_data_file(format_data_file(programming_data), loaded));
+    EXPECT_EQ(loaded.channels[5].emergency_code, programming_data.channels[5].emergency_code) << c.code;
+  }
 }
 
 // 1 MiB of blank lines, of commas and of one cell: the reader keeps the
