@@ -85,6 +85,16 @@ class Sim {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string report() const { return dir_.read("report"); }
+  // Waits (up to 10 s) until the report holds the text: on a loaded machine
+  // the simulator may not yet have read the bytes of a pass when the program's
+  // end changes the line's format for the next box set-up.
+  bool reported(const std::string& text) const {
+    for (int i = 0; i < 1000; ++i) {
+      if (report().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
 
  private:
   const testing::TempDir& dir_;
@@ -303,6 +313,7 @@ TEST(SimSends, BackWhatItWasProgrammedWith) {
   const Bytes programmed = pass(3);
   program.send(box_format, box_setup);
   program.send(radio_format, programmed);
+  ASSERT_TRUE(sim.reported("pass 1: 484 frames")) << sim.report();
   program.send(box_format, box_setup);
   program.send(radio_format, Bytes{});
   EXPECT_EQ(program.receive(programmed.size()), programmed);
@@ -327,6 +338,7 @@ TEST(SimSends, TheStoredImageUntilAWholePassHasCome) {
   EXPECT_EQ(program.receive(stored.size()), stored);
   program.send(box_format, box_setup);
   program.send(radio_format, programmed);
+  ASSERT_TRUE(sim.reported("pass 1: 484 frames")) << sim.report();
   program.send(box_format, box_setup);
   program.send(radio_format, Bytes{});
   EXPECT_EQ(program.receive(programmed.size()), programmed);
