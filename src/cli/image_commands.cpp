@@ -49,10 +49,6 @@ bool take_radio_image(const std::string& name, const std::string& bytes, RadioIm
   return true;
 }
 
-std::string decoded_data_file(const RadioImage& image) {
-  // A read decodes over the data in memory; here that is a fresh start's.
-  return format_data_file(decode_image(image, band_unset).data);
-}
 
 int check_command(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
@@ -97,7 +93,16 @@ int decode_command(const std::vector<std::string>& args) {
   }
   RadioImage image{};
   if (!read_radio_image(files.input, image)) return command_failed;
-  return write_command_output(files.output, decoded_data_file(image)) ? command_succeeded : command_failed;
+  // Frames a radio never sends are not its image; values outside the
+  // ranges are decoded, as the journal restores them, and named: a radio
+  // programmed by other means is not locked out.
+  if (const std::string fault = image_line_fault(image); !fault.empty())
+    return command_failure(files.input, "not a radio image: " + fault);
+  // A read decodes over the data in memory; here that is a fresh start's.
+  const DecodedImage decoded = decode_image(image, band_unset);
+  if (const std::string refusal = decoded_image_refusal(image, decoded); !refusal.empty())
+    command_failure(files.input, "warning: the image holds what the radio's ranges do not: " + refusal);
+  return write_command_output(files.output, format_data_file(decoded.data)) ? command_succeeded : command_failed;
 }
 
 }  // namespace qm590

@@ -22,7 +22,5 @@ int decode_command(const std::vector<std::string>& args);
 bool read_radio_image(const std::string& name, RadioImage& image);
 // The same for bytes already read from the file of that name.
 bool take_radio_image(const std::string& name, const std::string& bytes, RadioImage& image);
-// The data file of an image decoded as decode does it, from a fresh start.
-std::string decoded_data_file(const RadioImage& image);
 
 }  // namespace qm590

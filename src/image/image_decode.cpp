@@ -356,6 +356,12 @@ std::string line_byte_fault(const RadioImage& image, std::size_t at) {
   return where + ": address " + hex_text(expected, 4) + " expected, " + hex_text(address, 4) + " received";
 }
 
+std::string image_line_fault(const RadioImage& image) {
+  for (std::size_t at = 0; at < image.size(); ++at)
+    if (std::string fault = line_byte_fault(image, at); !fault.empty()) return fault;
+  return {};
+}
+
 std::string decode_received_image(const RadioImage& image, DecodedImage& into) {
   DecodedImage decoded = decode_image(image, into.data.band);
   std::string fault = decoded_image_refusal(image, decoded);

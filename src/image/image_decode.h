@@ -50,6 +50,9 @@ void keep_decoded_image(const DecodedImage& decoded);
 // not ("frame 139: address 0x08A0 expected, 0x0000 received"); the address is
 // checked once its fourth byte is in.
 std::string line_byte_fault(const RadioImage& image, std::size_t at);
+// The first byte of a whole image that no radio sends, as line_byte_fault
+// tells it; "" when every byte is one a radio sends.
+std::string image_line_fault(const RadioImage& image);
 
 // What the image decoded holds that no radio holds, "" for nothing: a band
 // byte of neither band U nor V, a frequency its blocks hold that cannot be

@@ -335,8 +335,12 @@ TEST_F(ImageCommands, DecodeKeepsTheDefaultBandWhenTheImageNamesNone) {
   testing::block_at(blocks, common_block)[2] = 0x80;
   const RadioImage image = testing::frame_blocks(blocks);  // +14 is 0: neither band
   dir.write("NOBAND.IMG", std::string(image.begin(), image.end()));
-  ASSERT_EQ(run_command("decode", in_dir(dir, {"@/NOBAND.IMG", "-o", "@/OUT.DAT"})).status, 0);
+  const CommandRun r = run_command("decode", in_dir(dir, {"@/NOBAND.IMG", "-o", "@/OUT.DAT"}));
+  ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(loaded(dir.read("OUT.DAT")).band, band_unset);
+  // Decoded as the journal restores it, and said: no radio holds it as it is.
+  EXPECT_NE(r.err.find("NOBAND.IMG: warning: the image holds what the radio's ranges do not"), std::string::npos)
+      << r.err;
 }
 
 TEST_F(ImageCommands, DecodeRefusesWhatIsNotAWholeImage) {
@@ -350,6 +354,12 @@ TEST_F(ImageCommands, DecodeRefusesWhatIsNotAWholeImage) {
   dir.write("images/LONG.IMG", whole + '\x60');
   dir.write("images/NOSYNC.IMG", std::string(17424, '\0'));
   dir.write("images/LATE.IMG", "\x60\x70\x81" + whole.substr(3));  // the third sync byte is wrong
+  std::string frame_139 = whole;                                   // frame 139 carries frame 1's address
+  std::copy(whole.begin(), whole.begin() + 4, frame_139.begin() + 138 * 36);
+  dir.write("images/ORDER.IMG", frame_139);
+  std::string nibble = whole;  // a data byte without its 0x4_ tag
+  nibble[4] = static_cast<char>(nibble[4] & 0x0F);
+  dir.write("images/TAG.IMG", nibble);
 
   const CommandCase cases[] = {
       {"one byte short",
@@ -365,6 +375,14 @@ TEST_F(ImageCommands, DecodeRefusesWhatIsNotAWholeImage) {
        {"@/images/LATE.IMG", "-o", "@/OUT.DAT"},
        1,
        "does not begin with the sync bytes"},
+      {"frames out of order",
+       {"@/images/ORDER.IMG", "-o", "@/OUT.DAT"},
+       1,
+       "ORDER.IMG: not a radio image: frame 139: address 0x08A0 expected, 0x0000 received"},
+      {"a data byte's tag broken",
+       {"@/images/TAG.IMG", "-o", "@/OUT.DAT"},
+       1,
+       "TAG.IMG: not a radio image: frame 1, byte 5: tag 0x40 expected"},
       {"a data file", {data_dir + "/defaults.dat", "-o", "@/OUT.DAT"}, 1, "defaults.dat: not a radio image"},
       {"a missing file", {"@/images/NONE.IMG", "-o", "@/OUT.DAT"}, 1, "NONE.IMG: no such file or directory"},
       {"no output", {"@/images/SHORT.IMG"}, 2, "qm590: decode: -o FILE.DAT is missing"},
