@@ -37,18 +37,10 @@ e2e_keys Enter
 e2e_wait_for "1. Turn On the QM590 radio." 15
 e2e_keys Enter
 e2e_wait_for "Pass 1 of 7"
-e2e_keys Escape
-e2e_wait_for "Programming stopped by Esc after block"
-e2e_keys Enter
-e2e_wait_gone "Programming stopped by Esc"
+e2e_stop_programming
 
 # Read after the stop: no whole pass has come, so the radio sends SAMPLE.DAT's image.
-e2e_keys F7
-e2e_wait_for "***** Deactivate the PB770 programmer *****"
-e2e_keys Enter
-e2e_wait_for "1. Press the Cloning buttons while" 15
-e2e_keys Enter
-e2e_wait_for "....Reading...."
+e2e_start_reading
 e2e_wait_gone "....Reading...." 45  # the image at the radio's own pace, about 20 s
 e2e_screen | grep -qF "Communication failed" && e2e_fail "the read failed"
 e2e_keys F8

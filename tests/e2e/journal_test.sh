@@ -14,17 +14,9 @@ cp "$data/emergency-ch5.dat" "$E2E_DIR/FIELD.DAT"
 e2e_start_sim device --send "$E2E_DIR/FIELD.DAT" --after 1 --fast --sends 1
 
 e2e_start_programming "$device"
-e2e_keys Escape
-e2e_wait_for "Programming stopped by Esc after block"
-e2e_keys Enter
-e2e_wait_gone "Programming stopped by Esc"
+e2e_stop_programming
 
-e2e_keys F7
-e2e_wait_for "***** Deactivate the PB770 programmer *****"
-e2e_keys Enter
-e2e_wait_for "1. Press the Cloning buttons while" 15
-e2e_keys Enter
-e2e_wait_for "....Reading...."
+e2e_start_reading
 e2e_wait_gone "....Reading...." 20
 e2e_screen | grep -qF "Communication failed" && e2e_fail "the read failed: $(cat "$E2E_STATE/sim.log")"
 e2e_exit

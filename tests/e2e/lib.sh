@@ -155,6 +155,31 @@ e2e_start_programming() {
   e2e_wait_for "....Programming...."
 }
 
+# Esc during the passes, then the stop's message answered; returns once it
+# has gone.
+e2e_stop_programming() {
+  e2e_keys Escape
+  e2e_wait_for "Programming stopped by Esc after block"
+  e2e_keys Enter
+  e2e_wait_gone "Programming stopped by Esc"
+}
+
+# Transfer, Read from the main screen, up to the radio's instruction (the
+# box is set up then).
+e2e_read_instruction() {
+  e2e_keys F7
+  e2e_wait_for "***** Deactivate the PB770 programmer *****"
+  e2e_keys Enter
+  e2e_wait_for "1. Press the Cloning buttons while" 15
+}
+
+# As above, answering the instruction; returns once the read waits.
+e2e_start_reading() {
+  e2e_read_instruction
+  e2e_keys Enter
+  e2e_wait_for "....Reading...."
+}
+
 # Waits until the screen shows TEXT (a fixed string).
 e2e_wait_for() {
   local text=$1 deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))

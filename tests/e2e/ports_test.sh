@@ -67,10 +67,7 @@ grep -qx "COM1: $device, kept in $conf" "$E2E_STATE/kept.out" ||
 # box set-up on the kept device.
 e2e_start --com2 none
 e2e_wait_for "Alt= Menu"
-e2e_keys F7
-e2e_wait_for "***** Deactivate the PB770 programmer *****"
-e2e_keys Enter
-e2e_wait_for "1. Press the Cloning buttons while" 15
+e2e_read_instruction
 e2e_keys Escape
 e2e_wait_gone "1. Press the Cloning buttons while"
 e2e_exit

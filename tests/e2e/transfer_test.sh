@@ -78,10 +78,7 @@ e2e_wait_gone "Programming stopped by Esc"
 grep -q "box set-up received" "$E2E_STATE/sim.log" || e2e_fail "the box set-up did not reach the box: $(cat "$E2E_STATE/sim.log")"
 
 # Read: the cloning instruction, the wait box, the image into the data.
-e2e_keys F7
-e2e_wait_for "***** Deactivate the PB770 programmer *****"
-e2e_keys Enter
-e2e_wait_for "1. Press the Cloning buttons while" 15
+e2e_read_instruction
 e2e_wait_for "turning on the QM590 radio."
 e2e_keys Enter
 e2e_wait_for "....Reading...."
